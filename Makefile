@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build check demo clean
+.PHONY: all deps configure build check check-sanitize demo clean
 
 all: build
 
@@ -17,6 +17,13 @@ build: configure
 
 check: build
 	@ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300
+
+# Everything again with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails.
+check-sanitize: deps
+	@cmake -S . -B $(BUILD)-sanitize -DSANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake --build $(BUILD)-sanitize -j $(JOBS)
+	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --test-dir $(BUILD)-sanitize -j $(JOBS) --output-on-failure --timeout 600
 
 demo: build
 	@./scripts/demo $(BUILD)
