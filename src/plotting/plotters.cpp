@@ -1,0 +1,117 @@
+#include "plotting/plotters.h"
+
+#include "plotting/streams.h"
+
+Plotter::Plotter(const Paper& paper, const Coord& sh)
+    : DRectangle(paper.Left(), paper.Bottom(), paper.Width(), paper.Height()),
+      current(paper.Origin),
+      last(-1, -1),
+      closed(0),
+      shift(sh) {}
+
+Plotter::rc Plotter::MoveTo(const Coord& p) {
+  if (closed) return CLOSED;
+  current = p + shift;
+  return OK;
+}
+
+// The operations and their order are fixed: .647 output is compared byte for byte
+// with other generators, and a clipped coordinate is later truncated to steps.
+Plotter::rc Plotter::LineTo(const Coord& p) {
+  if (closed) return CLOSED;
+  Coord P = p + shift;
+  Coord& C = current;
+  if (Over(P) && Over(C)) {
+    if (C != last) DoMoveTo(C);
+    current = P;
+    last = P;
+    DoLineTo(last);
+    return OK;
+  }
+  const Coord S = P;
+
+  double k = P.x != C.x ? (P.y - C.y) / (P.x - C.x) : 0;
+  const double L = Left();
+  if (C.x < L) {
+    if (P.x >= L) C.y = C.y + (L - C.x) * k, C.x = L;
+  } else if (P.x < L) {
+    P.y = P.y + (L - P.x) * k, P.x = L;
+  }
+  const double R = Right();
+  if (C.x > R) {
+    if (P.x <= R) C.y = C.y + (R - C.x) * k, C.x = R;
+  } else if (P.x > R) {
+    P.y = P.y + (R - P.x) * k, P.x = R;
+  }
+
+  k = P.y != C.y ? (P.x - C.x) / (P.y - C.y) : 0;
+  const double T = Top();
+  if (C.y > T) {
+    if (P.y <= T) C.x = C.x + (T - C.y) * k, C.y = T;
+  } else if (P.y > T) {
+    P.x = P.x + (T - P.y) * k, P.y = T;
+  }
+  const double B = Bottom();
+  if (C.y < B) {
+    if (P.y >= B) C.x = C.x + (B - C.y) * k, C.y = B;
+  } else if (P.y < B) {
+    P.x = P.x + (B - P.y) * k, P.y = B;
+  }
+
+  if (P != C && Over(P) && Over(C)) {
+    if (C != last) DoMoveTo(C);
+    last = P;
+    DoLineTo(last);
+  }
+  current = S;
+  return COORD;
+}
+
+void Plotter::Close() {
+  if (closed) return;
+  DoClose();
+  closed = 1;
+}
+
+Plotter6470::Plotter6470(Stream6470& s, const Paper& paper, const Coord& shift)
+    : Plotter(paper, shift), stream(&s) {
+  Trim(DRectangle(0, 0, 420, 297));
+  *stream << "PS;"
+          << "SO;";
+}
+
+// A stream that failed for good never becomes ready: stop waiting for it.
+Plotter6470::~Plotter6470() {
+  Close();
+  while (!*stream && !stream->Failed()) {
+  }
+}
+
+long Plotter6470::convert(double mm) { return static_cast<long>(mm * 20); }
+
+int Plotter6470::SelectPen(unsigned pen) {
+  unsigned short number = static_cast<unsigned short>(pen + 1);
+  if (number > 6) number = 6;
+  *stream << "SP" << static_cast<long>(number) << ';';
+  return 0;
+}
+
+Plotter6470::operator int() { return *stream; }
+
+int Plotter6470::DoMoveTo(const Coord& c) {
+  *stream << "MA" << convert(c.x) << ' ' << convert(c.y) << ';';
+  return 0;
+}
+
+int Plotter6470::DoLineTo(const Coord& c) {
+  *stream << "DA" << convert(c.x) << ' ' << convert(c.y) << ';';
+  return 0;
+}
+
+// The last line goes out whatever its length, and on to the file, so that a
+// failed write shows in the readiness the destructor waits on.
+void Plotter6470::DoClose() {
+  *stream << "PK;";
+  stream->Flush();
+  stream->Sync();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "plotting/geometry.h"
+
+class Stream6470;
+
+// Device-independent plotter: shifts every point, clips strokes to its rectangle
+// (the paper's working zone), defers pen-up moves and hands what is visible to the
+// device operations. Millimetres, y up.
+class Plotter : public DRectangle {
+ public:
+  enum rc { OK = 0, COORD = 1, CLOSED = 2 };
+
+  Plotter(const Paper& paper, const Coord& shift);
+
+  rc MoveTo(const Coord& p);
+  rc LineTo(const Coord& p);
+  // Runs DoClose once; afterwards moves and strokes answer CLOSED.
+  void Close();
+
+ protected:
+  // Device operations; points given to them are always inside the rectangle.
+  virtual int DoMoveTo(const Coord& c) = 0;
+  virtual int DoLineTo(const Coord& c) = 0;
+  virtual void DoClose() {}
+
+ public:
+  // Pens counted from 0; not filtered by the plotter.
+  virtual int SelectPen(unsigned pen) = 0;
+  // Non-zero when the device can take the next drawing element.
+  virtual operator int() { return closed ? 0 : 1; }
+
+  virtual ~Plotter() = default;
+
+ protected:
+  Coord current;  // where the last move or stroke ended, shift included, unclipped
+  Coord last;     // where the device's pen is
+  short closed;
+  Coord shift;
+};
+
+// Writes CM-6470 commands, in steps of 1/20 mm, to a Stream6470 it does not own.
+class Plotter6470 : public Plotter {
+ public:
+  Plotter6470(Stream6470& s, const Paper& paper, const Coord& shift);
+  // Closes and waits until the stream is ready (or has failed for good).
+  ~Plotter6470() override;
+  Plotter6470(const Plotter6470&) = delete;
+  Plotter6470& operator=(const Plotter6470&) = delete;
+
+  // Millimetres to plotter steps, truncated toward zero.
+  static long convert(double mm);
+
+  int SelectPen(unsigned pen) override;
+  operator int() override;
+
+ protected:
+  int DoMoveTo(const Coord& c) override;
+  int DoLineTo(const Coord& c) override;
+  void DoClose() override;
+
+ private:
+  Stream6470* stream;
+};

@@ -1,0 +1,162 @@
+#include "plotting/streams.h"
+
+#include <cstring>
+
+namespace {
+
+// Formats n as "%ld" would, backwards from the end of a buffer; returns the start.
+char* FormatLong(long n, char* end) {
+  *end = 0;
+  unsigned long u = n < 0 ? 0UL - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+  do {
+    *--end = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (n < 0) *--end = '-';
+  return end;
+}
+
+// Room for the longest long with its sign and the NUL.
+constexpr int kNumber = 24;
+
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+OutStream& OutStream::operator<<(const char* s) {
+  Write(s, std::strlen(s));
+  return *this;
+}
+
+OutStream& OutStream::operator<<(long n) {
+  char text[kNumber];
+  return *this << FormatLong(n, text + kNumber - 1);
+}
+
+void OutStream::Write(const char* s, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) *this << s[i];
+}
+
+// Binary mode: the CR of every line end is written explicitly, on any system.
+OutStreamFile::OutStreamFile(const char* name) : file(std::fopen(name, "wb")) {}
+
+OutStreamFile::~OutStreamFile() { Close(); }
+
+OutStreamFile& OutStreamFile::operator<<(char c) {
+  if (file) std::putc(c, file);
+  return *this;
+}
+
+OutStreamFile::operator int() { return file && !std::ferror(file) ? 1 : 0; }
+
+int OutStreamFile::Close() {
+  if (!file) return 0;
+  bool good = !std::ferror(file);
+  if (std::fclose(file) != 0) good = false;
+  file = nullptr;
+  return good ? 1 : 0;
+}
+
+void OutStreamFile::Write(const char* s, std::size_t n) {
+  if (file) std::fwrite(s, 1, n, file);
+}
+
+void OutStreamFile::Sync() {
+  if (file) std::fflush(file);
+}
+
+int OutStreamFile::Failed() { return *this ? 0 : 1; }
+
+Stream6470::Stream6470() : cmdptr(cmd), ptr(buf), lastcmd(nullptr) {
+  cmd[0] = 0;
+  buf[0] = 0;
+}
+
+Stream6470& Stream6470::operator<<(const char* s) {
+  while (*s) *this << *s++;
+  return *this;
+}
+
+Stream6470& Stream6470::operator<<(long n) {
+  char text[kNumber];
+  return *this << FormatLong(n, text + kNumber - 1);
+}
+
+Stream6470& Stream6470::operator<<(char c) {
+  if (c != ';') {
+    // Characters past the longest command are dropped; the command is then refused.
+    if (cmdptr < cmd + kMaxCommand + 1) *cmdptr++ = c;
+    return *this;
+  }
+  EndCommand();
+  return *this;
+}
+
+void Stream6470::EndCommand() {
+  *cmdptr = 0;
+  cmdptr = cmd;
+  const std::size_t len = std::strlen(cmd);
+  if (len < 2 || len > static_cast<std::size_t>(kMaxCommand)) return;
+  cmd[0] = Upper(cmd[0]);
+  cmd[1] = Upper(cmd[1]);
+
+  const std::size_t used = static_cast<std::size_t>(ptr - buf);
+  const char* text = cmd;
+  std::size_t n = len;
+  if (lastcmd && cmd[0] == lastcmd[0] && cmd[1] == lastcmd[1]) {
+    const char* args = cmd + 2;
+    while (IsSpace(*args)) ++args;
+    n = len - static_cast<std::size_t>(args - cmd);
+    if (used + n + 1 <= static_cast<std::size_t>(kLine)) {
+      *ptr++ = '#';
+      text = args;
+    } else {
+      Flush();
+      lastcmd = ptr;
+      *ptr++ = cmd[0];
+      *ptr++ = cmd[1];
+      text = args;
+    }
+  } else if (used + n + 1 <= static_cast<std::size_t>(kLine)) {
+    if (lastcmd) *ptr++ = ';';
+    lastcmd = ptr;
+  } else {
+    Flush();
+    lastcmd = ptr;
+  }
+  std::memcpy(ptr, text, n);
+  ptr += n;
+}
+
+int Stream6470::Flush() {
+  *ptr++ = ';';
+  *ptr = 0;
+  ptr = buf;
+  const int ready = Send(buf);
+  lastcmd = nullptr;
+  return ready;
+}
+
+int Stream6470::Close() {
+  Flush();
+  int ready;
+  while (!(ready = *this) && !Failed()) {
+  }
+  return ready;
+}
+
+FileStream6470::FileStream6470(OutStream& sink) : stream(&sink) {}
+
+FileStream6470::operator int() { return *stream; }
+
+int FileStream6470::Send(const char* line) {
+  stream->Write(line, std::strlen(line));
+  stream->Write("\r\n", 2);
+  return 1;
+}
+
+void FileStream6470::Sync() { stream->Sync(); }
+
+int FileStream6470::Failed() { return stream->Failed(); }
