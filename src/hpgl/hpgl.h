@@ -1,0 +1,51 @@
+// HPGL interpreter: public interface (plot-command buffer, driving loop, log).
+//
+// One interpreter per process, used from one thread. A program calls
+// initialize_hpgl() once per drawing, then prepare_hpgl_cmd() again and again,
+// replaying the buffer with play_cmd_buf() after each call, until it returns -1.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// A point in HPGL plotter units (user scaling already applied).
+struct HPGL_Pt {
+  double x;
+  double y;
+};
+
+// Opcodes of the plot-command buffer, stored in one byte.
+enum PlotCmd { NOP = 0, MOVE_TO = 1, DRAW_TO = 2, PLOT_AT = 3, SET_PEN = 4 };
+
+// Replay callbacks; arg is passed through unchanged, x and y are plotter units.
+using HPGL_PointFn = void (*)(void* arg, double x, double y);
+using HPGL_PenFn = void (*)(void* arg, int pen);
+
+// Driving the interpreter.
+void initialize_hpgl();
+// Reads one instruction into the buffer: -1 end of input, 0 read, 1 bad escape
+// sequence, 100 + code a parameter error.
+int prepare_hpgl_cmd(std::FILE* hd);
+
+// Plot-command buffer. Records: opcode byte, then a 16-byte HPGL_Pt (MOVE_TO,
+// DRAW_TO, PLOT_AT) or one signed pen byte (SET_PEN).
+void clean_cmd_buf();
+void drop_cmd_buf();
+// 0 stored, 1 no buffer, 2 the buffer could not grow (the bytes are dropped).
+int add_piece(const void* piece, unsigned sz);
+int PlotCmd_to_tmpfile(PlotCmd cmd);
+int PlotByte_to_tmpfile(int arg);
+int HPGL_Pt_to_tmpfile(const HPGL_Pt* p);
+// Bytes in use (the write position).
+std::size_t cmd_buf_used();
+// Largest buffer one instruction may fill; records beyond it are dropped.
+constexpr std::size_t kMaxCmdBuf = std::size_t{64} << 20;
+
+void get_piece(void* piece, unsigned sz, std::size_t* ptr);
+// 0 the whole buffer was replayed, 1 an unknown opcode stopped the replay.
+int play_cmd_buf(void* arg, HPGL_PointFn move_to, HPGL_PointFn draw_to, HPGL_PointFn plot_at,
+                 HPGL_PenFn set_pen);
+
+// Diagnostic log: silent until init_hpgl_log() names a stream. Always 200.
+void init_hpgl_log(std::FILE* f);
+int hpgl_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
