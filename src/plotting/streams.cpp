@@ -79,9 +79,17 @@ Stream6470& Stream6470::operator<<(const char* s) {
   return *this;
 }
 
+// Digits never end a command: they go straight into it, cut like single characters.
 Stream6470& Stream6470::operator<<(long n) {
   char text[kNumber];
-  return *this << FormatLong(n, text + kNumber - 1);
+  char* const end = text + kNumber - 1;
+  const char* digits = FormatLong(n, end);
+  std::size_t len = static_cast<std::size_t>(end - digits);
+  const std::size_t room = static_cast<std::size_t>(cmd + kMaxCommand + 1 - cmdptr);
+  if (len > room) len = room;
+  std::memcpy(cmdptr, digits, len);
+  cmdptr += len;
+  return *this;
 }
 
 Stream6470& Stream6470::operator<<(char c) {

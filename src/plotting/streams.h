@@ -65,7 +65,8 @@ class Stream6470 : public OutStream {
 
   Stream6470& operator<<(const char* s);
   Stream6470& operator<<(long n);
-  Stream6470& operator<<(char c) override;
+  // Final so that texts and numbers go into the command without a virtual call each.
+  Stream6470& operator<<(char c) final;
   operator int() override = 0;
   // Flushes, then waits until the stream is ready or has failed for good; answers readiness.
   int Close() override;

@@ -160,11 +160,14 @@ TEST(Stream6470, DropsCommandsThatCannotBeStoredSafely) {
   Write(s, {"MA1 2", "DA" + std::string(500, '9'), "", "P", "DA3 4"});
   s.Flush();
   Write(s, {longest, longest + "1"});
+  s << "DA";
+  for (int i = 0; i < 20; ++i) s << 1234567890L << ' ';
+  s << ';' << "MA" << 5L << ' ' << 6L << ';';
   s.Flush();
-  ASSERT_EQ(s.lines.size(), 2u);
+  ASSERT_EQ(s.lines.size(), 3u);
   EXPECT_EQ(s.lines[0], "MA1 2;DA3 4;");
   EXPECT_EQ(s.lines[1], longest + ";");
-  EXPECT_EQ(s.lines[1].size(), 133u);
+  EXPECT_EQ(s.lines[2], "MA5 6;");
 }
 
 TEST(FileStream6470, WritesLinesWithCrLf) {
