@@ -55,9 +55,9 @@ struct HpglState {
 extern HpglState hs;
 
 // Bounds that keep any input within a fixed time and memory per instruction.
-constexpr long kMaxChords = 360000;              // per arc or circle
-constexpr double kMaxPatternsPerStroke = 100000;  // more: the stroke is drawn solid
-constexpr double kMaxPatternsPerCmd = 1000000;    // more in one instruction: solid
+constexpr long kMaxChords = 360000;  // per arc or circle
+// A stroke needing more patterns, or more than the buffer has room for, is drawn solid.
+constexpr double kMaxPatternsPerStroke = 100000;
 
 // Reader and dispatcher.
 int read_HPGL_cmd(int c, std::FILE* hd);
@@ -83,6 +83,8 @@ void ax_ticks(int mode);
 
 // Pen actions: cmd MOVE_TO or DRAW_TO; p in user units when scaled is set.
 int Pen_action_to_tmpfile(PlotCmd cmd, const HPGL_Pt* p, int scaled);
+// Writes one whole record (or none) of a point command; a point that is not
+// finite is dropped.
+int point_record(PlotCmd cmd, const HPGL_Pt* p);
 int Line_Generator(HPGL_Pt* pa, const HPGL_Pt* pb, int mv_flag);
-void LPattern_Generator(HPGL_Pt* pa, double dx, double dy, double start_of_pat,
-                        double end_of_pat);
+void LPattern_Generator(HPGL_Pt* pa, double dx, double dy, double start_of_pat, double end_of_pat);
