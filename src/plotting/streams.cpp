@@ -149,6 +149,7 @@ int Stream6470::Flush() {
 
 int Stream6470::Close() {
   Flush();
+  Sync();
   int ready;
   while (!(ready = *this) && !Failed()) {
   }

@@ -68,7 +68,8 @@ class Stream6470 : public OutStream {
   // Final so that texts and numbers go into the command without a virtual call each.
   Stream6470& operator<<(char c) final;
   operator int() override = 0;
-  // Flushes, then waits until the stream is ready or has failed for good; answers readiness.
+  // Flushes and syncs, then waits until the stream is ready or has failed for good;
+  // answers readiness.
   int Close() override;
   // Delivers one complete line (ending with ";", no framing); non-zero when the
   // destination is ready afterwards.

@@ -183,14 +183,33 @@ TEST(FileStream6470, WritesLinesWithCrLf) {
   EXPECT_EQ(s.Send("PK;"), 1);
 }
 
-TEST(FileStream6470, CloseDoesNotWaitForAFailedFile) {
-  OutStreamFile file("/nonexistent-dir/x.647");
-  FileStream6470 s(file);
-  EXPECT_EQ(int(file), 0);
-  EXPECT_EQ(int(s), 0);
-  EXPECT_EQ(s.Failed(), 1);
-  s << "PS;SO;PK;";
-  EXPECT_EQ(s.Close(), 0);
+TEST(FileStream6470, CloseAnswersNotReadyForAFailedFile) {
+  {
+    OutStreamFile file("/nonexistent-dir/x.647");
+    FileStream6470 s(file);
+    EXPECT_EQ(int(file), 0);
+    EXPECT_EQ(int(s), 0);
+    EXPECT_EQ(s.Failed(), 1);
+    s << "PS;SO;PK;";
+    EXPECT_EQ(s.Close(), 0);
+  }
+  {
+    OutStreamFile file("/dev/full");
+    FileStream6470 s(file);
+    EXPECT_EQ(int(s), 1);
+    s << "PS;SO;PK;";
+    EXPECT_EQ(s.Close(), 0);
+    EXPECT_EQ(s.Failed(), 1);
+  }
+  const std::string path = TempPath("close.647");
+  {
+    OutStreamFile file(path.c_str());
+    FileStream6470 s(file);
+    s << "PS;SO;PK;";
+    EXPECT_EQ(s.Close(), 1);
+  }
+  EXPECT_EQ(ReadFile(path), "PS;SO;PK;\r\n");
+  std::remove(path.c_str());
 }
 
 TEST(OutStreamFile, WritesBytesAndClosesOnce) {
