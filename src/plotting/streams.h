@@ -53,7 +53,7 @@ class OutStreamFile : public OutStream {
 // hands each complete line to Send.
 class Stream6470 : public OutStream {
  public:
-  // Buffer size; a line holds at most kLine - 1 characters with its final ";".
+  // Room for a full line of kLine + 1 characters (its final ";" included) and a NUL.
   static constexpr int kBuffer = 135;
   // Characters a line may hold before Flush adds the final ";".
   static constexpr int kLine = 133;
