@@ -1,0 +1,64 @@
+#include "plotting/getopt.h"
+
+#include <cstring>
+
+namespace cmdline {
+
+int16_t nextargv = 1;
+const char* nextchar = nullptr;
+
+namespace {
+
+bool IsSwitch(char c) { return c == '-' || c == '/'; }
+
+}  // namespace
+
+int getopt(int argc, const char* const* argv, const char* format, const char*& argument) {
+  argument = nullptr;
+  // A negative index can only come from the 16-bit counter wrapping after the end.
+  if (nextargv >= argc || nextargv < 0) {
+    nextchar = nullptr;
+    nextargv += 1;
+    return kEnd;
+  }
+  if (!nextchar) {
+    nextchar = argv[nextargv];
+    if (!nextchar) {
+      nextargv += 1;
+      return kEnd;
+    }
+    if (!IsSwitch(*nextchar)) {
+      nextchar = nullptr;
+      return kNotOption;
+    }
+    if (IsSwitch(*++nextchar)) {
+      nextchar = nullptr;
+      return kBad;
+    }
+  }
+  char letter = *nextchar++;
+  if (letter == '\0') {
+    nextchar = nullptr;
+    return kBad;
+  }
+  const char* spec = strchr(format, letter);
+  if (letter == ':' || !spec) return kBad;
+  if (spec[1] == ':') {
+    nextargv += 1;
+    if (*nextchar == '\0') {
+      if (nextargv >= argc) return kBad;
+      nextchar = argv[nextargv];
+      nextargv += 1;
+    }
+    argument = nextchar;
+    nextchar = nullptr;
+    return letter;
+  }
+  if (*nextchar == '\0') {
+    nextargv += 1;
+    nextchar = nullptr;
+  }
+  return letter;
+}
+
+}  // namespace cmdline
