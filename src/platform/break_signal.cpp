@@ -1,0 +1,41 @@
+#include "platform/break_signal.h"
+
+#include <errno.h>
+#include <unistd.h>
+
+namespace {
+
+// Written before the handler is installed, read only by it.
+volatile BreakHandler current = nullptr;
+
+void OnBreak(int) {
+  int saved = errno;
+  BreakHandler handler = current;
+  if (!handler || handler() == 0) _exit(0);
+  errno = saved;
+}
+
+}  // namespace
+
+BreakSignal::BreakSignal(BreakHandler handler) {
+  current = handler;
+  struct sigaction sa {};
+  sa.sa_handler = OnBreak;
+  sigemptyset(&sa.sa_mask);
+  sigaddset(&sa.sa_mask, SIGINT);
+  sigaddset(&sa.sa_mask, SIGTERM);
+  sa.sa_flags = SA_RESTART;
+  if (sigaction(SIGINT, &sa, &oldInt) != 0) return;
+  if (sigaction(SIGTERM, &sa, &oldTerm) != 0) {
+    sigaction(SIGINT, &oldInt, nullptr);
+    return;
+  }
+  installed = true;
+}
+
+BreakSignal::~BreakSignal() {
+  if (!installed) return;
+  sigaction(SIGTERM, &oldTerm, nullptr);
+  sigaction(SIGINT, &oldInt, nullptr);
+  current = nullptr;
+}

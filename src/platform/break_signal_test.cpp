@@ -1,0 +1,56 @@
+#include "platform/break_signal.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+volatile sig_atomic_t breaks = 0;
+
+int CountAndGoOn() {
+  breaks = breaks + 1;
+  return 1;
+}
+
+int EndRun() {
+  const char text[] = "cleaned\n";
+  ssize_t n = write(2, text, sizeof text - 1);
+  (void)n;
+  return 0;
+}
+
+void (*Disposition(int sig))(int) {
+  struct sigaction sa {};
+  sigaction(sig, nullptr, &sa);
+  return sa.sa_handler;
+}
+
+TEST(BreakSignal, HandlesBothSignalsAndGivesBackTheOldDispositions) {
+  signal(SIGTERM, SIG_IGN);
+  breaks = 0;
+  {
+    BreakSignal brk(CountAndGoOn);
+    ASSERT_TRUE(brk.Installed());
+    raise(SIGINT);
+    raise(SIGTERM);
+    EXPECT_EQ(breaks, 2);
+  }
+  EXPECT_EQ(Disposition(SIGINT), SIG_DFL);
+  EXPECT_EQ(Disposition(SIGTERM), SIG_IGN);
+  signal(SIGTERM, SIG_DFL);
+}
+
+TEST(BreakSignalDeathTest, HandlerThatAnswersZeroEndsTheProgramWithStatusZero) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    EXPECT_EXIT(
+        {
+          BreakSignal brk(EndRun);
+          raise(sig);
+          _exit(3);  // not reached when the break ends the run
+        },
+        testing::ExitedWithCode(0), "^cleaned\n$");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#include "platform/console_text.h"
+
+#include <errno.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cctype>
+
+namespace {
+
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd(iconv_open(to, from)) {}
+  ~Converter() {
+    if (ok()) iconv_close(cd);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  bool ok() const { return cd != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return cd; }
+
+ private:
+  iconv_t cd;
+};
+
+bool IsUtf8(const char* codeset) {
+  std::string name;
+  for (const char* p = codeset; *p; p++) {
+    if (isalnum(static_cast<unsigned char>(*p))) name += static_cast<char>(tolower(*p));
+  }
+  return name == "utf8";
+}
+
+bool IsAscii(std::string_view s) {
+  for (unsigned char c : s) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
+// Length of the UTF-8 character that starts s (at least 1, at most what is left),
+// so that a character iconv refuses is skipped whole.
+size_t CharLength(const char* s, size_t left) {
+  auto lead = static_cast<unsigned char>(*s);
+  size_t n = lead >= 0xF8 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (n > left) n = left;
+  for (size_t i = 1; i < n; i++) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return i;
+  }
+  return n;
+}
+
+std::string AsciiOnly(std::string_view utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    size_t n = CharLength(utf8.data() + i, utf8.size() - i);
+    out += n == 1 && static_cast<unsigned char>(utf8[i]) < 0x80 ? utf8[i] : '?';
+    i += n;
+  }
+  return out;
+}
+
+}  // namespace
+
+const char* LocaleCodeset() {
+  static const std::string codeset = [] {
+    std::string name = "ANSI_X3.4-1968";
+    locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (user) {
+      name = nl_langinfo_l(CODESET, user);
+      freelocale(user);
+    }
+    return name;
+  }();
+  return codeset.c_str();
+}
+
+std::string ToCodeset(std::string_view utf8, const char* codeset) {
+  if (IsUtf8(codeset) || IsAscii(utf8)) return std::string(utf8);
+  Converter conv(codeset, "UTF-8");
+  if (!conv.ok()) return AsciiOnly(utf8);
+
+  std::string out;
+  char* in = const_cast<char*>(utf8.data());
+  size_t inLeft = utf8.size();
+  char chunk[256];
+  while (inLeft > 0) {
+    char* o = chunk;
+    size_t oLeft = sizeof chunk;
+    size_t r = iconv(conv.get(), &in, &inLeft, &o, &oLeft);
+    out.append(chunk, o - chunk);
+    if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
+    // EILSEQ: not in the codeset or not UTF-8; EINVAL: cut off at the end.
+    out += '?';
+    size_t n = CharLength(in, inLeft);
+    in += n;
+    inLeft -= n;
+  }
+  char* o = chunk;
+  size_t oLeft = sizeof chunk;
+  iconv(conv.get(), nullptr, nullptr, &o, &oLeft);  // back to the initial shift state
+  out.append(chunk, o - chunk);
+  return out;
+}
+
+std::string ConsoleText(std::string_view utf8) { return ToCodeset(utf8, LocaleCodeset()); }
+
+int PutText(const char* utf8, FILE* f) {
+  std::string text = ConsoleText(utf8);
+  return fwrite(text.data(), 1, text.size(), f) == text.size() ? 0 : EOF;
+}

@@ -1,0 +1,47 @@
+#include "platform/console_text.h"
+
+#include <gtest/gtest.h>
+#include <locale.h>
+
+#include <string>
+
+namespace {
+
+TEST(ConsoleText, WritesTheCodesetsBytes) {
+  struct Case {
+    const char* codeset;
+    const char* text;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8", "Драйвер СМ-6470", "Драйвер СМ-6470"},
+      {"utf8", "Ёё", "Ёё"},
+      {"IBM866", "Драйвер", "\x84\xE0\xA0\xA9\xA2\xA5\xE0"},
+      {"CP866", "Ёё СМ-6470 Яя №", "\xF0\xF1 \x91\x8C-6470 \x9F\xEF \xFC"},
+      // Characters the codeset lacks are replaced one by one, never dropped.
+      {"IBM866", "а€б—в", "\xA0?\xA1?\xA2"},
+      {"ANSI_X3.4-1968", "Ошибка: файл `a'\n", "??????: ???? `a'\n"},
+      {"ISO-8859-5", "Да", "\xB4\xD0"},
+      // Bytes that are not UTF-8, and a character cut off at the end.
+      {"IBM866", "а\xFF\x80б\xD0", "\xA0??\xA1?"},
+      {"no-such-codeset", "a Да b", "a ?? b"},
+      {"IBM866", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.codeset) + ": " + c.text);
+    EXPECT_EQ(ToCodeset(c.text, c.codeset), c.bytes);
+  }
+}
+
+TEST(ConsoleText, LongTextIsConvertedWhole) {
+  std::string text, bytes;
+  for (int i = 0; i < 1000; i++) text += "ая\n", bytes += "\xA0\xEF\n";
+  EXPECT_EQ(ToCodeset(text, "CP866"), bytes);
+}
+
+TEST(ConsoleText, LooksAtTheLocaleWithoutChangingIt) {
+  std::string before = setlocale(LC_CTYPE, nullptr);
+  EXPECT_STRNE(LocaleCodeset(), "");
+  EXPECT_EQ(setlocale(LC_CTYPE, nullptr), before);
+}
+
+}  // namespace
