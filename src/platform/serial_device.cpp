@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
@@ -92,6 +93,12 @@ int SerialDevice::Open(const char* path) {
   error = 0;
   int f = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (f < 0) return errno;
+  // One program at a time on a line: a second one would steal the plotter's replies.
+  if (flock(f, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno == EWOULDBLOCK ? EBUSY : errno;
+    ::close(f);
+    return err;
+  }
   termios t;
   if (tcgetattr(f, &t) != 0) {
     int err = errno;
@@ -132,7 +139,9 @@ int SerialDevice::Apply(const LineFormat& format) {
   if (format.stopBits == 2) t.c_cflag |= CSTOPB;
   cfsetispeed(&t, speed);
   cfsetospeed(&t, speed);
-  if (tcsetattr(fd, TCSANOW, &t) != 0) return errno;
+  // The C library reads the settings back and answers EINVAL when they differ,
+  // which a pseudo-terminal does: it keeps 8 bits without parity.
+  if (tcsetattr(fd, TCSANOW, &t) != 0 && (modemLines || errno != EINVAL)) return errno;
   if (!modemLines) return 0;
   termios back;
   if (tcgetattr(fd, &back) != 0) return errno;

@@ -14,8 +14,9 @@ TEST(ComDevicePath, EnvironmentNamesTheDeviceElseTheBuiltInPort) {
   struct Case {
     int n;
     const char* path;
-  } cases[] = {{1, "/dev/ttyS0"}, {2, "/dev/ttyUSB0"}, {3, "/dev/ttyS2"},
-               {8, "/dev/ttyS7"}, {0, ""},             {9, ""}};
+  } cases[] = {{1, "/dev/ttyS0"}, {2, "/dev/ttyUSB0"},
+               {3, "/dev/ttyS2"}, {8, "/dev/ttyS7"},
+               {0, ""},           {9, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
     EXPECT_EQ(ComDevicePath(c.n), c.path);
@@ -75,4 +76,14 @@ TEST(SerialDevice, DeviceThatTakesNothingIsStuckNotAHang) {
   for (long i = 0; i < 10000000 && !err; ++i) err = d.WriteByte('x', 50);
   EXPECT_EQ(err, ETIMEDOUT);
   EXPECT_EQ(d.Error(), ETIMEDOUT);
+}
+
+TEST(SerialDevice, SecondUserOfALineFindsItBusy) {
+  TestPty pty;
+  ASSERT_TRUE(pty.Ok());
+  SerialDevice first, second;
+  ASSERT_EQ(first.Open(pty.Slave().c_str()), 0);
+  EXPECT_EQ(second.Open(pty.Slave().c_str()), EBUSY);
+  first.Close();
+  EXPECT_EQ(second.Open(pty.Slave().c_str()), 0);
 }
