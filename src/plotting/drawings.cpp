@@ -1,0 +1,234 @@
+#include "plotting/drawings.h"
+
+#include <cerrno>
+#include <cstdint>
+
+#include "hpgl/hpgl.h"
+#include "plotting/plotters.h"
+
+namespace {
+
+// Input is read a byte at a time; a large buffer keeps that cheap.
+constexpr std::size_t kReadBuffer = 1 << 16;
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char Upper(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Toward zero into 32 bits; out-of-range values stay out of range, on the bound.
+long Truncate(double v) {
+  if (v >= 2147483647.0) return 2147483647L;
+  if (v <= -2147483648.0) return -2147483647L - 1;
+  if (v != v) return 0;
+  return static_cast<long>(v);
+}
+
+// Source pens count from 1, the plotter's from 0; pen 0 (none) becomes 65535.
+unsigned PlotterPen(int pen) { return static_cast<std::uint16_t>(pen - 1); }
+
+Coord scale(const p_n_d* c, double x, double y) {
+  return Coord(c->drawing->scalex(Truncate(x)), c->drawing->scaley(Truncate(y)));
+}
+
+void MoveTo(void* arg, double x, double y) {
+  auto* c = static_cast<p_n_d*>(arg);
+  c->plotter->MoveTo(scale(c, x, y));
+}
+
+void LineTo(void* arg, double x, double y) {
+  auto* c = static_cast<p_n_d*>(arg);
+  c->plotter->LineTo(scale(c, x, y));
+}
+
+// A dot is a stroke of 2 plotter units centred on the point.
+void PlotAt(void* arg, double x, double y) {
+  auto* c = static_cast<p_n_d*>(arg);
+  c->plotter->MoveTo(scale(c, x - 1, y));
+  c->plotter->LineTo(scale(c, x + 1, y));
+}
+
+void SetPen(void* arg, int pen) { static_cast<p_n_d*>(arg)->plotter->SelectPen(PlotterPen(pen)); }
+
+}  // namespace
+
+Drawing::Drawing(const char* name) : file(std::fopen(name, "rb")) {
+  if (file)
+    std::setvbuf(file, nullptr, _IOFBF, kReadBuffer);
+  else
+    error = errno ? errno : ENOENT;
+}
+
+Drawing::~Drawing() {
+  if (file) std::fclose(file);
+}
+
+int Drawing::Rewind() {
+  if (file) std::rewind(file);
+  return ++*this;
+}
+
+DrawingHPGL::DrawingHPGL(const char* name, const Coord& center) : Drawing(name), Center(center) {
+  Rewind();
+}
+
+int DrawingHPGL::Rewind() {
+  initialize_hpgl();
+  return Drawing::Rewind();
+}
+
+int DrawingHPGL::operator++() {
+  if (!file) return 0;
+  return prepare_hpgl_cmd(file) == -1 ? 0 : 1;
+}
+
+DrawingHPGL& DrawingHPGL::operator>>(Plotter& p) {
+  if (!file) return *this;
+  p_n_d context = {&p, this};
+  play_cmd_buf(&context, MoveTo, LineTo, PlotAt, SetPen);
+  return *this;
+}
+
+DrawingHPGL& DrawingHPGL::operator<<(const Paper& paper) {
+  Center = Coord(paper.Origin.x + paper.Size.x / 2, paper.Origin.y + paper.Size.y / 2);
+  return *this;
+}
+
+Drawing6470::Drawing6470(const char* name) : Drawing(name), repeat(0), ptr(nullptr) {
+  cmd[0] = '\0';
+  lastarg[0] = '\0';
+  carg[0] = '\0';
+  args[0] = nullptr;
+  ++*this;
+}
+
+int Drawing6470::operator++() {
+  if (!file) return 0;
+  if (!Read()) {
+    ptr = nullptr;
+    return 0;
+  }
+  if (!IsLetter(buf[0]) || !IsLetter(buf[1])) {
+    ptr = nullptr;
+    return 1;
+  }
+  cmd[0] = Upper(buf[0]);
+  cmd[1] = Upper(buf[1]);
+  cmd[2] = '\0';
+  Split(buf + 2);
+  ptr = buf;
+  return 1;
+}
+
+// One command's text into buf, up to its ";" or "#"; 0 at the end of the file or
+// when the text reaches kText characters.
+int Drawing6470::Read() {
+  int n = 0;
+  if (repeat) {
+    buf[n++] = cmd[0];
+    buf[n++] = cmd[1];
+  }
+  for (;;) {
+    int c = getc(file);
+    if (c == EOF) return 0;
+    if (c < 0x20 || c > 0x7E) continue;
+    if (c == ';' || c == '#') {
+      repeat = c == '#';
+      buf[n] = '\0';
+      return 1;
+    }
+    buf[n++] = static_cast<char>(c);
+    if (n == kText) return 0;
+  }
+}
+
+// Cuts the argument text into args[1..]; "$" stands for the value before it.
+// Arguments beyond the table are not stored, but still count for "$" and lastarg.
+void Drawing6470::Split(char* text) {
+  args[0] = cmd;
+  int count = 1;
+  const char* prev = nullptr;
+  for (char* p = text; *p;) {
+    if (*p == ' ' || *p == ',') {
+      *p++ = '\0';
+      continue;
+    }
+    char* start = p;
+    while (*p && *p != ' ' && *p != ',') ++p;
+    if (*p) *p++ = '\0';
+    const char* value = start;
+    if (*start == '$') {
+      if (prev) {
+        value = prev;
+      } else {
+        std::snprintf(carg, sizeof carg, "%s", lastarg);
+        value = carg;
+      }
+    }
+    if (count < kArgs - 1) args[count++] = value;
+    prev = value;
+  }
+  args[count] = nullptr;
+  std::snprintf(lastarg, sizeof lastarg, "%s", prev ? prev : cmd);
+}
+
+Drawing6470& Drawing6470::operator>>(Plotter& p) {
+  if (!ptr) return *this;
+  const char* x = args[1];
+  const char* y = x ? args[2] : nullptr;
+  if (cmd[0] == 'S' && cmd[1] == 'O') {
+    p.MoveTo(Coord(0, 0));
+  } else if (cmd[0] == 'S' && cmd[1] == 'P') {
+    p.SelectPen(x ? PlotterPen(drawings::atoi(x)) : 0);
+  } else if ((cmd[0] == 'M' || cmd[0] == 'D') && cmd[1] == 'A') {
+    Coord c(scalex(x ? drawings::atol32(x) : 0), scaley(y ? drawings::atol32(y) : 0));
+    if (cmd[0] == 'M')
+      p.MoveTo(c);
+    else
+      p.LineTo(c);
+  }
+  return *this;
+}
+
+namespace drawings {
+
+namespace {
+// Sign and digits after leading blanks; end points past the last digit.
+struct Number {
+  bool negative = false;
+  const char* digits = nullptr;
+};
+
+Number Scan(const char* s) {
+  while (IsBlank(*s)) ++s;
+  Number n;
+  if (*s == '-' || *s == '+') n.negative = *s++ == '-';
+  n.digits = s;
+  return n;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+short atoi(const char* s) {
+  Number n = Scan(s);
+  std::uint32_t v = 0;
+  for (const char* d = n.digits; IsDigit(*d); ++d)
+    v = v * 10 + static_cast<std::uint32_t>(*d - '0');
+  if (n.negative) v = 0u - v;
+  return static_cast<short>(static_cast<std::uint16_t>(v));
+}
+
+long atol32(const char* s) {
+  Number n = Scan(s);
+  // Magnitude capped just past the 32-bit range, so long digit strings cannot overflow.
+  constexpr long long kCap = 2147483648LL;
+  long long v = 0;
+  for (const char* d = n.digits; IsDigit(*d); ++d)
+    if ((v = v * 10 + (*d - '0')) > kCap) v = kCap;
+  if (n.negative) return static_cast<long>(-v);
+  return static_cast<long>(v > kCap - 1 ? kCap - 1 : v);
+}
+
+}  // namespace drawings

@@ -1,0 +1,103 @@
+#pragma once
+// Drawing sources, replayed element by element into a plotter in millimetres.
+//
+// Protocol: after construction (or Rewind) a drawing holds its first element;
+// replay it with >>, advance with ++, and go on until ++ answers 0.
+
+#include <cstdio>
+
+#include "plotting/geometry.h"
+
+class Plotter;
+
+class Drawing {
+ public:
+  // Opens the file for reading; a file that cannot be opened gives an empty drawing.
+  explicit Drawing(const char* name);
+  virtual ~Drawing();
+  Drawing(const Drawing&) = delete;
+  Drawing& operator=(const Drawing&) = delete;
+
+  // Back to the first element; answers what ++ answered for it.
+  virtual int Rewind();
+  // Replays the current element.
+  virtual Drawing& operator>>(Plotter& p) = 0;
+  // Moves to the next element; 0 when there is none.
+  virtual int operator++() = 0;
+  // Takes the paper the drawing is placed on.
+  virtual Drawing& operator<<(const Paper&) { return *this; }
+
+  // False when the file could not be opened; Error() then tells why (an errno value).
+  bool IsOpen() const { return file != nullptr; }
+  int Error() const { return error; }
+
+ protected:
+  std::FILE* file;
+  int error = 0;
+};
+
+// An HPGL file read through the interpreter, one instruction per element. The
+// interpreter's state is process-wide: only one DrawingHPGL may be read at a time.
+class DrawingHPGL : public Drawing {
+ public:
+  // HPGL units per millimetre.
+  static constexpr double kUnitsPerMm = 40;
+
+  // center: the point of the sheet, in mm, that the interpreter's (0, 0) falls on.
+  DrawingHPGL(const char* name, const Coord& center);
+
+  int Rewind() override;
+  DrawingHPGL& operator>>(Plotter& p) override;
+  int operator++() override;
+  // Centres the drawing on the whole sheet (margins not counted).
+  DrawingHPGL& operator<<(const Paper& paper) override;
+
+  // Millimetres from plotter units, one unit (1/40 mm) up and right of Center.
+  double scalex(long x) const { return (static_cast<double>(x) + 1) / kUnitsPerMm + Center.x; }
+  double scaley(long y) const { return (static_cast<double>(y) + 1) / kUnitsPerMm + Center.y; }
+
+  Coord Center;
+};
+
+// The context handed through the interpreter's replay to the drawing's callbacks.
+struct p_n_d {
+  Plotter* plotter;
+  DrawingHPGL* drawing;
+};
+
+// A .647 file (CM-6470 commands in steps of 1/20 mm), one command per element.
+class Drawing6470 : public Drawing {
+ public:
+  // Longest command text, its NUL included: a command this long ends the drawing.
+  static constexpr int kText = 150;
+  static constexpr int kArg = 20;
+  static constexpr int kArgs = 20;
+
+  explicit Drawing6470(const char* name);
+
+  Drawing6470& operator>>(Plotter& p) override;
+  int operator++() override;
+
+  double scalex(long x) const { return x / 20.0; }
+  double scaley(long y) const { return y / 20.0; }
+
+ private:
+  int Read();
+  void Split(char* text);
+
+  char buf[kText];
+  char cmd[3];
+  char lastarg[kArg];
+  char carg[kArg];
+  short repeat;
+  const char* args[kArgs];
+  char* ptr;
+};
+
+namespace drawings {
+// The decimal number at the start of s (leading blanks and a sign allowed, 0 when
+// there is none), read modulo 2^32, answered as its low 16 bits.
+short atoi(const char* s);
+// The same number held in 32 bits; values beyond that range give the nearest bound.
+long atol32(const char* s);
+}  // namespace drawings
