@@ -1,0 +1,28 @@
+#pragma once
+// vecthin: rewrites HPGL as absolute pen-up moves, pen-down strokes and pen selections.
+
+#include <cstddef>
+#include <cstdio>
+
+// 1 while the last pen selection written was pen 0 (no pen); kept across inputs.
+extern int nopen;
+
+// Coordinates are written with at most two decimals, trailing zeros dropped. Values
+// beyond +-kMaxCoord plotter units are written as that bound, which keeps every
+// number within 20 characters and every pair within 30; the point still lies far
+// off any sheet. The text lives in a static buffer that the next call overwrites.
+constexpr double kMaxCoord = 9999999999.0;
+const char* str_double(double x);
+const char* str_xy(double x, double y);
+
+// Converts one input; closes neither stream. 0 when everything was written, 1 after
+// a write error (the conversion stops there).
+int simplify(std::FILE* out, std::FILE* in);
+
+// The output name for an input: its extension (the text from the last "." after
+// the last "/" or "\") replaced by ".vth", or ".vth" appended. False when the name
+// with its NUL would not fit `size` bytes; `out` then holds an empty text.
+bool vth_name(const char* in, char* out, std::size_t size);
+
+// The whole program; answers the exit status.
+int vecthin_main(int argc, char** argv);
