@@ -169,6 +169,55 @@ TEST(ChardrawLabel, RightAlignmentMeasuresPrintableAndEditingCodes) {
   }
 }
 
+TEST(ChardrawLabel, PlacesEveryOrigin) {
+  // Per origin: glyph shift in cells and lines, how far the reference point
+  // moves back along the line (in line lengths) and, for buffered labels,
+  // across the lines: bottom line, middle or (nl - 1) lines down.
+  enum Block { Bottom, Middle, Top };
+  struct Case {
+    int orig;
+    double fx, back, fy;
+    Block block;
+  } cases[] = {
+      {1, 0, 0, 0, Bottom},
+      {2, 0, 0, -0.25, Middle},
+      {3, 0, 0, -0.5, Top},
+      {4, 0.166666667, 0.5, 0, Bottom},
+      {5, 0.166666667, 0.5, -0.25, Middle},
+      {6, 0.166666667, 0.5, -0.5, Top},
+      {7, 0.333333334, 1, 0, Bottom},
+      {8, 0.333333334, 1, -0.25, Middle},
+      {9, 0.333333334, 1, -0.5, Top},
+      {11, 0.333333333, 0, 0.25, Bottom},
+      {12, 0.333333333, 0, -0.25, Middle},
+      {13, 0.333333333, 0, -0.75, Top},
+      {14, 0.166666667, 0.5, 0.25, Bottom},
+      {15, 0.166666667, 0.5, -0.25, Middle},
+      {16, 0.166666667, 0.5, -0.75, Top},
+      {17, 0.000000001, 1, 0.25, Bottom},
+      {18, 0.000000001, 1, -0.25, Middle},
+      {19, 0.000000001, 1, -0.75, Top},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.orig);
+    std::string lo = "IN;LO" + std::to_string(c.orig) + ";";
+    // Two cells on one line; linediff is (0, -108).
+    double x = -75 * 2 * c.back + 75 * c.fx;
+    double y = 108 * c.fy;
+    std::vector<Rec> r = run(lo + "LBAB" + ETX);
+    ASSERT_FALSE(r.empty());
+    EXPECT_NEAR(r[0].x, x, 1e-9);
+    EXPECT_NEAR(r[0].y, y, 1e-9);
+    // Buffered, three lines (nl = 2); without a CR the line goes on, so nc
+    // is 2 again.
+    double lines = c.block == Bottom ? 2 : c.block == Middle ? 1 : -1;
+    r = run(lo + "BLA\n\nA" + ETX + "PB;");
+    ASSERT_FALSE(r.empty());
+    EXPECT_NEAR(r[0].x, x, 1e-9);
+    EXPECT_NEAR(r[0].y, 108 * lines + y, 1e-9);
+  }
+}
+
 TEST(ChardrawLabel, RestartsTheLineAtCarriageReturn) {
   std::vector<Rec> r = run("IN;LBAB\r\nC" + ETX);
   ASSERT_FALSE(r.empty());
