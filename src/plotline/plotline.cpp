@@ -1,0 +1,172 @@
+#include "plotline/plotline.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/break_signal.h"
+#include "platform/console_text.h"
+#include "plotline/irqcom.h"
+#include "plotting/getopt.h"
+
+int16_t quiet = 0;
+int16_t verbose = 0;
+int16_t fossil = 0;
+
+namespace {
+
+const char kTitle[] = "Драйвер плоттера СМ-6470, v1.0";
+const char kMaker[] = "(c) 2026 CM-6470 driver suite";
+
+const char kUsage[] =
+    "Применение: plotline [-q] [-v] [-F] [-o file] [-s serial]\n"
+    "                 [-p paper] [-m margins] file\n";
+
+const char kHelp[] =
+    "   -o file    - Не чертить на плоттере, а поместить данные в файл `file'\n"
+    "   -p paper   - Задание размера бумаги. `parer' может принимать значения\n"
+    "                 A3    - 420 мм x 297 мм\n"
+    "                 A4    - 210 мм x 297 мм\n"
+    "                 A4H   - 297 мм x 210 мм\n"
+    "                 WWxHH - точное указание размера в миллиметрах\n"
+    "   -s serial  - Задание порта, к которому подключен плоттер\n"
+    "                `serial' имеет формат:\n"
+    "                 порт[,скорость[,размер байта[,четность,[стоп-бит]]]]\n"
+    "                Например:\n"
+    "                 1,9600,8,n,1 - COM1, со скоростью 9600, 8 бит, один стоп-бит,\n"
+    "                                без контроля четности\n"
+    "                 2,4800,7,e,1 - COM2, со скоростью 4800, 7 бит, один стоп-бит,\n"
+    "                                контроль четности (эта настройка принимается по\n"
+    "                                умолчанию)\n"
+    "   -m margins - Задание границ на бумаге. `margins' имеет формат:\n"
+    "                 левая,правая,верхняя,нижняя\n"
+    "                Границы задаются в миллиметрах и по умолчанию имеют значение\n"
+    "                одного миллиметра (для того, чтобы перо не задевало край листа)\n"
+    "   -F         - использовать FOSSIL вместо встроенного буфера\n"
+    "   -q         - не выдавать никакой диагностики и индикаторов\n"
+    "   -v         - максимум диагностики\n";
+
+const char kOptions[] = "Hh?Fqvp:s:m:o:";
+
+// The parser stays on some of the words it rejects (one whose last letter is
+// unknown, a lone "-", "--x"); step past them so that each is reported once.
+void StepPastRejected() {
+  if (!cmdline::nextchar || *cmdline::nextchar == '\0') {
+    cmdline::nextargv += 1;
+    cmdline::nextchar = nullptr;
+  }
+}
+
+struct Files {
+  const char* infile = nullptr;
+  const char* outfile = nullptr;
+};
+
+// Handles each option in order; the last word that is not an option is the input.
+Files ReadCommandLine(int ac, char** av, DriverState& state) {
+  Files files;
+  const char* optarg = nullptr;
+  cmdline::nextargv = 1;
+  cmdline::nextchar = nullptr;
+  for (;;) {
+    switch (cmdline::getopt(ac, av, kOptions, optarg)) {
+      case cmdline::kEnd:
+        return files;
+      case cmdline::kNotOption:
+        files.infile = av[cmdline::nextargv];
+        cmdline::nextargv += 1;
+        break;
+      case cmdline::kBad:
+        PutText("Неверный ключ или нет аргумента\n\n", stderr);
+        StepPastRejected();
+        break;
+      case 'H':
+      case 'h':
+      case '?':
+        header();
+        help();
+      case 'F':
+        fossil = 1;
+        break;
+      case 'q':
+        quiet = 1;
+        break;
+      case 'v':
+        verbose = 1;
+        break;
+      case 'p':
+        PutText("Paper size not supported\n", stderr);
+        break;
+      case 'm':
+        PutText("Margins setup not supported\n", stderr);
+        break;
+      case 's':
+        // A text rejected part-way still takes effect up to the bad field.
+        static_cast<SerialParams&>(state) = optarg;
+        break;
+      case 'o':
+        files.outfile = optarg;
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void header() {
+  if (quiet) return;
+  PutText(kTitle, stdout);
+  printf("     %s\n", kMaker);
+  printf("%s\n", std::string(79, '-').c_str());
+}
+
+void usage() {
+  PutText(kUsage, stdout);
+  exit(1);
+}
+
+void help() {
+  PutText(kUsage, stdout);
+  PutText(kHelp, stdout);
+  exit(1);
+}
+
+void error(const char* text) {
+  PutText(text, stderr);
+  exit(1);
+}
+
+int abort6470() {
+  EControl.Finish();  // removes the UART driver while the port is open
+  return 0;
+}
+
+int plotline_main(int ac, char** av) {
+  BreakSignal brk(abort6470);
+  if (ac < 2) {
+    header();
+    usage();
+  }
+  SerialParams sio(1, 9600, 7, SerialParams::Even, 1, 0);
+  Paper paper(0, 0, 420, 297, 1, 1, 1, 1);
+  DriverState state(paper, sio, nullptr);
+
+  Files files = ReadCommandLine(ac, av, state);
+  header();
+  if (!files.infile) error("Имя входного файла обязательно должно быть задано!\n\n");
+  if (verbose) {
+    printf("%s ->> %s\n", files.infile,
+           files.outfile ? files.outfile : static_cast<const char*>(state.sio));
+  }
+  state = files.infile;
+  return Output(state, files.outfile);
+}
+
+// The output step. Save (with outfile) or Plot go here; when Save answers 0,
+// "Ошибка: черчение прервано\n" follows on the error stream; then status 0.
+int Output(DriverState& state, const char* outfile) {
+  (void)state;
+  (void)outfile;
+  fputs("plotline: output is not built yet\n", stderr);
+  return 1;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+#include "plotting/serialparams.h"
+
+// plotline: plots one HPGL file on the CM-6470 over a serial line, or with -o
+// writes the plotter's command stream into a file.
+
+// Flags of the run, 0 or 1, set from the command line.
+extern int16_t quiet;    // -q: no banner, no progress on the console
+extern int16_t verbose;  // -v: the "file ->> destination" line
+extern int16_t fossil;   // -F: the system's serial driver instead of the built-in one
+
+// The banner on the standard output, unless quiet.
+void header();
+// The usage text (help: and the help text) on the standard output; status 1.
+[[noreturn]] void usage();
+[[noreturn]] void help();
+// text on the error stream; status 1.
+[[noreturn]] void error(const char* text);
+
+// The break handler; runs inside the signal handler. Answers 0: the run ends.
+int abort6470();
+
+// The whole run: options, banner, checks, output. Returns the exit status.
+int plotline_main(int ac, char** av);
+
+// Saves into outfile when it is given, else plots; returns the exit status.
+int Output(DriverState& state, const char* outfile);

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run.h"
+
+namespace {
+
+const std::string kBanner = "Драйвер плоттера СМ-6470, v1.0     (c) 2026 CM-6470 driver suite\n" +
+                            std::string(79, '-') + "\n";
+
+const std::string kUsage =
+    "Применение: plotline [-q] [-v] [-F] [-o file] [-s serial]\n"
+    "                 [-p paper] [-m margins] file\n";
+
+const std::string kHelp =
+    "   -o file    - Не чертить на плоттере, а поместить данные в файл `file'\n"
+    "   -p paper   - Задание размера бумаги. `parer' может принимать значения\n"
+    "                 A3    - 420 мм x 297 мм\n"
+    "                 A4    - 210 мм x 297 мм\n"
+    "                 A4H   - 297 мм x 210 мм\n"
+    "                 WWxHH - точное указание размера в миллиметрах\n"
+    "   -s serial  - Задание порта, к которому подключен плоттер\n"
+    "                `serial' имеет формат:\n"
+    "                 порт[,скорость[,размер байта[,четность,[стоп-бит]]]]\n"
+    "                Например:\n"
+    "                 1,9600,8,n,1 - COM1, со скоростью 9600, 8 бит, один стоп-бит,\n"
+    "                                без контроля четности\n"
+    "                 2,4800,7,e,1 - COM2, со скоростью 4800, 7 бит, один стоп-бит,\n"
+    "                                контроль четности (эта настройка принимается по\n"
+    "                                умолчанию)\n"
+    "   -m margins - Задание границ на бумаге. `margins' имеет формат:\n"
+    "                 левая,правая,верхняя,нижняя\n"
+    "                Границы задаются в миллиметрах и по умолчанию имеют значение\n"
+    "                одного миллиметра (для того, чтобы перо не задевало край листа)\n"
+    "   -F         - использовать FOSSIL вместо встроенного буфера\n"
+    "   -q         - не выдавать никакой диагностики и индикаторов\n"
+    "   -v         - максимум диагностики\n";
+
+const std::string kNoInput = "Имя входного файла обязательно должно быть задано!\n\n";
+const std::string kBadOption = "Неверный ключ или нет аргумента\n\n";
+// Until saving and plotting are built, a run that gets that far ends here.
+const std::string kOutputStep = "plotline: output is not built yet\n";
+const int kOutputStatus = 1;
+
+RunResult Plotline(std::vector<std::string> args,
+                   std::vector<std::string> env = {"LC_ALL=C.UTF-8"}) {
+  args.insert(args.begin(), "plotline");
+  RunOptions opt;
+  opt.env = std::move(env);
+  opt.timeout_seconds = 20;
+  return run_program(args, opt);
+}
+
+void ExpectRun(const RunResult& r, int status, const std::string& out, const std::string& err) {
+  EXPECT_EQ(r.status, status);
+  EXPECT_EQ(r.out, out);
+  EXPECT_EQ(r.err, err);
+}
+
+TEST(PlotlineCli, NoArgumentsShowsBannerAndUsage) {
+  ExpectRun(Plotline({}), 1, kBanner + kUsage, "");
+}
+
+TEST(PlotlineCli, HelpOptionsInOrderWithQuiet) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out, err;
+  } cases[] = {
+      {{"-h"}, kBanner + kUsage + kHelp, ""},
+      {{"-H", "a.plt"}, kBanner + kUsage + kHelp, ""},
+      {{"/?"}, kBanner + kUsage + kHelp, ""},
+      {{"-q", "-h"}, kUsage + kHelp, ""},
+      {{"-qh"}, kUsage + kHelp, ""},
+      {{"-h", "-q"}, kBanner + kUsage + kHelp, ""},
+      // Options before the help are handled; nothing after it is.
+      {{"-p", "A4", "-h", "-x"}, kBanner + kUsage + kHelp, "Paper size not supported\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " ...");
+    ExpectRun(Plotline(c.args), 1, c.out, c.err);
+  }
+}
+
+TEST(PlotlineCli, InputFileIsRequired) {
+  ExpectRun(Plotline({"-q"}), 1, "", kNoInput);
+  ExpectRun(Plotline({"-v", "-s", "1,1200"}), 1, kBanner, kNoInput);
+  // -o takes no argument at the end of the line, and it is reported once.
+  ExpectRun(Plotline({"-o"}), 1, kBanner, kBadOption + kNoInput);
+}
+
+TEST(PlotlineCli, VerboseLineShowsSourceAndDestination) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"-v", "a.plt"}, "a.plt ->> COM2:9600,7,e,1\n"},
+      {{"-v", "-s", "1,1200", "a.plt"}, "a.plt ->> COM1:1200,7,e,1\n"},
+      {{"a.plt", "-v", "/sCOM4:2400,8,o,2"}, "a.plt ->> COM4:2400,8,o,2\n"},
+      {{"-v", "-o", "out.647", "a.plt"}, "a.plt ->> out.647\n"},
+      {{"-vo-x", "a.plt"}, "a.plt ->> -x\n"},
+      {{"-v", "first.plt", "second.plt"}, "second.plt ->> COM2:9600,7,e,1\n"},
+      // Rejected settings apply up to the bad field, without a message.
+      {{"-v", "-s", "9", "a.plt"}, "a.plt ->> COM9:9600,7,e,1\n"},
+      {{"-v", "-s", "1,9601,8", "a.plt"}, "a.plt ->> COM1:9601,7,e,1\n"},
+      {{"-v", "-s", "3,,8,x,2", "a.plt"}, "a.plt ->> COM3:9600,8,e,1\n"},
+      {{"-v", "-F", "a.plt"}, "a.plt ->> COM2:9600,7,e,1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    ExpectRun(Plotline(c.args), kOutputStatus, kBanner + c.line, kOutputStep);
+  }
+  ExpectRun(Plotline({"-qv", "a.plt"}), kOutputStatus, "a.plt ->> COM2:9600,7,e,1\n", kOutputStep);
+  ExpectRun(Plotline({"a.plt"}), kOutputStatus, kBanner, kOutputStep);
+}
+
+TEST(PlotlineCli, PaperAndMarginsAreNotSupported) {
+  ExpectRun(Plotline({"-p", "A4", "-m5,5,5,5", "-v", "a.plt"}), kOutputStatus,
+            kBanner + "a.plt ->> COM2:9600,7,e,1\n",
+            "Paper size not supported\nMargins setup not supported\n" + kOutputStep);
+}
+
+TEST(PlotlineCli, RejectedOptionsAreReportedOnceAndSkipped) {
+  struct Case {
+    std::vector<std::string> args;
+    int messages;
+    bool banner;
+  } cases[] = {
+      {{"-x"}, 1, true},   {{"-xyz"}, 3, true},
+      {{"-qx"}, 1, false}, {{"-xq"}, 1, false},
+      {{"-:"}, 1, true},   {{"-"}, 1, true},
+      {{"/"}, 1, true},    {{"--help"}, 1, true},
+      {{"-/q"}, 1, true},  {{"-x", "-", "--", "-q"}, 3, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    auto args = c.args;
+    args.push_back("a.plt");
+    args.push_back("-v");
+    std::string err;
+    for (int i = 0; i < c.messages; i++) err += kBadOption;
+    ExpectRun(Plotline(args), kOutputStatus,
+              (c.banner ? kBanner : "") + "a.plt ->> COM2:9600,7,e,1\n", err + kOutputStep);
+  }
+}
+
+TEST(PlotlineCli, TextsFollowTheLocalesCodeset) {
+  // A locale that has no Cyrillic: each letter becomes "?", none is dropped.
+  ExpectRun(Plotline({"-q"}, {"LC_ALL=C"}), 1, "",
+            "??? ???????? ????? ??????????? ?????? ???? ?????\?!\n\n");
+  ExpectRun(Plotline({"-qx", "-o"}, {"LC_ALL=", "LC_CTYPE=", "LANG="}), 1, "",
+            "???????? ???? ??? ??? ?????????\n\n"
+            "???????? ???? ??? ??? ?????????\n\n"
+            "??? ???????? ????? ??????????? ?????? ???? ?????\?!\n\n");
+}
+
+TEST(PlotlineCli, Cp866LocaleGetsCp866) {
+  TempDir dir;
+  std::string cmd = "localedef -i ru_RU -f IBM866 " + dir / "ru_RU.IBM866" + " >/dev/null 2>&1";
+  if (system(cmd.c_str()) != 0) GTEST_SKIP() << "cannot build a CP866 locale here";
+  RunResult r = Plotline({"-v"}, {"LOCPATH=" + dir.path(), "LC_ALL=ru_RU.IBM866"});
+  ExpectRun(r, 1,
+            "\x84\xE0\xA0\xA9\xA2\xA5\xE0 \xAF\xAB\xAE\xE2\xE2\xA5\xE0\xA0 \x91\x8C-6470, v1.0"
+            "     (c) 2026 CM-6470 driver suite\n" +
+                std::string(79, '-') + "\n",
+            "\x88\xAC\xEF \xA2\xE5\xAE\xA4\xAD\xAE\xA3\xAE \xE4\xA0\xA9\xAB\xA0 "
+            "\xAE\xA1\xEF\xA7\xA0\xE2\xA5\xAB\xEC\xAD\xAE \xA4\xAE\xAB\xA6\xAD\xAE "
+            "\xA1\xEB\xE2\xEC \xA7\xA0\xA4\xA0\xAD\xAE!\n\n");
+}
+
+}  // namespace
