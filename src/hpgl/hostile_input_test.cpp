@@ -1,0 +1,95 @@
+// Damaged and hostile plot files end quickly, within bounded memory, and
+// replay only finite points.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "hpgl/hpgl_testing.h"
+#include "hpgl/lo_hpgl.h"
+
+using hpgl_testing::Rec;
+using hpgl_testing::Replay;
+using hpgl_testing::run;
+
+namespace {
+
+void expect_finite(const Replay& r) {
+  for (auto& cmd : r.per_cmd)
+    for (auto& x : cmd) {
+      ASSERT_TRUE(std::isfinite(x.x)) << Replay::text(x);
+      ASSERT_TRUE(std::isfinite(x.y)) << Replay::text(x);
+    }
+}
+
+std::size_t largest_instruction(const Replay& r) {
+  std::size_t n = 0;
+  for (auto& cmd : r.per_cmd) n = std::max(n, cmd.size());
+  return n;
+}
+
+TEST(HostileInput, HugeNumbersInEveryInstruction) {
+  const std::string n(1000, '9');
+  const std::string t = "0." + std::string(1000, '0') + "1";  // reads as 0
+  const std::string text =
+      "PA" + n + "," + n + ";PD-" + n + ",-" + n + ";PR" + n + "," + n + ";CI" + n + ";AA" + n +
+      ",0," + n + ";AR1,1," + n + "," + t + ";EA" + n + ",1;LT2," + n + ";PD1,1,-" + n +
+      ",0;LT-2,0." + n + ";PD" + n + ",1;SC0," + n + ",0,1;PA1,1;PD" + n + ",-" + n + ";IP0,0," +
+      n + ",1;SI" + n + "," + n + ";ES" + n + "," + n + ";LBABC\x03;SR" + n + ",1;DR" + n + "," +
+      n + ";LBX\x03;XT;YT;TL" + n + ";XT;UC99," + n + ",1;SP" + n + ";LO" + n + ";CP" + n + ",1;";
+  auto r = run(text, true, 1000);
+  ASSERT_LT(r.results.size(), 1000u);
+  expect_finite(r);
+}
+
+TEST(HostileInput, ChordCountIsCapped) {
+  for (const char* text : {"PA0,0;PD;CI1,0.0000001;", "PA0,0;PD;AA100,0,1000000000000;",
+                           "PA0,0;PD;AA100,0,-1000000000000,0.0000001;",
+                           // A chord angle too small to change the start angle at all.
+                           "PA0,0;PD;AA0,1,0.0000000000001,0.000000000000001;"}) {
+    SCOPED_TRACE(text);
+    auto r = run(text);
+    EXPECT_LE(largest_instruction(r), static_cast<std::size_t>(kMaxChords) + 3);
+    EXPECT_GT(largest_instruction(r), 1u);
+    expect_finite(r);
+  }
+}
+
+TEST(HostileInput, ShortPatternsOnLongStrokesAreDrawnSolid) {
+  auto r = run("LT2,0.00001;PA0,0;PD1000000,0,0,0;");
+  EXPECT_EQ(r.trace(), "M0,0 D1e+06,0 D0,0");
+}
+
+TEST(HostileInput, DashesOfOneInstructionStayWithinTheBuffer) {
+  // Patterns of one unit, six records each, on strokes of 10000: the buffer
+  // fills after some dozens of strokes; the rest are drawn solid, none is lost.
+  std::string text = "IP0,0,3000,4000;LT6,0.02;PA0,0;PD";
+  for (int i = 0; i < 200; ++i) text += "10000,0,0,0,";
+  auto r = run(text + ";");
+  const auto& recs = r.per_cmd.back();
+  EXPECT_LE(recs.size() * 17, kMaxCmdBuf);
+  EXPECT_GT(recs.size(), 1000000u);
+  // About 65 strokes carry dashes; the last 150 pairs are certainly solid.
+  ASSERT_GE(recs.size(), 300u);
+  for (std::size_t i = recs.size() - 2; i > recs.size() - 300; i -= 2) {
+    EXPECT_EQ(Replay::text(recs[i]), "D10000,0");
+    EXPECT_EQ(Replay::text(recs[i + 1]), "D0,0");
+  }
+}
+
+TEST(HostileInput, ArbitraryBytesEnd) {
+  std::string text;
+  unsigned s = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    s = s * 1103515245 + 12345;
+    // Mostly instruction letters, digits and separators, some of everything else.
+    const char pool[] = "PAPDPUPRCIAAAREALTSCIPSISRDIDRLBPBUCSMXTYTCPDT0123456789.,;-+\x03\x1b";
+    unsigned v = (s >> 16) & 0xFF;
+    text += v < 200 ? pool[v % (sizeof pool - 1)] : static_cast<char>(v);
+  }
+  auto r = run(text, true, 1000000);
+  ASSERT_LT(r.results.size(), 1000000u);
+  expect_finite(r);
+}
+
+}  // namespace
