@@ -17,7 +17,7 @@ void OnBreak(int) {
 
 }  // namespace
 
-BreakSignal::BreakSignal(BreakHandler handler) {
+BreakSignal::BreakSignal(BreakHandler handler) : previous(current) {
   current = handler;
   struct sigaction sa {};
   sa.sa_handler = OnBreak;
@@ -25,9 +25,13 @@ BreakSignal::BreakSignal(BreakHandler handler) {
   sigaddset(&sa.sa_mask, SIGINT);
   sigaddset(&sa.sa_mask, SIGTERM);
   sa.sa_flags = SA_RESTART;
-  if (sigaction(SIGINT, &sa, &oldInt) != 0) return;
+  if (sigaction(SIGINT, &sa, &oldInt) != 0) {
+    current = previous;
+    return;
+  }
   if (sigaction(SIGTERM, &sa, &oldTerm) != 0) {
     sigaction(SIGINT, &oldInt, nullptr);
+    current = previous;
     return;
   }
   installed = true;
@@ -37,5 +41,5 @@ BreakSignal::~BreakSignal() {
   if (!installed) return;
   sigaction(SIGTERM, &oldTerm, nullptr);
   sigaction(SIGINT, &oldInt, nullptr);
-  current = nullptr;
+  current = previous;
 }

@@ -10,7 +10,7 @@
 using BreakHandler = int (*)();
 
 // Installs handler for the break signal while the object lives; the destructor
-// gives back the dispositions that were there before. One at a time.
+// gives back the dispositions and the handler that were there before.
 class BreakSignal {
  public:
   explicit BreakSignal(BreakHandler handler);
@@ -23,5 +23,6 @@ class BreakSignal {
  private:
   struct sigaction oldInt {};
   struct sigaction oldTerm {};
+  BreakHandler previous;
   bool installed = false;
 };

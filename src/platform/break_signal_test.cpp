@@ -40,6 +40,18 @@ TEST(BreakSignal, HandlesBothSignalsAndGivesBackTheOldDispositions) {
   signal(SIGTERM, SIG_DFL);
 }
 
+TEST(BreakSignalDeathTest, InnerHandlerGivesBackTheOuterOne) {
+  EXPECT_EXIT(
+      {
+        breaks = 0;
+        BreakSignal outer(CountAndGoOn);
+        { BreakSignal inner(EndRun); }
+        raise(SIGINT);
+        _exit(breaks == 1 ? 7 : 8);
+      },
+      testing::ExitedWithCode(7), "");
+}
+
 TEST(BreakSignalDeathTest, HandlerThatAnswersZeroEndsTheProgramWithStatusZero) {
   for (int sig : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(sig);
