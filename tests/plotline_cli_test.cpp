@@ -98,8 +98,6 @@ TEST(PlotlineCli, VerboseLineShowsSourceAndDestination) {
       {{"-v", "a.plt"}, "a.plt ->> COM2:9600,7,e,1\n"},
       {{"-v", "-s", "1,1200", "a.plt"}, "a.plt ->> COM1:1200,7,e,1\n"},
       {{"a.plt", "-v", "/sCOM4:2400,8,o,2"}, "a.plt ->> COM4:2400,8,o,2\n"},
-      {{"-v", "-o", "out.647", "a.plt"}, "a.plt ->> out.647\n"},
-      {{"-vo-x", "a.plt"}, "a.plt ->> -x\n"},
       {{"-v", "first.plt", "second.plt"}, "second.plt ->> COM2:9600,7,e,1\n"},
       // Rejected settings apply up to the bad field, without a message.
       {{"-v", "-s", "9", "a.plt"}, "a.plt ->> COM9:9600,7,e,1\n"},
@@ -113,6 +111,30 @@ TEST(PlotlineCli, VerboseLineShowsSourceAndDestination) {
   }
   ExpectRun(Plotline({"-qv", "a.plt"}), kOutputStatus, "a.plt ->> COM2:9600,7,e,1\n", kOutputStep);
   ExpectRun(Plotline({"a.plt"}), kOutputStatus, kBanner, kOutputStep);
+}
+
+TEST(PlotlineCli, VerboseLineNamesTheOutputFileBeforeSaving) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"-v", "-o", "out.647", "a.plt"}, "a.plt ->> out.647\n"},
+      {{"-vo-x", "a.plt"}, "a.plt ->> -x\n"},
+      {{"-o", "-v", "-v", "a.plt"}, "a.plt ->> -v\n"},  // the argument, whatever it looks like
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    auto args = c.args;
+    args.insert(args.begin(), "plotline");
+    RunOptions opt;
+    opt.env = {"LC_ALL=C.UTF-8"};
+    opt.cwd = dir.path();
+    opt.timeout_seconds = 20;
+    RunResult r = run_program(args, opt);
+    // What saving writes after the line is its own business.
+    EXPECT_EQ(r.out.substr(0, kBanner.size() + c.line.size()), kBanner + c.line);
+  }
 }
 
 TEST(PlotlineCli, PaperAndMarginsAreNotSupported) {
