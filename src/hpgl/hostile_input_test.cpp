@@ -1,8 +1,11 @@
 // Damaged and hostile plot files end quickly, within bounded memory, and
 // replay only finite points.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "hpgl/hpgl_testing.h"
@@ -21,6 +24,32 @@ void expect_finite(const Replay& r) {
       ASSERT_TRUE(std::isfinite(x.y)) << Replay::text(x);
     }
 }
+
+// Sends the standard error stream to /dev/null while it lives (labels report
+// every byte above 127 there).
+class QuietStderr {
+ public:
+  QuietStderr() : saved(dup(2)) {
+    std::fflush(stderr);
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 2);
+      close(null);
+    }
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved >= 0) {
+      dup2(saved, 2);
+      close(saved);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved;
+};
 
 std::size_t largest_instruction(const Replay& r) {
   std::size_t n = 0;
@@ -87,6 +116,7 @@ TEST(HostileInput, ArbitraryBytesEnd) {
     unsigned v = (s >> 16) & 0xFF;
     text += v < 200 ? pool[v % (sizeof pool - 1)] : static_cast<char>(v);
   }
+  QuietStderr quiet;
   auto r = run(text, true, 1000000);
   ASSERT_LT(r.results.size(), 1000000u);
   expect_finite(r);

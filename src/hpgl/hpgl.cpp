@@ -44,7 +44,11 @@ void clean_cmd_buf() {
 int add_piece(const void* piece, unsigned sz) {
   if (!cb) return 1;
   if (sz > cbsize - cbptr && !grow(cbptr + sz)) return 2;
-  std::memcpy(cb + cbptr, piece, sz);
+  // Whole point records are the common case; a constant size copies inline.
+  if (sz == 1 + sizeof(HPGL_Pt))
+    std::memcpy(cb + cbptr, piece, 1 + sizeof(HPGL_Pt));
+  else
+    std::memcpy(cb + cbptr, piece, sz);
   cbptr += sz;
   return 0;
 }
@@ -72,8 +76,7 @@ int play_cmd_buf(void* arg, HPGL_PointFn move_to, HPGL_PointFn draw_to, HPGL_Poi
                  HPGL_PenFn set_pen) {
   std::size_t pos = 0;
   while (pos != cbptr) {
-    unsigned char op;
-    get_piece(&op, 1, &pos);
+    unsigned char op = cb[pos++];
     switch (op) {
       case NOP:
         break;
@@ -83,15 +86,15 @@ int play_cmd_buf(void* arg, HPGL_PointFn move_to, HPGL_PointFn draw_to, HPGL_Poi
         // A record cut short by a failed append ends the replay.
         if (cbptr - pos < sizeof(HPGL_Pt)) return 1;
         HPGL_Pt p;
-        get_piece(&p, sizeof p, &pos);
+        std::memcpy(&p, cb + pos, sizeof p);
+        pos += sizeof p;
         HPGL_PointFn fn = op == MOVE_TO ? move_to : op == DRAW_TO ? draw_to : plot_at;
         fn(arg, p.x, p.y);
         break;
       }
       case SET_PEN: {
         if (cbptr - pos < 1) return 1;
-        signed char pen;
-        get_piece(&pen, 1, &pos);
+        signed char pen = static_cast<signed char>(cb[pos++]);
         set_pen(arg, pen);
         break;
       }
