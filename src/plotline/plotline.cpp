@@ -7,6 +7,7 @@
 #include "platform/break_signal.h"
 #include "platform/console_text.h"
 #include "plotline/irqcom.h"
+#include "plotline/save.h"
 #include "plotting/getopt.h"
 
 int16_t quiet = 0;
@@ -163,10 +164,14 @@ int plotline_main(int ac, char** av) {
 }
 
 // The output step. Save (with outfile) or Plot go here; when Save answers 0,
-// "Ошибка: черчение прервано\n" follows on the error stream; then status 0.
+// "Ошибка: черчение прервано\n" follows on the error stream. A run whose output
+// failed ends with status 1.
 int Output(DriverState& state, const char* outfile) {
-  (void)state;
-  (void)outfile;
+  if (outfile) {
+    int saved = Save(state, outfile);
+    if (saved == kSaveNotCreated) PutText("Ошибка: черчение прервано\n", stderr);
+    return saved == kSaveDone ? 0 : 1;
+  }
   fputs("plotline: output is not built yet\n", stderr);
   return 1;
 }

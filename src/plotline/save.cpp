@@ -1,0 +1,110 @@
+#include "plotline/save.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/console_text.h"
+#include "platform/terminal.h"
+#include "plotting/drawings.h"
+#include "plotting/plotters.h"
+#include "plotting/streams.h"
+
+namespace {
+
+void Report(const char* what, const char* name, int error) {
+  std::string text = std::string(what) + " `" + name + "': " + std::strerror(error) + "\n";
+  PutText(text.c_str(), stderr);
+}
+
+// The identity of a file, to tell whether two names lead to the same one.
+struct FileId {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+// Checks that the input can be read before the output is created, so that a bad
+// name leaves no output behind. Answers 0 or the errno of the failure.
+int CheckInput(const char* name, FileId& id) {
+  int fd = open(name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st;
+  int error = fstat(fd, &st) == 0 ? 0 : errno;
+  close(fd);
+  if (!error && S_ISDIR(st.st_mode)) error = EISDIR;
+  id = {st.st_dev, st.st_ino};
+  return error;
+}
+
+bool IsSameFile(const char* name, const FileId& input) {
+  struct stat st;
+  return stat(name, &st) == 0 && FileId{st.st_dev, st.st_ino} == input;
+}
+
+// The replay loop; true when a key broke it off. A write error ends it too, and
+// `error` keeps its reason while it is fresh.
+bool Replay(Drawing& drawing, Plotter& plotter, const Keyboard& keys, int& error) {
+  for (;;) {
+    if (!plotter) {
+      error = errno;
+      break;
+    }
+    if (keys.KeyWaiting()) break;
+    drawing >> plotter;
+    std::putchar('.');
+    if (!++drawing) break;
+  }
+  return keys.KeyWaiting();
+}
+
+}  // namespace
+
+int Save(const DriverState& state, const char* name) {
+  const char* input = state;
+  FileId id;
+  if (int error = CheckInput(input, id)) {
+    Report("Ошибка открытия файла", input, error);
+    return kSaveFailed;
+  }
+  if (IsSameFile(name, id)) {
+    std::string text = std::string("Ошибка: выходной файл `") + name + "' совпадает с входным\n";
+    PutText(text.c_str(), stderr);
+    return kSaveFailed;
+  }
+  OutStreamFile file(name);
+  FileStream6470 os(file);
+  if (!os) {
+    PutText("Ошибка создания файла", stderr);
+    file.Close();
+    return kSaveNotCreated;
+  }
+  Keyboard keys;
+  const Paper& paper = state;
+  bool aborted;
+  int error = 0;
+  {
+    DrawingHPGL drawing(
+        input, Coord(paper.Origin.x + paper.Size.x / 2, paper.Origin.y + paper.Size.y / 2));
+    Plotter6470 plotter(os, paper, Coord(0, 0));
+    aborted = Replay(drawing, plotter, keys, error);
+    if (aborted) {
+      keys.ReadKey();
+      std::fputs("Aborted\n", stdout);
+    }
+  }
+  // The closing commands' flush may have been the first write to fail.
+  if (!error && !file) error = errno;
+  errno = 0;
+  if (!file.Close()) {
+    if (!error) error = errno ? errno : EIO;
+    Report("Ошибка записи файла", name, error);
+    return kSaveFailed;
+  }
+  return kSaveDone;
+}
