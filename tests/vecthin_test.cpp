@@ -1,0 +1,171 @@
+// vecthin: simplified HPGL on standard output or in .vth files, and its command line.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run.h"
+
+namespace {
+
+const std::string kUsage =
+    "HPGL simplifier.\n"
+    "=============================================================\n"
+    "\n"
+    " Usage: vecthin [file] [file] ..\n"
+    "\n"
+    " When runned without arguments vecthin reads stdin and writes\n"
+    "stdout. If file names supplied, results will be stored in\n"
+    "files with `.vth' extensions.\n";
+
+RunResult Vecthin(const TempDir& dir, std::vector<std::string> args,
+                  const std::string& input = "") {
+  args.insert(args.begin(), "vecthin");
+  RunOptions opt;
+  opt.cwd = dir.path();
+  opt.input = input;
+  opt.timeout_seconds = 30;
+  return run_program(args, opt);
+}
+
+TEST(Vecthin, StandardInputToStandardOutput) {
+  struct Case {
+    const char* hpgl;
+    const char* out;
+  } cases[] = {
+      {"", "IN;PU;PA0,0;"},
+      {"IN;SP1;PA0,0;PD100,100;PU;", "IN;PU;PA0,0;SP1;\nPU0,0;\nPD100,100;\nSP;\n"},
+      // A circle too small for chords becomes a dot: a stroke of 2 units.
+      {"IN;SP1;PU10,10;CI5;", "IN;PU;PA0,0;SP1;\nPU9,10;PD11,10;\nSP;\n"},
+      // User units come out as plotter units.
+      {"SC0,1,0,1;PA0.5,0.5;PD1,1;", "IN;PU;PA0,0;PU5603,4121;\nPD10603,7721;\n"},
+      // The last selection is no pen: nothing to put away.
+      {"SP2;PD10,0;SP0;", "IN;PU;PA0,0;SP2;\nPD10,0;\nSP;\n"},
+      {"SP-3;PD0.125,-0.004;", "IN;PU;PA0,0;SP-3;\nPD0.12,-0;\nSP;\n"},
+      // Relative moves, dashes and labels all end as absolute strokes.
+      {"SP1;PU100,100;PR50,0;PD0,50;", "IN;PU;PA0,0;SP1;\nPU150,100;\nPD150,150;\nSP;\n"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hpgl);
+    RunResult r = Vecthin(dir, {}, c.hpgl);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, c.out);
+  }
+}
+
+TEST(Vecthin, InterpreterMessagesGoToTheErrorStream) {
+  TempDir dir;
+  RunResult r = Vecthin(dir, {}, "SP9;PD1,1;");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "IN;PU;PA0,0;SP1;\nPD1,1;\nSP;\n");
+  EXPECT_EQ(r.err, "Illegal pen number 9: replaced by 1\n");
+}
+
+TEST(Vecthin, FilesGetVthNamesAndThePenStateCarriesOver) {
+  TempDir dir;
+  write_file(dir / "a.plt", "IN;SP1;PA0,0;PD100,100;");
+  write_file(dir / "b", "");
+  mkdir((dir / "dir.x").c_str(), 0755);
+  write_file(dir / "dir.x/name", "SP0;");
+  RunResult r = Vecthin(dir, {"a.plt", "b", "dir.x/name"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "a.plt ->> a.vth\nb ->> b.vth\ndir.x/name ->> dir.x/name.vth\n");
+  EXPECT_EQ(read_file(dir / "a.vth"), "IN;PU;PA0,0;SP1;\nPU0,0;\nPD100,100;\nSP;\n");
+  // Pen 1 is still selected from a.plt: b's output puts it away too.
+  EXPECT_EQ(read_file(dir / "b.vth"), "IN;PU;PA0,0;SP;\n");
+  EXPECT_EQ(read_file(dir / "dir.x/name.vth"), "IN;PU;PA0,0;SP;\n");
+  EXPECT_EQ(access((dir / "dir.vth").c_str(), F_OK), -1);
+}
+
+TEST(Vecthin, UsageAndFailures) {
+  TempDir dir;
+  write_file(dir / "a.plt", "SP1;PD1,1;");
+  write_file(dir / "x.vth", "SP1;PD2,2;");
+  symlink("/dev/full", (dir / "full.vth").c_str());
+  write_file(dir / "full.plt", "SP1;PD1,1;");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"-help"}, kUsage},
+      {{"-?"}, kUsage},
+      {{"-h", "a.plt"}, kUsage},
+      {{"-x"}, "Can't read file `-x'!\n\n" + kUsage},
+      // Earlier outputs are finished before the failure.
+      {{"a.plt", "missing.plt"}, "a.plt ->> a.vth\nCan't read file `missing.plt'!\n\n" + kUsage},
+      {{"x.vth"}, "Can't write file `x.vth'!\n\n" + kUsage},
+      {{"no/x.plt"}, "Can't read file `no/x.plt'!\n\n" + kUsage},
+      {{"full.plt"}, "full.plt ->> full.vth\nCan't write file `full.vth'!\n\n" + kUsage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    RunResult r = Vecthin(dir, c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(read_file(dir / "a.vth"), "IN;PU;PA0,0;SP1;\nPD1,1;\nSP;\n");
+  EXPECT_EQ(read_file(dir / "x.vth"), "SP1;PD2,2;");  // its own output would have destroyed it
+}
+
+TEST(Vecthin, OutputThatWouldOverwriteTheInputThroughALink) {
+  TempDir dir;
+  write_file(dir / "in.plt", "SP1;PD3,3;");
+  symlink("in.plt", (dir / "in.vth").c_str());
+  RunResult r = Vecthin(dir, {"in.vth"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Can't write file `in.vth'!\n\n" + kUsage);
+  EXPECT_EQ(read_file(dir / "in.plt"), "SP1;PD3,3;");
+}
+
+TEST(Vecthin, NameTooLongForItsBuffer) {
+  TempDir dir;
+  // Nested so that no single name is longer than the file system allows.
+  std::string path = std::string(120, 'd') + "/" + std::string(120, 'e');
+  mkdir((dir / path.substr(0, 120)).c_str(), 0755);
+  mkdir((dir / path).c_str(), 0755);
+  std::string fits = path + "/" + std::string(9, 'f') + ".plt";  // 256 bytes with ".vth" and NUL
+  std::string longer = path + "/" + std::string(10, 'f') + ".plt";
+  write_file(dir / fits, "SP1;");
+  write_file(dir / longer, "SP1;");
+  RunResult ok = Vecthin(dir, {fits});
+  EXPECT_EQ(ok.status, 0);
+  EXPECT_EQ(read_file(dir / (path + "/" + std::string(9, 'f') + ".vth")),
+            "IN;PU;PA0,0;SP1;\nSP;\n");
+  RunResult r = Vecthin(dir, {longer});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "Can't write file `" + path + "/" + std::string(10, 'f') + ".vth'!\n\n" + kUsage);
+}
+
+TEST(Vecthin, WriteErrorOnStandardOutput) {
+  TempDir dir;
+  write_file(dir / "a.plt", "SP1;PD1,1;");
+  RunResult r = run_program({"/bin/sh", "-c", "exec \"$0\" <a.plt >/dev/full", bin_path("vecthin")},
+                            RunOptions{"", {}, dir.path(), 30});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Can't write file `stdout'!\n\n" + kUsage);
+}
+
+TEST(Vecthin, ShippedExampleUsesOnlySimpleInstructions) {
+  TempDir dir;
+  RunResult r = Vecthin(dir, {}, read_file(source_path("examples/bracket.plt")));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  ASSERT_EQ(r.out.rfind("IN;PU;PA0,0;SP1;\n", 0), 0u);
+  size_t strokes = 0;
+  for (size_t start = 12, end; (end = r.out.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    std::string line = r.out.substr(start, end - start);
+    SCOPED_TRACE(line);
+    ASSERT_TRUE(line.rfind("PU", 0) == 0 || line.rfind("PD", 0) == 0 || line.rfind("SP", 0) == 0);
+    strokes += line.rfind("PD", 0) == 0;
+  }
+  EXPECT_GT(strokes, 1000u);
+}
+
+}  // namespace
