@@ -1,0 +1,167 @@
+#include "plotsim/emulator.h"
+
+#include <poll.h>
+#include <time.h>
+
+namespace {
+
+// Bytes read ahead of the line's pace; the rest waits in the pseudo-terminal,
+// as it would in the host's transmit buffer.
+constexpr size_t kMaxPending = 4096;
+constexpr int64_t kMs = 1'000'000;
+constexpr int64_t kIdleCheckNs = 100 * kMs;
+// A pseudo-terminal shows no event when its slave side is opened: look this often.
+constexpr int64_t kConnectCheckNs = 10 * kMs;
+
+}  // namespace
+
+Emulator::Emulator(PtyMaster& pty, const EmulatorConfig& config, LineSink& sink)
+    : pty(pty),
+      config(config),
+      sink(sink),
+      protocol(config.faults),
+      pacer(config.baud, config.fast) {}
+
+void Emulator::Start() {
+  int64_t now = NowNs();
+  lastUnread = now;
+  Perform(protocol.Start(), now);
+}
+
+void Emulator::Turn(int wakeFd) {
+  int64_t now = NowNs();
+  Step(now);
+  int64_t deadline = Deadline(now);
+  pollfd fds[2];
+  int n = 0;
+  if (wakeFd >= 0) fds[n++] = {wakeFd, POLLIN, 0};
+  if (pty.IsOpen() && connected) fds[n++] = {pty.Fd(), POLLIN, 0};
+  timespec wait;
+  timespec* timeout = nullptr;
+  if (deadline >= 0) {
+    int64_t ns = deadline > now ? deadline - now : 0;
+    wait = {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    timeout = &wait;
+  }
+  ppoll(fds, n, timeout, nullptr);
+  Step(NowNs());
+}
+
+void Emulator::Drain() {
+  do {
+    Read(NowNs());
+    Deliver(NowNs(), true);
+  } while (!pending.empty());
+}
+
+double Emulator::ActiveSeconds() const {
+  if (firstWire < 0 || lastAnswer < firstWire) return 0;
+  return (lastAnswer - firstWire) / 1e9;
+}
+
+void Emulator::Step(int64_t now) {
+  Read(now);
+  Deliver(now, false);
+  Idle(now);
+}
+
+void Emulator::Read(int64_t now) {
+  unsigned char buf[512];
+  while (pty.IsOpen() && pending.size() < kMaxPending) {
+    size_t room = kMaxPending - pending.size();
+    ssize_t n = pty.Read(buf, room < sizeof buf ? room : sizeof buf);
+    if (n == 0) {
+      connected = true;  // an empty read, not EIO: the slave side is open
+      return;
+    }
+    if (n < 0) {
+      if (connected) pending.push_back({-1, pending.empty() ? now : pending.back().due});
+      connected = false;
+      return;
+    }
+    connected = true;
+    awaitingFirst = false;
+    for (ssize_t i = 0; i < n; i++) {
+      int64_t due = pacer.Arrival(now);
+      if (firstWire < 0) firstWire = due - pacer.ByteNs();
+      pending.push_back({buf[i], due});
+    }
+  }
+}
+
+void Emulator::Deliver(int64_t now, bool all) {
+  while (!pending.empty() && (all || pending.front().due <= now)) {
+    Entry e = pending.front();
+    pending.pop_front();
+    if (e.byte < 0) {
+      PeerGone(now);
+    } else {
+      Perform(protocol.Feed(static_cast<unsigned char>(e.byte)), now);
+    }
+  }
+}
+
+void Emulator::Perform(const Protocol::Action& a, int64_t now) {
+  if (a.line) {
+    sessionLines++;
+    sink.Line(a.text);
+  }
+  if (!a.reply.empty()) Send(a.reply, now);
+  if (a.hangup) {
+    pty.Close();
+    pending.clear();
+    hungUp = true;
+    connected = false;
+    lastAnswer = now;
+  }
+}
+
+void Emulator::Send(const std::string& bytes, int64_t now) {
+  // Nobody reading leaves the replies in the line's buffer; a full one drops them.
+  pty.Write(bytes.data(), bytes.size());
+  lastAnswer = now;
+  // The line shows what was written only a moment later: look again after a while.
+  nextIdleCheck = now + kIdleCheckNs;
+}
+
+void Emulator::PeerGone(int64_t now) {
+  protocol.PeerGone();
+  if (sessionLines > 0) sessionOver = true;
+  sessionLines = 0;
+  awaitingFirst = true;
+  lastUnread = now;
+}
+
+void Emulator::Idle(int64_t now) {
+  if (!awaitingFirst || config.idleMs <= 0 || !protocol.Answering() || !pty.IsOpen()) return;
+  if (now < nextIdleCheck) return;
+  nextIdleCheck = now + kIdleCheckNs;
+  int unread = pty.PeerUnread();
+  if (unread != 0) {
+    if (unread > 0) lastUnread = now;
+    return;
+  }
+  // With no host on the line nobody can take a reply twice: send it at once.
+  if (pty.PeerOpen() && now - lastUnread < config.idleMs * kMs) return;
+  Send(protocol.Ready(), now);
+  lastUnread = now;
+}
+
+int64_t Emulator::Deadline(int64_t now) const {
+  int64_t deadline = -1;
+  auto sooner = [&deadline](int64_t t) {
+    if (deadline < 0 || t < deadline) deadline = t;
+  };
+  // Only the end of a frame or of a session changes anything: wake for that.
+  for (const Entry& e : pending) {
+    if (e.byte == '\n' || e.byte < 0) {
+      sooner(e.due);
+      break;
+    }
+  }
+  if (pending.size() >= kMaxPending) sooner(pending.back().due);
+  if (pty.IsOpen() && !connected) sooner(now + kConnectCheckNs);
+  if (awaitingFirst && config.idleMs > 0 && protocol.Answering() && pty.IsOpen())
+    sooner(nextIdleCheck);
+  return deadline;
+}

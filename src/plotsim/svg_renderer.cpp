@@ -1,0 +1,72 @@
+#include "plotsim/svg_renderer.h"
+
+#include <errno.h>
+
+namespace {
+
+// Long polylines are split so that viewers and diff tools get lines of sane length.
+constexpr int kMaxPoints = 256;
+
+// The pen carousel's usual order: black, red, green, yellow, blue, magenta.
+constexpr const char* kColours[kPens + 1] = {"#a0a0a0", "#000000", "#d00000", "#008000",
+                                             "#c8a000", "#0000d0", "#c000c0"};
+
+}  // namespace
+
+const char* SvgRenderer::PenColour(int pen) {
+  return pen >= 0 && pen <= kPens ? kColours[pen] : kColours[0];
+}
+
+SvgRenderer::~SvgRenderer() { Finish(); }
+
+int SvgRenderer::Open(const std::string& path) {
+  Finish();
+  file = std::fopen(path.c_str(), "w");
+  if (!file) return errno;
+  // Steps of 1/20 mm as user units; the group turns y upwards as on the plotter.
+  std::fprintf(file,
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"420mm\" height=\"297mm\" "
+               "viewBox=\"0 0 %ld %ld\">\n"
+               "<title>CM-6470 plot</title>\n<style>\n"
+               "polyline{fill:none;stroke-width:6;stroke-linecap:round;stroke-linejoin:round}\n"
+               ".p0{stroke-width:2;stroke-dasharray:20 20}\n",
+               kReachX, kReachY);
+  for (int p = 0; p <= kPens; p++) std::fprintf(file, ".p%d{stroke:%s}\n", p, PenColour(p));
+  std::fprintf(file,
+               "</style>\n"
+               "<rect width=\"%ld\" height=\"%ld\" fill=\"#ffffff\" stroke=\"#d0d0d0\" "
+               "stroke-width=\"4\"/>\n"
+               "<g transform=\"matrix(1 0 0 -1 0 %ld)\">\n",
+               kReachX, kReachY, kReachY);
+  pen = -1;
+  return 0;
+}
+
+void SvgRenderer::Stroke(int strokePen, Step from, Step to) {
+  if (!file) return;
+  if (pen != strokePen || !(from == last) || points >= kMaxPoints) {
+    EndPolyline();
+    std::fprintf(file, "<polyline class=\"p%d\" points=\"%ld,%ld", strokePen, from.x, from.y);
+    pen = strokePen;
+    points = 1;
+  }
+  std::fprintf(file, " %ld,%ld", to.x, to.y);
+  points++;
+  last = to;
+}
+
+void SvgRenderer::EndPolyline() {
+  if (pen >= 0) std::fputs("\"/>\n", file);
+  pen = -1;
+}
+
+int SvgRenderer::Finish() {
+  if (!file) return 0;
+  EndPolyline();
+  std::fputs("</g>\n</svg>\n", file);
+  int err = std::ferror(file) ? EIO : 0;
+  if (std::fclose(file) != 0 && !err) err = errno;
+  file = nullptr;
+  return err;
+}
