@@ -47,15 +47,19 @@ bool IsSameFile(const char* name, const FileId& input) {
   return stat(name, &st) == 0 && FileId{st.st_dev, st.st_ino} == input;
 }
 
+// Asking the terminal costs a system call, more than a whole element; a key is
+// still seen within microseconds.
+constexpr unsigned kKeyEvery = 64;
+
 // The replay loop; true when a key broke it off. A write error ends it too, and
 // `error` keeps its reason while it is fresh.
 bool Replay(Drawing& drawing, Plotter& plotter, const Keyboard& keys, int& error) {
-  for (;;) {
+  for (unsigned n = 0;; ++n) {
     if (!plotter) {
       error = errno;
       break;
     }
-    if (keys.KeyWaiting()) break;
+    if (n % kKeyEvery == 0 && keys.KeyWaiting()) break;
     drawing >> plotter;
     std::putchar('.');
     if (!++drawing) break;
