@@ -54,12 +54,17 @@ constexpr unsigned kKeyEvery = 64;
 // The replay loop; true when a key broke it off. A write error ends it too, and
 // `error` keeps its reason while it is fresh.
 bool Replay(Drawing& drawing, Plotter& plotter, const Keyboard& keys, int& error) {
+  // On a screen the dots show as they come, not a buffer at a time.
+  const bool screen = isatty(STDOUT_FILENO);
   for (unsigned n = 0;; ++n) {
     if (!plotter) {
       error = errno;
       break;
     }
-    if (n % kKeyEvery == 0 && keys.KeyWaiting()) break;
+    if (n % kKeyEvery == 0) {
+      if (screen) std::fflush(stdout);
+      if (keys.KeyWaiting()) break;
+    }
     drawing >> plotter;
     std::putchar('.');
     if (!++drawing) break;
