@@ -243,4 +243,18 @@ TEST(Save, KeyPressBreaksOffAndTheFileIsClosedProperly) {
   EXPECT_EQ(whole.compare(0, before.size(), before), 0);
 }
 
+TEST(Save, BreakSignalGivesTheTerminalBack) {
+  TempDir dir;
+  write_file(dir / "big.plt", LongDrawing());
+  Terminal term(dir, {"plotline", "-q", "-o", "out.647", "big.plt"});
+  ASSERT_TRUE(term.Started());
+  ASSERT_TRUE(term.ReadUntil("."));
+  EXPECT_EQ(term.LocalModes() & (ECHO | ICANON), 0u);
+  term.Send("\x03");  // Ctrl-C: the break signal
+  term.ReadUntil("never", 10);
+  EXPECT_EQ(term.Wait(), 0);
+  EXPECT_EQ(term.LocalModes() & (ECHO | ICANON), tcflag_t(ECHO | ICANON));
+  EXPECT_EQ(term.output.find("Aborted"), std::string::npos);
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include "platform/terminal.h"
+
 namespace {
 
 // Written before the handler is installed, read only by it.
@@ -11,7 +13,10 @@ volatile BreakHandler current = nullptr;
 void OnBreak(int) {
   int saved = errno;
   BreakHandler handler = current;
-  if (!handler || handler() == 0) _exit(0);
+  if (!handler || handler() == 0) {
+    terminal_restore();  // _exit runs no destructor that would give the terminal back
+    _exit(0);
+  }
   errno = saved;
 }
 
