@@ -11,6 +11,9 @@ namespace {
 
 bool IsSwitch(char c) { return c == '-' || c == '/'; }
 
+// A letter from 0x80 up is a negative char; as a result it would read as -1 to -3.
+int Result(char letter) { return static_cast<unsigned char>(letter); }
+
 }  // namespace
 
 int getopt(int argc, const char* const* argv, const char* format, const char*& argument) {
@@ -52,13 +55,13 @@ int getopt(int argc, const char* const* argv, const char* format, const char*& a
     }
     argument = nextchar;
     nextchar = nullptr;
-    return letter;
+    return Result(letter);
   }
   if (*nextchar == '\0') {
     nextargv += 1;
     nextchar = nullptr;
   }
-  return letter;
+  return Result(letter);
 }
 
 }  // namespace cmdline

@@ -96,6 +96,18 @@ TEST(Getopt, StopsAtANullWordAndOnAWrappedIndex) {
   EXPECT_EQ(getopt(3, words, "a", arg), -1);
 }
 
+TEST(Getopt, LettersFromTheUpperHalfAreNotResultCodes) {
+  // As a signed char, 0xFF, 0xFE and 0xFD would read as the end, -2 and -3.
+  const char* words[] = {"prog", "-\xFF\xFE\xFD", nullptr};
+  const char* arg = nullptr;
+  nextargv = 1;
+  nextchar = nullptr;
+  EXPECT_EQ(getopt(2, words, "\xFD\xFE\xFF", arg), 0xFF);
+  EXPECT_EQ(getopt(2, words, "\xFD\xFE\xFF", arg), 0xFE);
+  EXPECT_EQ(getopt(2, words, "\xFD\xFE\xFF", arg), 0xFD);
+  EXPECT_EQ(getopt(2, words, "\xFD\xFE\xFF", arg), -1);
+}
+
 TEST(Getopt, TheProgramsFormat) {
   EXPECT_EQ(Trace("Hh?Fqvp:s:m:o:", {"-qv", "-oout.647", "a.plt", "/s", "1,1200", "-?"}, 6),
             "q v o(out.647) -2 a.plt s(1,1200) ?");
