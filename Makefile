@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build check check-sanitize demo clean
+.PHONY: all deps configure build check check-sanitize demo bench clean
 
 all: build
 
@@ -27,6 +27,20 @@ check-sanitize: deps
 
 demo: build
 	@./scripts/demo $(BUILD)
+
+# Release build of the programs in a directory of its own, the benchmark tools beside
+# it; prints the figures and writes them into the README's performance section.
+BENCH = $(CURDIR)/$(BUILD)-bench
+BENCH_RUNS ?= 7
+bench: deps
+	@cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BENCH) -j $(JOBS) --target plotline vecthin plotsim
+	@if cmake --build $(BENCH) --target help | grep -q plotdesk_bench; then \
+	  cmake --build $(BENCH) -j $(JOBS) --target plotdesk_bench; fi
+	@cmake -S bench -B $(BENCH)/tools -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BENCH)/tools -j $(JOBS)
+	@$(BENCH)/tools/bench_run --bin $(BENCH)/bin --tools $(BENCH)/tools --work $(BENCH)/data \
+	  --runs $(BENCH_RUNS) --readme $(CURDIR)/README.md --plotdesk-bench $(BENCH)/bin/plotdesk_bench
 
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,456 @@
+// Runs the benchmarks of the release build and prints each figure beside its
+// yardstick, measured in the same run: medians of several runs, and the ratios
+// that the targets are set on. Optionally writes the figures into the README.
+//
+// bench_run --bin DIR --tools DIR --work DIR [--runs N] [--readme FILE]
+//           [--plotdesk-bench FILE]
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Options {
+  std::string bin, tools, work, readme, plotdeskBench;
+  int runs = 5;
+};
+
+// One finished child process.
+struct Sample {
+  int status = -1;  // exit status, 128 + signal, or -1 when it could not start
+  double wall = 0;  // seconds
+  double cpu = 0;   // user + system seconds
+  long maxrssKiB = 0;
+};
+
+struct Child {
+  Child(std::vector<std::string> a) : argv(std::move(a)) {}
+  std::vector<std::string> argv;
+  std::string out = "/dev/null";  // standard output
+  std::string err = "/dev/null";  // standard error
+  std::vector<std::string> env;   // NAME=value added to the environment
+};
+
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+double Now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void Redirect(const std::string& path, int fd, int flags) {
+  int f = open(path.c_str(), flags, 0644);
+  if (f < 0) _exit(126);
+  dup2(f, fd);
+  close(f);
+}
+
+// In the child after fork: the working directory, the streams, the program.
+[[noreturn]] void Exec(const Child& c, const std::string& dir) {
+  if (chdir(dir.c_str()) != 0) _exit(126);
+  Redirect("/dev/null", 0, O_RDONLY);
+  Redirect(c.out, 1, O_WRONLY | O_CREAT | O_TRUNC);
+  Redirect(c.err, 2, O_WRONLY | O_CREAT | O_TRUNC);
+  for (const auto& e : c.env) putenv(const_cast<char*>(e.c_str()));
+  std::vector<char*> args;
+  for (const auto& a : c.argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  _exit(127);
+}
+
+pid_t Start(const Child& c, const std::string& dir) {
+  pid_t pid = fork();
+  if (pid == 0) Exec(c, dir);
+  return pid;
+}
+
+Sample Wait(pid_t pid, double started) {
+  Sample s;
+  int status = 0;
+  rusage ru{};
+  if (pid < 0 || wait4(pid, &status, 0, &ru) != pid) return s;
+  s.wall = Now() - started;
+  s.cpu = Seconds(ru.ru_utime) + Seconds(ru.ru_stime);
+  s.maxrssKiB = ru.ru_maxrss;
+  s.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return s;
+}
+
+Sample Run(const Child& c, const std::string& dir) {
+  double started = Now();
+  return Wait(Start(c, dir), started);
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+long FileSize(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::string Format(const char* fmt, auto... args) {
+  char text[512];
+  std::snprintf(text, sizeof text, fmt, args...);
+  return text;
+}
+
+// Collects the report: printed as it goes, and kept for the README.
+class Report {
+ public:
+  void Line(const std::string& s) {
+    std::printf("%s\n", s.c_str());
+    std::fflush(stdout);
+    text += s + "\n";
+  }
+  void Verdict(bool ok) {
+    all = all && ok;
+    missed += ok ? 0 : 1;
+  }
+  const std::string& Text() const { return text; }
+  bool AllMet() const { return all; }
+  int Missed() const { return missed; }
+
+ private:
+  std::string text;
+  bool all = true;
+  int missed = 0;
+};
+
+const char* Mark(bool ok) { return ok ? "met" : "MISSED"; }
+
+struct Drawing {
+  std::string name;  // inside the work directory
+  long bytes = 0;
+};
+
+bool Generate(const Options& o, const std::string& name, long bytes, int seed, Drawing* d) {
+  d->name = name;
+  std::string path = o.work + "/" + name;
+  if (FileSize(path) < bytes) {
+    Child gen{{o.tools + "/gen_hpgl", std::to_string(bytes), name, std::to_string(seed)}};
+    gen.err = "/dev/stderr";
+    if (Run(gen, o.work).status != 0) return false;
+  }
+  d->bytes = FileSize(path);
+  return d->bytes >= bytes;
+}
+
+// The three contenders on one drawing. The drawing's name has no leading "/":
+// plotline would take it for an option.
+Child Yardstick(const Options& o, const Drawing& d) { return {{o.tools + "/yardstick", d.name}}; }
+Child Plotline(const Options& o, const Drawing& d) {
+  return {{o.bin + "/plotline", "-q", "-o", d.name + ".647", d.name}};
+}
+Child Vecthin(const Options& o, const Drawing& d) { return {{o.bin + "/vecthin", d.name}}; }
+
+struct Series {
+  const char* label;
+  Child child;
+  std::vector<Sample> samples;
+  double Wall() const {
+    std::vector<double> v;
+    for (const auto& s : samples) v.push_back(s.wall);
+    return Median(v);
+  }
+  double Cpu() const {
+    std::vector<double> v;
+    for (const auto& s : samples) v.push_back(s.cpu);
+    return Median(v);
+  }
+  long MaxRss() const {
+    long m = 0;
+    for (const auto& s : samples) m = std::max(m, s.maxrssKiB);
+    return m;
+  }
+  bool Ok() const {
+    for (const auto& s : samples)
+      if (s.status != 0) return false;
+    return !samples.empty();
+  }
+};
+
+// Runs every series once per round, in an order that turns each round, so that a
+// slow spell of the machine falls on all of them alike.
+void Rounds(std::vector<Series>& series, const Options& o, int runs) {
+  for (int r = 0; r < runs; ++r)
+    for (size_t i = 0; i < series.size(); ++i) {
+      Series& s = series[(i + r) % series.size()];
+      s.samples.push_back(Run(s.child, o.work));
+    }
+}
+
+double MiB(long kib) { return kib / 1024.0; }
+
+void Conversion(const Options& o, const Drawing& big, Report& rep) {
+  std::vector<Series> s = {{"yardstick: getc_unlocked + strtod", Yardstick(o, big), {}},
+                           {"plotline -q -o (HPGL to .647)", Plotline(o, big), {}},
+                           {"vecthin (HPGL to simple HPGL)", Vecthin(o, big), {}}};
+  Rounds(s, o, o.runs);
+  rep.Line(Format("### Conversion speed: %s, %.1f MB, median of %d runs", big.name.c_str(),
+                  big.bytes / 1e6, o.runs));
+  rep.Line("");
+  rep.Line("| program | wall s | CPU s | wall / yardstick | CPU / yardstick | target | |");
+  rep.Line("|---|---|---|---|---|---|---|");
+  double yw = s[0].Wall(), yc = s[0].Cpu();
+  for (const auto& e : s) {
+    double rw = e.Wall() / yw, rc = e.Cpu() / yc;
+    bool yard = &e == &s[0];
+    bool ok = e.Ok() && (yard || (rw <= 2 && rc <= 2));
+    if (!yard) rep.Verdict(ok);
+    rep.Line(Format("| %s | %.3f | %.3f | %.2f | %.2f | %s | %s |", e.label, e.Wall(), e.Cpu(), rw,
+                    rc, yard ? "" : "<= 2", yard ? (e.Ok() ? "" : "FAILED") : Mark(ok)));
+  }
+  rep.Line("");
+}
+
+void Memory(const Options& o, const Drawing& big, const Drawing& huge, Report& rep) {
+  rep.Line(Format("### Peak memory (ru_maxrss): %.1f MB and %.1f MB drawings", big.bytes / 1e6,
+                  huge.bytes / 1e6));
+  rep.Line("");
+  rep.Line(Format("| program | %.1f MB drawing | %.1f MB drawing | target | |", big.bytes / 1e6,
+                  huge.bytes / 1e6));
+  rep.Line("|---|---|---|---|---|");
+  const struct {
+    const char* label;
+    Child (*make)(const Options&, const Drawing&);
+  } programs[] = {{"plotline -q -o", Plotline}, {"vecthin", Vecthin}};
+  for (const auto& p : programs) {
+    Sample a = Run(p.make(o, big), o.work);
+    Sample b = Run(p.make(o, huge), o.work);
+    // Constant: memory that grew with the drawing would take many megabytes more
+    // for ten times as many instructions; a few pages more are code and data
+    // touched for the first time.
+    bool ok = a.status == 0 && b.status == 0 && b.maxrssKiB < 16 * 1024 &&
+              b.maxrssKiB <= a.maxrssKiB + 1024;
+    rep.Verdict(ok);
+    rep.Line(Format("| %s | %.2f MiB | %.2f MiB (%.1f s) | < 16 MiB, constant | %s |", p.label,
+                    MiB(a.maxrssKiB), MiB(b.maxrssKiB), b.wall, Mark(ok)));
+  }
+  rep.Line("");
+}
+
+// plotsim's own account: "... N bytes in S s: B baud, P % of 9600".
+std::string SimSummary(const std::string& report) {
+  size_t nl = report.find('\n');
+  std::string first = report.substr(0, nl);
+  const char* prefix = "plotsim: ";
+  return first.rfind(prefix, 0) == 0 ? first.substr(std::strlen(prefix)) : first;
+}
+
+bool WaitForPath(const std::string& path, double seconds) {
+  double end = Now() + seconds;
+  while (Now() < end) {
+    if (access(path.c_str(), F_OK) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// One plot through the emulator: plotsim serves a link, plotline is our own child
+// so that its CPU time is its alone.
+struct LineRun {
+  Sample plot, sim;
+  std::string simReport;
+};
+
+LineRun PlotThroughSim(const Options& o, const Drawing& d, int i) {
+  LineRun r;
+  std::string link = Format("com2-%d", i), report = Format("plotsim-%d.txt", i);
+  unlink((o.work + "/" + link).c_str());
+  Child sim{{o.bin + "/plotsim", "-b", "9600", "-l", link}};
+  sim.err = report;
+  double simStart = Now();
+  pid_t simPid = Start(sim, o.work);
+  if (!WaitForPath(o.work + "/" + link, 10)) {
+    kill(simPid, SIGTERM);
+    r.sim = Wait(simPid, simStart);
+    return r;
+  }
+  Child plot{{o.bin + "/plotline", "-q", d.name}};
+  plot.env = {"CM6470_COM2=" + link};
+  r.plot = Run(plot, o.work);
+  r.sim = Wait(simPid, simStart);
+  r.simReport = SimSummary(ReadText(o.work + "/" + report));
+  return r;
+}
+
+void LineUse(const Options& o, const Drawing& small, Report& rep) {
+  // The bytes on the wire are those of the .647 file: each line goes out as LF,
+  // the line, LF, and is stored as the line, CR, LF.
+  Sample save = Run(Plotline(o, small), o.work);
+  long wire = FileSize(o.work + "/" + small.name + ".647");
+  int runs = std::max(1, std::min(o.runs, 3));
+  rep.Line(
+      Format("### Plotting through plotsim at 9600 baud: %s, %ld bytes on the wire, "
+             "median of %d runs",
+             small.name.c_str(), wire, runs));
+  rep.Line("");
+  if (save.status != 0 || wire <= 0 || access((o.bin + "/plotsim").c_str(), X_OK) != 0) {
+    rep.Line("not measured: plotsim or the saved stream is missing");
+    rep.Verdict(false);
+    rep.Line("");
+    return;
+  }
+  std::vector<double> use, cpuShare, wall;
+  std::string simText;
+  bool ok = true;
+  for (int i = 0; i < runs; ++i) {
+    LineRun r = PlotThroughSim(o, small, i);
+    ok = ok && r.plot.status == 0 && r.sim.status == 0;
+    double ideal = wire * 10.0 / 9600;
+    wall.push_back(r.plot.wall);
+    use.push_back(r.plot.wall > 0 ? ideal / r.plot.wall * 100 : 0);
+    cpuShare.push_back(r.plot.wall > 0 ? r.plot.cpu / r.plot.wall * 100 : 100);
+    simText = r.simReport;
+  }
+  double u = Median(use), c = Median(cpuShare);
+  bool useOk = ok && u >= 97, cpuOk = ok && c < 5;
+  rep.Verdict(useOk);
+  rep.Line("| figure | value | target | |");
+  rep.Line("|---|---|---|---|");
+  rep.Line(
+      Format("| line utilisation (wire bytes x 10 / 9600 against plotline's wall time "
+             "%.2f s) | %.1f %% | >= 97 %% | %s |",
+             Median(wall), u, Mark(useOk)));
+  rep.Verdict(cpuOk);
+  rep.Line(Format("| plotline's CPU time against its wall time | %.2f %% | < 5 %% | %s |", c,
+                  Mark(cpuOk)));
+  rep.Line("");
+  rep.Line("plotsim's account of the last run: " + simText);
+  rep.Line("");
+}
+
+void Desk(const Options& o, const Drawing& big, Report& rep) {
+  rep.Line("### plotdesk: repaint and load to first picture");
+  rep.Line("");
+  if (o.plotdeskBench.empty() || access(o.plotdeskBench.c_str(), X_OK) != 0) {
+    rep.Line("not measured: no plotdesk benchmark in this build");
+    rep.Verdict(false);
+    rep.Line("");
+    return;
+  }
+  Child desk{{o.plotdeskBench, big.name}};
+  desk.out = "plotdesk-bench.txt";
+  desk.env = {"QT_QPA_PLATFORM=offscreen"};
+  Sample s = Run(desk, o.work);
+  std::string out = ReadText(o.work + "/plotdesk-bench.txt");
+  std::istringstream lines(out);
+  for (std::string l; std::getline(lines, l);) rep.Line(l);
+  bool ok = s.status == 0;
+  rep.Verdict(ok);
+  rep.Line(Format("(plotdesk_bench exit status %d)", s.status));
+  rep.Line("");
+}
+
+std::string Today() {
+  std::time_t t = std::time(nullptr);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", std::gmtime(&t));
+  return text;
+}
+
+// Replaces what stands between the two markers of the README, or appends a
+// Performance section carrying them.
+bool WriteReadme(const std::string& path, const std::string& body) {
+  const std::string begin = "<!-- bench:begin -->", end = "<!-- bench:end -->";
+  std::string text = ReadText(path);
+  size_t b = text.find(begin), e = text.find(end);
+  std::string block = begin + "\n" + body + end;
+  if (b == std::string::npos || e == std::string::npos || e < b) {
+    if (!text.empty() && text.back() != '\n') text += "\n";
+    text += "\n## Performance\n\nRegenerated by `make bench`.\n\n" + block + "\n";
+  } else {
+    text.replace(b, e + end.size() - b, block);
+  }
+  std::string tmp = path + ".bench-tmp";
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    f << text;
+    if (!f) return false;
+  }
+  return std::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+bool ParseArgs(int argc, char** argv, Options* o) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string k = argv[i], v = argv[i + 1];
+    if (k == "--bin")
+      o->bin = v;
+    else if (k == "--tools")
+      o->tools = v;
+    else if (k == "--work")
+      o->work = v;
+    else if (k == "--runs")
+      o->runs = std::max(1, std::atoi(v.c_str()));
+    else if (k == "--readme")
+      o->readme = v;
+    else if (k == "--plotdesk-bench")
+      o->plotdeskBench = v;
+    else
+      return false;
+  }
+  return argc % 2 == 1 && !o->bin.empty() && !o->tools.empty() && !o->work.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!ParseArgs(argc, argv, &o)) {
+    std::fputs(
+        "usage: bench_run --bin DIR --tools DIR --work DIR [--runs N] [--readme FILE] "
+        "[--plotdesk-bench FILE]\n",
+        stderr);
+    return 2;
+  }
+  mkdir(o.work.c_str(), 0755);
+  Drawing big, huge, small;
+  if (!Generate(o, "drawing10.plt", 10'500'000, 1, &big) ||
+      !Generate(o, "drawing100.plt", 105'000'000, 1, &huge) ||
+      !Generate(o, "drawing-line.plt", 24'000, 2, &small)) {
+    std::fputs("bench_run: cannot generate the drawings\n", stderr);
+    return 1;
+  }
+  Report rep;
+  rep.Line(Format("Measured %s on a machine with %u cores, release build.", Today().c_str(),
+                  std::thread::hardware_concurrency()));
+  rep.Line("");
+  Conversion(o, big, rep);
+  Memory(o, big, huge, rep);
+  LineUse(o, small, rep);
+  Desk(o, big, rep);
+  rep.Line(rep.AllMet() ? "All targets met." : Format("Targets missed: %d.", rep.Missed()));
+  if (!o.readme.empty() && !WriteReadme(o.readme, rep.Text())) {
+    std::fprintf(stderr, "bench_run: cannot write %s\n", o.readme.c_str());
+    return 1;
+  }
+  return rep.AllMet() ? 0 : 1;
+}
