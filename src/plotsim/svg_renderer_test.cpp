@@ -1,0 +1,83 @@
+#include "plotsim/svg_renderer.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class SvgRendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/plotsim-svg-XXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    path = name;
+  }
+  void TearDown() override { unlink(path.c_str()); }
+  // The polylines of the picture, one a line.
+  std::string Polylines() {
+    std::string all = ReadAll(path), out;
+    std::istringstream lines(all);
+    for (std::string l; std::getline(lines, l);)
+      if (l.rfind("<polyline", 0) == 0) out += l + "\n";
+    return out;
+  }
+  std::string path;
+};
+
+TEST_F(SvgRendererTest, JoinsContinuingStrokesOfOnePen) {
+  SvgRenderer svg;
+  ASSERT_EQ(svg.Open(path), 0);
+  svg.Stroke(1, {200, 400}, {600, 400});
+  svg.Stroke(1, {600, 400}, {600, 800});
+  svg.Stroke(2, {600, 800}, {0, 0});  // another pen
+  svg.Stroke(2, {10, 10}, {20, 20});  // a move in between
+  svg.Stroke(0, {20, 20}, {30, 30});  // no pen held
+  EXPECT_EQ(svg.Finish(), 0);
+  EXPECT_EQ(Polylines(),
+            "<polyline class=\"p1\" points=\"200,400 600,400 600,800\"/>\n"
+            "<polyline class=\"p2\" points=\"600,800 0,0\"/>\n"
+            "<polyline class=\"p2\" points=\"10,10 20,20\"/>\n"
+            "<polyline class=\"p0\" points=\"20,20 30,30\"/>\n");
+  std::string all = ReadAll(path);
+  EXPECT_NE(all.find("width=\"420mm\" height=\"297mm\" viewBox=\"0 0 8400 5940\""),
+            std::string::npos);
+  EXPECT_NE(all.find(".p2{stroke:#d00000}"), std::string::npos);
+  EXPECT_NE(all.find("matrix(1 0 0 -1 0 5940)"), std::string::npos);
+  EXPECT_TRUE(all.ends_with("</g>\n</svg>\n"));
+}
+
+TEST_F(SvgRendererTest, SplitsVeryLongPolylines) {
+  SvgRenderer svg;
+  ASSERT_EQ(svg.Open(path), 0);
+  for (long i = 0; i < 1000; i++) svg.Stroke(1, {i, 0}, {i + 1, 0});
+  ASSERT_EQ(svg.Finish(), 0);
+  std::string lines = Polylines();
+  long count = 0, points = 0;
+  for (char c : lines) count += c == '\n', points += c == ',';
+  EXPECT_GT(count, 1);
+  // Each piece starts where the one before ended, so one point repeats per split.
+  EXPECT_EQ(points, 1001 + count - 1);
+}
+
+TEST(SvgRenderer, AnswersTheReasonWhenTheFileCannotBeMade) {
+  SvgRenderer svg;
+  EXPECT_EQ(svg.Open("/nonexistent-dir/x.svg"), ENOENT);
+  EXPECT_FALSE(svg.IsOpen());
+  svg.Stroke(1, {0, 0}, {1, 1});
+  EXPECT_EQ(svg.Finish(), 0);
+}
+
+}  // namespace
