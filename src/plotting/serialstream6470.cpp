@@ -5,6 +5,7 @@
 SerialStream6470::SerialStream6470(const SerialParams& settings, std::unique_ptr<SerialPort> p)
     : ptr(status), noWait(0), port(std::move(p)) {
   last[0] = 0;
+  held.reserve(16 * kLast);
   DropStatus();
   port->Open(settings);
 }
@@ -32,23 +33,54 @@ SerialStream6470::operator int() {
     }
   }
   if (std::strcmp(status, "RRRR\r") == 0) Send(nullptr);
-  return std::strcmp(status, "TTTT\r") == 0 || noWait ? 1 : 0;
+  if (std::strcmp(status, "TTTT\r") != 0) return noWait ? 1 : 0;
+  awaiting = false;
+  if (held.empty()) return 1;
+  SendHeld();
+  return noWait ? 1 : 0;
 }
 
 int SerialStream6470::Send(const char* line) {
-  DropStatus();
-  if (line) {
-    if (line != last) {
-      std::strncpy(last, line, kLast - 1);
-      last[kLast - 1] = 0;
-    }
-    port->PutByte('\n');
-    for (const char* s = last; *s; ++s) port->PutByte(static_cast<unsigned char>(*s));
-    port->PutByte('\n');
-  } else if (last[0]) {
-    Send(last);
+  if (!line) {
+    DropStatus();
+    if (last[0]) Transmit(last);
+  } else if (awaiting && !noWait) {
+    // The status is kept: it may be the reply to the line still unanswered.
+    held.append(line);
+    held.push_back('\0');
+  } else {
+    Transmit(line);
   }
   return *this;
+}
+
+void SerialStream6470::Transmit(const char* line) {
+  DropStatus();
+  if (line != last) {
+    std::strncpy(last, line, kLast - 1);
+    last[kLast - 1] = 0;
+  }
+  port->PutByte('\n');
+  for (const char* s = last; *s; ++s) port->PutByte(static_cast<unsigned char>(*s));
+  port->PutByte('\n');
+  awaiting = true;
+}
+
+void SerialStream6470::SendHeld() {
+  size_t end = held.find('\0');
+  Transmit(held.substr(0, end).c_str());
+  held.erase(0, end + 1);
+}
+
+void SerialStream6470::NoWait(short n) {
+  noWait = n;
+  while (noWait && !held.empty()) SendHeld();
+}
+
+int SerialStream6470::Held() const {
+  int n = 0;
+  for (char c : held) n += c == 0;
+  return n;
 }
 
 int SerialStream6470::Failed() { return port->Failed(); }

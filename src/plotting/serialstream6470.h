@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "plotting/serialport.h"
 #include "plotting/streams.h"
@@ -11,6 +12,11 @@ struct SerialParams;
 // feeds, with the plotter's handshake: "TTTT" CR says it is ready for the next
 // line, "RRRR" CR asks for the last one again, anything else is ignored. The
 // stream is ready while the last complete status line is the ready reply.
+//
+// One line per handshake: a drawing element can fill several lines at once (a
+// circle, a long polyline), and a line completed before the plotter has answered
+// the one before waits in the stream until the ready reply comes, instead of
+// going out unasked and overrunning the plotter.
 class SerialStream6470 : public Stream6470 {
  public:
   // Takes the port and opens it with the settings; whether it opened shows through
@@ -21,7 +27,8 @@ class SerialStream6470 : public Stream6470 {
 
   // When non-zero the stream reports ready whatever the plotter says, so that
   // closing a plotter that was broken off does not wait for it.
-  void NoWait(short n) { noWait = n; }
+  // Lines still held back go out at once.
+  void NoWait(short n);
   // Forgets the status received so far; the last line stays.
   void DropStatus();
 
@@ -33,8 +40,13 @@ class SerialStream6470 : public Stream6470 {
   int Failed() override;
 
   const SerialPort& Port() const { return *port; }
+  // Lines completed but not yet sent, waiting for the plotter's ready reply.
+  int Held() const;
 
  private:
+  void Transmit(const char* line);
+  void SendHeld();
+
   static constexpr int kStatus = 6;
   static constexpr int kLast = 140;
 
@@ -43,4 +55,6 @@ class SerialStream6470 : public Stream6470 {
   char* ptr;  // where the next status character goes (the line's own ptr is Stream6470's)
   short noWait;
   std::unique_ptr<SerialPort> port;
+  bool awaiting = false;  // a line went out and its ready reply has not come yet
+  std::string held;       // lines held back, each ended by a NUL
 };

@@ -114,6 +114,34 @@ TEST_F(SerialStreamTest, RepeatRequestSendsTheSameLineAgain) {
   EXPECT_EQ(line.out, framed + framed);
 }
 
+TEST_F(SerialStreamTest, LinesOfOneElementGoOutOneAHandshake) {
+  Polls("TTTT\r");
+  stream.Send("A;");
+  stream.Send("B;");
+  stream.Send("C;");  // three lines before the plotter answered the first
+  EXPECT_EQ(line.out, "\nA;\n");
+  EXPECT_EQ(stream.Held(), 2);
+  EXPECT_EQ(Polls("TT"), "000");
+  EXPECT_EQ(Polls("TT\r"), "0000");  // the reply to A; lets B; go
+  EXPECT_EQ(line.out, "\nA;\n\nB;\n");
+  EXPECT_EQ(Polls("RRRR\r"), "000000");
+  EXPECT_EQ(line.out, "\nA;\n\nB;\n\nB;\n");
+  EXPECT_EQ(Polls("TTTT\r"), "000000");
+  EXPECT_EQ(line.out, "\nA;\n\nB;\n\nB;\n\nC;\n");
+  EXPECT_EQ(Polls("TTTT\r"), "000011");
+  EXPECT_EQ(stream.Held(), 0);
+}
+
+TEST_F(SerialStreamTest, NoWaitSendsWhatIsHeldAtOnce) {
+  Polls("TTTT\r");
+  stream.Send("A;");
+  stream.Send("B;");
+  stream.NoWait(1);
+  EXPECT_EQ(line.out, "\nA;\n\nB;\n");
+  stream.Send("PK;");
+  EXPECT_EQ(line.out, "\nA;\n\nB;\n\nPK;\n");
+}
+
 TEST_F(SerialStreamTest, NoWaitIsReadyWithoutAPlotter) {
   EXPECT_EQ(static_cast<int>(stream), 0);
   stream.NoWait(1);
