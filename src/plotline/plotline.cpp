@@ -6,7 +6,9 @@
 
 #include "platform/break_signal.h"
 #include "platform/console_text.h"
+#include "platform/terminal.h"
 #include "plotline/irqcom.h"
+#include "plotline/plot.h"
 #include "plotline/save.h"
 #include "plotting/getopt.h"
 
@@ -139,6 +141,7 @@ void error(const char* text) {
 
 int abort6470() {
   EControl.Finish();  // removes the UART driver while the port is open
+  terminal_restore();
   return 0;
 }
 
@@ -172,6 +175,5 @@ int Output(DriverState& state, const char* outfile) {
     if (saved == kSaveNotCreated) PutText("Ошибка: черчение прервано\n", stderr);
     return saved == kSaveDone ? 0 : 1;
   }
-  fputs("plotline: output is not built yet\n", stderr);
-  return 1;
+  return Plot(state) ? 0 : 1;
 }
