@@ -1,0 +1,19 @@
+#pragma once
+// The program's commands, numbered as its menu and toolbar know them, and the
+// string table of status-bar hints.
+
+#include <QString>
+
+enum Command {
+  CmAbout = 2009,
+  CmOpen = 3001,
+  CmSaveAs = 3002,
+  CmSetupPlotter = 3003,
+  CmPlot = 3004,
+  CmClose = 3005,
+  CmPaper = 4001,
+  CmExit = 24310,
+};
+
+// The hint numbered id, or an empty text when the table has none.
+QString StringTable(int id);

@@ -1,0 +1,202 @@
+#include "plotdesk/dcplotter.h"
+
+#include <QPainter>
+#include <QPen>
+#include <algorithm>
+#include <cstdlib>
+
+#include "plotdesk/strokerecord.h"
+
+namespace {
+
+// Spans are drawn rightwards and downwards, where Qt's flat-capped aliased line
+// leaves out exactly its end pixel; other directions leave out the start instead.
+QPen SpanPen(const QColor& color) {
+  QPen pen(color);
+  pen.setWidth(1);
+  pen.setCapStyle(Qt::FlatCap);
+  return pen;
+}
+
+// Strokes waiting to be drawn are bounded so that a long run of one pen does not
+// hold the whole drawing in pixel form.
+constexpr size_t kBatch = 1 << 14;
+
+}  // namespace
+
+// Bresenham from a towards b, one call of pixel(x, y) per pixel; GDI leaves b out.
+template <class Pixel>
+void WalkGdiLine(QPoint a, QPoint b, bool withEnd, Pixel&& pixel) {
+  const int dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
+  const int sx = b.x() < a.x() ? -1 : 1, sy = b.y() < a.y() ? -1 : 1;
+  int x = a.x(), y = a.y();
+  if (dx >= dy) {
+    int error = 2 * dy - dx;
+    for (int i = dx + (withEnd ? 1 : 0); i > 0; --i, x += sx) {
+      pixel(x, y);
+      if (error > 0) y += sy, error -= 2 * dx;
+      error += 2 * dy;
+    }
+  } else {
+    int error = 2 * dx - dy;
+    for (int i = dy + (withEnd ? 1 : 0); i > 0; --i, y += sy) {
+      pixel(x, y);
+      if (error > 0) x += sx, error -= 2 * dy;
+      error += 2 * dx;
+    }
+  }
+}
+
+void AppendGdiLine(std::vector<QLine>& spans, QPoint a, QPoint b, bool withEnd) {
+  const bool rows = std::abs(b.x() - a.x()) >= std::abs(b.y() - a.y());
+  // A run of pixels on one row (or column) becomes one span.
+  bool open = false;
+  QPoint first, last;
+  auto close = [&] {
+    if (!open) return;
+    if (rows) {
+      spans.emplace_back(std::min(first.x(), last.x()), first.y(),
+                         std::max(first.x(), last.x()) + 1, first.y());
+    } else {
+      spans.emplace_back(first.x(), std::min(first.y(), last.y()), first.x(),
+                         std::max(first.y(), last.y()) + 1);
+    }
+  };
+  WalkGdiLine(a, b, withEnd, [&](int x, int y) {
+    if (open && (rows ? y == first.y() : x == first.x())) {
+      last = QPoint(x, y);
+      return;
+    }
+    close();
+    open = true;
+    first = last = QPoint(x, y);
+  });
+  close();
+}
+
+void DrawGdiLine(QPainter& dc, const QColor& color, QPoint from, QPoint to) {
+  std::vector<QLine> spans;
+  AppendGdiLine(spans, from, to, false);
+  if (spans.empty()) return;
+  dc.setPen(SpanPen(color));
+  dc.drawLines(spans.data(), static_cast<int>(spans.size()));
+}
+
+void FrameGdiRect(QPainter& dc, const QColor& color, const WinRect& r) {
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  dc.fillRect(r.left, r.top, r.Width(), 1, color);
+  dc.fillRect(r.left, r.bottom - 1, r.Width(), 1, color);
+  dc.fillRect(r.left, r.top, 1, r.Height(), color);
+  dc.fillRect(r.right - 1, r.top, 1, r.Height(), color);
+}
+
+DCPlotter::DCPlotter(QPainter& d, const WinRect& a, const Paper& paper, const Coord& shift)
+    : Plotter(paper, shift),
+      dc(d),
+      area(a),
+      color(Qt::black),
+      origin(paper.MLeft, paper.MBottom),
+      scaleX((a.right - a.left - 1) / Size.x),
+      scaleY((a.bottom - a.top - 1) / Size.y) {
+  dc.setRenderHint(QPainter::Antialiasing, false);
+  // On a plain 32-bit image without a transform the pixels are written directly,
+  // the same pixels that the spans would give, at a fraction of the cost.
+  auto* target = dc.device() && dc.device()->devType() == QInternal::Image
+                     ? static_cast<QImage*>(dc.device())
+                     : nullptr;
+  if (target && dc.transform().isIdentity() && !dc.hasClipping() &&
+      (target->format() == QImage::Format_RGB32 ||
+       target->format() == QImage::Format_ARGB32_Premultiplied ||
+       target->format() == QImage::Format_ARGB32)) {
+    image = target;
+    pixel = color.rgba();
+  }
+}
+
+DCPlotter::~DCPlotter() { Flush(); }
+
+QColor DCPlotter::PenColor(unsigned pen) {
+  switch (pen) {
+    case 1:
+      return QColor(255, 0, 0);
+    case 2:
+      return QColor(0, 255, 0);
+    case 3:
+      return QColor(0, 0, 255);
+    case 4:
+      return QColor(200, 10, 255);
+    case 5:
+      return QColor(10, 150, 255);
+    default:
+      return QColor(0, 0, 0);
+  }
+}
+
+QPoint DCPlotter::Pixel(const Coord& c) const {
+  const int px = area.left + static_cast<int>((c.x - origin.x) * scaleX);
+  const int py = area.bottom - static_cast<int>((c.y - origin.y) * scaleY) - 1;
+  return QPoint(px, py);
+}
+
+int DCPlotter::DoMoveTo(const Coord& c) {
+  position = Pixel(c);
+  return 0;
+}
+
+// GDI's line leaves out its end pixel; the pixel set afterwards completes it, so
+// the stroke covers both ends.
+int DCPlotter::DoLineTo(const Coord& c) {
+  const QPoint to = Pixel(c);
+  if (image) {
+    const int w = image->width(), h = image->height();
+    uchar* bits = image->bits();
+    const qsizetype stride = image->bytesPerLine();
+    const QRgb value = pixel;
+    WalkGdiLine(position, to, true, [=](int x, int y) {
+      if (unsigned(x) < unsigned(w) && unsigned(y) < unsigned(h)) {
+        reinterpret_cast<QRgb*>(bits + y * stride)[x] = value;
+      }
+    });
+    position = to;
+    return 0;
+  }
+  AppendGdiLine(spans, position, to, true);
+  position = to;
+  if (spans.size() >= kBatch) Flush();
+  return 0;
+}
+
+int DCPlotter::SelectPen(unsigned pen) {
+  const QColor next = PenColor(pen);
+  if (next != color) {
+    Flush();
+    color = next;
+    pixel = color.rgba();
+  }
+  return 0;
+}
+
+void DCPlotter::Flush() {
+  if (spans.empty()) return;
+  const QPen saved = dc.pen();
+  dc.setPen(SpanPen(color));
+  dc.drawLines(spans.data(), static_cast<int>(spans.size()));
+  dc.setPen(saved);
+  spans.clear();
+}
+
+void DCPlotter::Play(const StrokeRecord& record) {
+  record.Play([this](StrokeRecord::Kind kind, const Coord& c) {
+    switch (kind) {
+      case StrokeRecord::Move:
+        DoMoveTo(c);
+        break;
+      case StrokeRecord::Line:
+        DoLineTo(c);
+        break;
+      case StrokeRecord::Pen:
+        SelectPen(static_cast<unsigned>(c.x));
+        break;
+    }
+  });
+}

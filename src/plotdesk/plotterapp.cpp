@@ -1,0 +1,236 @@
+#include "plotdesk/plotterapp.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <cerrno>
+#include <cstring>
+
+#include "plotdesk/aboutdialog.h"
+#include "plotdesk/commands.h"
+#include "plotdesk/icons.h"
+#include "plotdesk/messages.h"
+#include "plotdesk/plotwindow.h"
+#include "plotting/drawings.h"
+
+namespace {
+
+QFont TenPoint(QFont font) {
+  font.setPointSize(10);
+  return font;
+}
+
+// The first local file of a drop, or an empty text.
+QString FirstLocalFile(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return QString();
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) return url.toLocalFile();
+  }
+  return QString();
+}
+
+}  // namespace
+
+MainFrame::MainFrame(PlotterApp& a, PlotWindow* client) : app(a) {
+  setCentralWidget(client);
+  setWindowIcon(Icons::Icon("1001"));
+  setAcceptDrops(true);
+  BuildMenu();
+  BuildToolBar();
+  QStatusBar* status = statusBar();
+  status->setFont(TenPoint(status->font()));
+  status->setSizeGripEnabled(false);
+}
+
+QAction* MainFrame::AddCommand(QMenu* menu, int command, const QString& text) {
+  QAction* action = menu->addAction(text);
+  action->setStatusTip(StringTable(command));
+  connect(action, &QAction::triggered, this, [this, command] { app.Execute(command); });
+  actions[command] = action;
+  return action;
+}
+
+void MainFrame::BuildMenu() {
+  QMenu* file = menuBar()->addMenu("Ф&айл");
+  file->menuAction()->setStatusTip(StringTable(CmOpen - 1));
+  AddCommand(file, CmOpen, "Открыть");
+  AddCommand(file, CmClose, "Закрыть");
+  AddCommand(file, CmSaveAs, "Сохранить как...");
+  file->addSeparator();
+  AddCommand(file, CmSetupPlotter, "Настроить плоттер");
+  AddCommand(file, CmPlot, "Начертить")->setEnabled(false);
+  file->addSeparator();
+  AddCommand(file, CmExit, "Выход\tAlt+F4")->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+
+  QMenu* settings = menuBar()->addMenu("Настройки");
+  settings->menuAction()->setStatusTip(StringTable(CmPaper - 1));
+  AddCommand(settings, CmPaper, "Бумага");
+
+  // "Помощь" stands at the right end of the bar, in a bar of its own.
+  auto* right = new QMenuBar(menuBar());
+  QMenu* help = right->addMenu("Помощь");
+  AddCommand(help, CmAbout, "О программе");
+  menuBar()->setCornerWidget(right, Qt::TopRightCorner);
+
+  for (QMenu* menu : {file, settings, help}) {
+    connect(menu, &QMenu::aboutToShow, &app, &PlotterApp::UpdateCommands);
+  }
+}
+
+void MainFrame::BuildToolBar() {
+  toolBar = addToolBar(QString());
+  toolBar->setObjectName("toolbar");
+  toolBar->setMovable(false);
+  toolBar->setFloatable(false);
+  toolBar->setIconSize(QSize(20, 20));
+  toolBar->setFont(TenPoint(toolBar->font()));
+  toolBar->toggleViewAction()->setVisible(false);
+  auto gap = [this] {
+    auto* space = new QWidget(toolBar);
+    space->setFixedWidth(6);
+    toolBar->addWidget(space);
+  };
+  const int buttons[] = {CmOpen, CmSaveAs, CmClose, 0, CmSetupPlotter, CmPlot, 0, CmPaper};
+  for (int command : buttons) {
+    if (!command) {
+      gap();
+      continue;
+    }
+    QAction* action = actions.at(command);
+    action->setIcon(Icons::Icon(QByteArray::number(command).constData()));
+    action->setEnabled(false);  // until the enabling rule has been applied
+    toolBar->addAction(action);
+  }
+}
+
+QAction* MainFrame::Action(int command) const {
+  auto it = actions.find(command);
+  return it == actions.end() ? nullptr : it->second;
+}
+
+QToolButton* MainFrame::ToolButton(int command) const {
+  QAction* action = Action(command);
+  return action ? qobject_cast<QToolButton*>(toolBar->widgetForAction(action)) : nullptr;
+}
+
+void MainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (!FirstLocalFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainFrame::dropEvent(QDropEvent* event) {
+  const QString name = FirstLocalFile(event->mimeData());
+  if (name.isEmpty()) return;
+  event->acceptProposedAction();
+  app.ShowFile(&name);
+}
+
+PlotterApp::PlotterApp(const QString& file) : fileName(file) {}
+
+PlotterApp::~PlotterApp() = default;
+
+void PlotterApp::InitMainWindow() {
+  client = new PlotWindow;
+  frame = std::make_unique<MainFrame>(*this, client);
+  ShowFile(nullptr);
+  frame->showNormal();
+}
+
+QString PlotterApp::Caption(const QString& name) {
+  if (name.isEmpty()) return kName;
+  const QString shown = name.size() <= 40 ? name : "..." + name.right(37);
+  // "[*]" in a window title is Qt's placeholder for the modified mark.
+  return QString("Драйвер плоттера (%1)").arg(shown).replace("[*]", "[*][*]");
+}
+
+void PlotterApp::ShowFile(const QString* name) {
+  if (name) fileName = *name;
+  client->SetDrawingFile(fileName);
+  const Drawing* drawing = client->CurrentDrawing();
+  const bool directory = !fileName.isEmpty() && QFileInfo(fileName).isDir();
+  if (drawing && (!drawing->IsOpen() || directory)) {
+    const int error = directory ? EISDIR : drawing->Error();
+    ui::MessageBox(frame.get(),
+                   QString("Не удаётся открыть чертёж %1:\n%2")
+                       .arg(fileName, QString::fromLocal8Bit(std::strerror(error))),
+                   "Ошибка");
+    fileName.clear();
+    client->SetDrawingFile(fileName);
+  }
+  frame->setWindowTitle(Caption(fileName));
+  UpdateCommands();
+}
+
+bool PlotterApp::CommandEnabled(int command) const {
+  switch (command) {
+    case CmSaveAs:
+    case CmPlot:
+    case CmClose:
+      return !fileName.isEmpty();
+    default:
+      return true;
+  }
+}
+
+void PlotterApp::UpdateCommands() {
+  for (int command :
+       {CmOpen, CmSaveAs, CmClose, CmSetupPlotter, CmPlot, CmPaper, CmAbout, CmExit}) {
+    frame->Action(command)->setEnabled(CommandEnabled(command));
+  }
+}
+
+void PlotterApp::Execute(int command) {
+  if (!CommandEnabled(command)) return;
+  switch (command) {
+    case CmOpen:
+      return FileOpen();
+    case CmClose:
+      return FileClose();
+    case CmSaveAs:
+      return FileSaveAs();
+    case CmSetupPlotter:
+      return client->EditPort();
+    case CmPlot:
+      return client->Plot();
+    case CmPaper:
+      return client->EditPaper();
+    case CmAbout:
+      return About();
+    case CmExit:
+      frame->close();
+      return;
+  }
+}
+
+void PlotterApp::FileOpen() {
+  const std::optional<QString> chosen = ui::OpenFileName(frame.get());
+  if (!chosen) return;  // the drawing, the picture and the caption stay
+  ShowFile(&*chosen);
+}
+
+void PlotterApp::FileClose() {
+  fileName.clear();
+  ShowFile(nullptr);
+}
+
+void PlotterApp::FileSaveAs() {
+  if (fileName.isEmpty()) return;
+  const std::optional<QString> chosen = ui::SaveFileName(frame.get(), ProposedSaveName(fileName));
+  if (chosen) client->Save(*chosen);
+}
+
+void PlotterApp::About() {
+  PlotterAppAboutDlg about(frame.get());
+  about.exec();
+}
+
+QString ProposedSaveName(const QString& name) {
+  const int slash = std::max(name.lastIndexOf('\\'), name.lastIndexOf('/'));
+  return name.mid(slash + 1).section('.', 0, 0);
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The application's state and commands: the current drawing file's name and the
+// main window, a frame with menu, toolbar and status bar around a PlotWindow.
+
+#include <QMainWindow>
+#include <QObject>
+#include <QString>
+#include <map>
+#include <memory>
+
+class PlotWindow;
+class PlotterApp;
+class QAction;
+class QToolButton;
+class QToolBar;
+
+class MainFrame : public QMainWindow {
+  Q_OBJECT
+ public:
+  MainFrame(PlotterApp& app, PlotWindow* client);
+
+  QAction* Action(int command) const;
+  QToolButton* ToolButton(int command) const;
+  QToolBar* ToolBar() const { return toolBar; }
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  QAction* AddCommand(QMenu* menu, int command, const QString& text);
+  void BuildMenu();
+  void BuildToolBar();
+
+  PlotterApp& app;
+  QToolBar* toolBar = nullptr;
+  std::map<int, QAction*> actions;
+};
+
+class PlotterApp : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr const char* kName = "Драйвер плоттера СМ-6470";
+
+  // file: the drawing named on the command line, or empty.
+  explicit PlotterApp(const QString& file = QString());
+  ~PlotterApp() override;
+
+  // Builds and shows the main window and loads the command line's drawing.
+  void InitMainWindow();
+
+  // Applies a file name (or, given none, the one already recorded): loads it,
+  // sets the caption and the commands.
+  void ShowFile(const QString* name);
+  void Execute(int command);
+  bool CommandEnabled(int command) const;
+  void UpdateCommands();
+
+  const QString& FileName() const { return fileName; }
+  MainFrame* Frame() const { return frame.get(); }
+  PlotWindow* Client() const { return client; }
+
+  // The caption for a file name: the name itself, or its last 37 characters after
+  // "..." when it is longer than 40.
+  static QString Caption(const QString& name);
+
+ private:
+  void FileOpen();
+  void FileClose();
+  void FileSaveAs();
+  void About();
+
+  QString fileName;  // empty while no drawing is loaded
+  PlotWindow* client = nullptr;
+  std::unique_ptr<MainFrame> frame;
+};
+
+// The Save As dialog's proposal: the name after its last "\" or "/", cut at its
+// first ".".
+QString ProposedSaveName(const QString& name);

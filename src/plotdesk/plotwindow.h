@@ -1,0 +1,72 @@
+#pragma once
+// The main window's client: the picture of the sheet with its margins and the
+// loaded drawing, and the settings that plotting and saving use.
+
+#include <QImage>
+#include <QWidget>
+#include <memory>
+
+#include "plotdesk/dcplotter.h"
+#include "plotdesk/strokerecord.h"
+#include "plotting/geometry.h"
+#include "plotting/serialparams.h"
+
+class Drawing;
+
+class PlotWindow : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr QRgb kBackground = qRgb(245, 197, 114);
+
+  explicit PlotWindow(QWidget* parent = nullptr, size_t recordBound = StrokeRecord::kDefaultBound);
+  ~PlotWindow() override;
+
+  QSize sizeHint() const override { return QSize(600, 400); }
+
+  // Replaces the drawing by the one read from the file (none for an empty name).
+  int SetDrawingFile(const QString& name);
+  // Replaces the drawing; the picture is drawn anew.
+  void SetDrawing(std::unique_ptr<Drawing> drawing);
+  Drawing* CurrentDrawing() const { return drawing.get(); }
+
+  // Fits the sheet's picture to a client area of cx x cy pixels; 1 when its size
+  // changed or there is no room for it, 0 when it stayed the same.
+  int FitSheet(int cx, int cy);
+  WinRect SheetRect() const;
+
+  void EditPaper();
+  void EditPort();
+  void Plot();
+  int Save(const QString& name);
+
+  SerialParams serial{1, 9600, 7, SerialParams::Even, 1, 0};
+  Paper paper{0, 0, 420, 297, 1, 1, 1, 1};
+  short previewWidth = 0, previewHeight = 0;
+
+  // How the last paint drew the drawing: from the record, or by replaying it.
+  bool LastPaintUsedRecord() const { return paintedFromRecord; }
+  int Replays() const { return replays; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void PaintDrawing(QPainter& dc, const WinRect& area);
+  void RenderPicture(const WinRect& area);
+  void PaperChanged();
+
+  QString fileName;
+  std::unique_ptr<Drawing> drawing;
+  StrokeRecord record;
+  // The drawing as last drawn, and where: repainting the same area draws it again.
+  QImage picture;
+  QRect pictureArea;
+  bool recordTried = false;
+  bool paintedFromRecord = false;
+  int replays = 0;
+};
+
+// True when a file of this name is read as CM-6470 commands: the text after the
+// name's last "." is "647".
+bool Is6470Name(const QString& name);

@@ -1,0 +1,127 @@
+#include "plotdesk/serialsetupdialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "plotdesk/dialogunits.h"
+
+namespace {
+
+struct Choice {
+  int id;
+  const char* text;
+};
+
+}  // namespace
+
+SerialSetupDialog::SerialSetupDialog(QWidget* parent, SerialParams* p)
+    : QDialog(parent),
+      params(p),
+      ports(new QButtonGroup(this)),
+      speeds(new QButtonGroup(this)),
+      formats(new QButtonGroup(this)),
+      stops(new QButtonGroup(this)) {
+  setWindowTitle("Параметры связи");
+  DialogUnits du(this);
+
+  // Created in the tab order: OK, port, speed, format, check box, Отмена, stop bits.
+  auto* ok = new QPushButton("OK", this);
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  du.Place(ok, 132, 4, 52, 16);
+
+  auto group = [&](QButtonGroup* buttons, const char* title, QRect frame, int x, int y, int cx,
+                   std::initializer_list<Choice> choices) {
+    du.Place(new QGroupBox(title, this), frame.x(), frame.y(), frame.width(), frame.height());
+    for (const Choice& c : choices) {
+      auto* radio = new QRadioButton(c.text, this);
+      buttons->addButton(radio, c.id);
+      du.Place(radio, x, y, cx, 12);
+      y += 12;
+    }
+  };
+  group(ports, "Порт", QRect(4, 0, 56, 68), 12, 12, 32,
+        {{IdCom1, "COM1"}, {IdCom2, "COM2"}, {IdCom3, "COM3"}, {IdCom4, "COM4"}});
+  group(speeds, "Скорость", QRect(68, 0, 56, 68), 76, 12, 32,
+        {{IdBaud9600, "9600"}, {IdBaud4800, "4800"}, {IdBaud2400, "2400"}, {IdBaud1200, "1200"}});
+  group(formats, "Контроль и размер", QRect(4, 72, 120, 56), 12, 84, 108,
+        {{IdNone8, "8 бит, нет контроля"},
+         {IdEven7, "7 бит, контроль чётности"},
+         {IdOdd7, "7 бит, контроль нечётности"}});
+
+  auto* checksum = new QCheckBox("Передавать", this);
+  checksum->setObjectName(QString::number(IdCheckSum));
+  checksum->setEnabled(false);
+  du.Place(checksum, 132, 132, 56, 12);
+  for (auto [text, y] : {std::pair{"контрольную", 144}, std::pair{"сумму", 156}}) {
+    auto* line = new QLabel(text, this);
+    line->setEnabled(false);
+    du.Place(line, 140, y, 48, 12);
+  }
+
+  auto* cancel = new QPushButton("Отмена", this);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  du.Place(cancel, 132, 24, 52, 16);
+
+  group(stops, "Стоп-бит", QRect(4, 132, 121, 40), 12, 144, 108,
+        {{IdStop1, "1 стоп-бит"}, {IdStop2, "2 стоп-бита"}});
+  du.Apply(192, 179);
+  SetupWindow();
+}
+
+QAbstractButton* SerialSetupDialog::Button(int id) const {
+  for (QButtonGroup* g : {ports, speeds, formats, stops}) {
+    if (QAbstractButton* b = g->button(id)) return b;
+  }
+  return findChild<QCheckBox*>(QString::number(id));
+}
+
+bool SerialSetupDialog::Checked(int id) const { return Button(id)->isChecked(); }
+
+void SerialSetupDialog::SetupWindow() {
+  const SerialParams& s = *params;
+  const std::pair<int, bool> states[] = {
+      {IdBaud9600, s.BaudRate == 9600},
+      {IdBaud4800, s.BaudRate == 4800},
+      {IdBaud2400, s.BaudRate == 2400},
+      {IdBaud1200, s.BaudRate == 1200},
+      {IdCom1, s.Port == 0},
+      {IdCom2, s.Port == 1},
+      {IdCom3, s.Port == 2},
+      {IdCom4, s.Port == 3},
+      {IdNone8, s.Par == SerialParams::None},
+      {IdEven7, s.Par == SerialParams::Even},
+      {IdOdd7, s.Par == SerialParams::Odd},
+      {IdStop1, s.StopBits == 1},
+      {IdStop2, s.StopBits != 1},
+      {IdCheckSum, s.CkSum != 0},
+  };
+  // A value outside the choices leaves its whole group unchecked, which an
+  // exclusive group would not allow.
+  for (QButtonGroup* g : {ports, speeds, formats, stops}) g->setExclusive(false);
+  for (auto [id, checked] : states) Button(id)->setChecked(checked);
+  for (QButtonGroup* g : {ports, speeds, formats, stops}) g->setExclusive(true);
+}
+
+void SerialSetupDialog::accept() {
+  SerialParams& s = *params;
+  const std::pair<int, uint16_t> speedsById[] = {
+      {IdBaud9600, 9600}, {IdBaud4800, 4800}, {IdBaud2400, 2400}, {IdBaud1200, 1200}};
+  for (auto [id, baud] : speedsById) {
+    if (Checked(id)) s.BaudRate = baud;
+  }
+  for (int port = 0; port < 4; ++port) {
+    if (Checked(IdCom1 + port)) s.Port = port;
+  }
+  if (Checked(IdNone8)) s.ByteSize = 8, s.Par = SerialParams::None;
+  if (Checked(IdEven7)) s.ByteSize = 7, s.Par = SerialParams::Even;
+  if (Checked(IdOdd7)) s.ByteSize = 7, s.Par = SerialParams::Odd;
+  if (Checked(IdStop1)) s.StopBits = 1;
+  if (Checked(IdStop2)) s.StopBits = 2;
+  s.CkSum = Checked(IdCheckSum) ? 1 : 0;
+  QDialog::accept();
+}

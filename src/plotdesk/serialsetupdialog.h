@@ -1,0 +1,48 @@
+#pragma once
+// "Параметры связи": port, speed, data bits with parity, and stop bits of the line
+// to the plotter. The checksum box is shown but cannot be changed.
+
+#include <QDialog>
+
+#include "plotting/serialparams.h"
+
+class QAbstractButton;
+class QButtonGroup;
+
+class SerialSetupDialog : public QDialog {
+  Q_OBJECT
+ public:
+  enum Control {
+    IdCom1 = 22202,
+    IdCom2 = 22203,
+    IdCom3 = 22204,
+    IdCom4 = 22205,
+    IdEven7 = 22211,
+    IdNone8 = 22212,
+    IdOdd7 = 22213,
+    IdBaud1200 = 22221,
+    IdBaud2400 = 22222,
+    IdBaud4800 = 22223,
+    IdBaud9600 = 22224,
+    IdCheckSum = 22230,
+    IdStop1 = 22241,
+    IdStop2 = 22242,
+  };
+
+  SerialSetupDialog(QWidget* parent, SerialParams* params);
+
+  QAbstractButton* Button(int id) const;
+
+ public slots:
+  void accept() override;
+
+ private:
+  void SetupWindow();
+  bool Checked(int id) const;
+
+  SerialParams* params;
+  QButtonGroup* ports;
+  QButtonGroup* speeds;
+  QButtonGroup* formats;
+  QButtonGroup* stops;
+};

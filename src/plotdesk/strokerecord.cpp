@@ -1,0 +1,70 @@
+#include "plotdesk/strokerecord.h"
+
+#include <algorithm>
+
+#include "plotting/drawings.h"
+
+// Takes the device operations of the plotter's clipping, so that a DCPlotter on the
+// same paper that plays them draws what the replayed drawing would have drawn.
+class RecordingPlotter : public Plotter {
+ public:
+  RecordingPlotter(StrokeRecord& r, const Paper& paper) : Plotter(paper, Coord(0, 0)), record(r) {}
+
+  int SelectPen(unsigned pen) override { return Keep(StrokeRecord::Pen, Coord(pen, 0)); }
+  operator int() override { return full ? 0 : 1; }
+  bool Full() const { return full; }
+
+ protected:
+  int DoMoveTo(const Coord& c) override { return Keep(StrokeRecord::Move, c); }
+  int DoLineTo(const Coord& c) override { return Keep(StrokeRecord::Line, c); }
+
+ private:
+  int Keep(StrokeRecord::Kind kind, const Coord& c) {
+    if (!full && !record.Add(kind, c)) full = true;
+    return 0;
+  }
+
+  StrokeRecord& record;
+  bool full = false;
+};
+
+bool StrokeRecord::Add(Kind kind, const Coord& c) {
+  const size_t most = bound / kBytesPerOp;
+  if (kinds.size() >= most) return false;
+  if (kinds.size() == kinds.capacity()) {
+    // Grow by hand: doubling past the bound would overshoot it by up to twice.
+    const size_t next = std::min(most, std::max<size_t>(1024, kinds.capacity() * 2));
+    kinds.reserve(next);
+    points.reserve(next);
+  }
+  kinds.push_back(kind);
+  points.push_back(c);
+  return true;
+}
+
+bool StrokeRecord::Record(Drawing& drawing, const Paper& paper) {
+  Clear();
+  RecordingPlotter plotter(*this, paper);
+  drawing.Rewind();
+  do {
+    drawing >> plotter;
+  } while (plotter && ++drawing);
+  if (plotter.Full()) {
+    Clear();
+    return false;
+  }
+  kinds.shrink_to_fit();
+  points.shrink_to_fit();
+  valid = true;
+  return true;
+}
+
+void StrokeRecord::Clear() {
+  valid = false;
+  std::vector<Kind>().swap(kinds);
+  std::vector<Coord>().swap(points);
+}
+
+void StrokeRecord::Play(const std::function<void(Kind, const Coord&)>& op) const {
+  for (size_t i = 0; i < kinds.size(); ++i) op(kinds[i], points[i]);
+}
