@@ -333,7 +333,14 @@ void reset_HPGL() {
   init_text_par();
 }
 
-void initialize_hpgl() { reset_HPGL(); }
+// A drawing starts with the pen where a program start has it, so that the first
+// dashed stroke of a file does not depend on the drawing replayed before it (a
+// rewound drawing, the previous file): every replay of a file is the same. IN and
+// DF inside a drawing still keep the pen position.
+void initialize_hpgl() {
+  reset_HPGL();
+  hs.P_last = {0, 0};
+}
 
 int prepare_hpgl_cmd(std::FILE* hd) {
   int c = getc_unlocked(hd);

@@ -28,6 +28,14 @@ TEST(PenActions, MovesAreDeferredUntilSomethingIsDrawn) {
   EXPECT_EQ(hs.HP_pos.x, 50);
 }
 
+TEST(PenActions, EveryDrawingStartsFromTheSamePenPosition) {
+  // A dashed stroke drawn before any move starts where the pen stands: at (0, 0)
+  // in every drawing, whatever the drawing before it ended on.
+  run("PA5000,5000;PD5000,6000;");
+  EXPECT_EQ(run("LT2;PD800,0;").trace(), run("LT2;PD800,0;").trace());
+  EXPECT_EQ(run("LT2;PD800,0;").trace(), "D246.447,0 M492.894,0 D739.34,0 M800,0");
+}
+
 TEST(PenActions, LineTypes) {
   struct Case {
     std::string text;
