@@ -25,7 +25,7 @@ const char kUsage[] =
     "Faults:\n"
     "      --repeat-every N  ask for every Nth line again with \"RRRR\\r\"\n"
     "      --junk-every N    send a junk status line before every Nth ready reply\n"
-    "      --silent-after N  answer nothing after N lines (0: not even at start)\n"
+    "      --silent-after N  answer N lines, then nothing (0: not even at start)\n"
     "      --hangup-after N  hang up when N lines have come (0: at once)\n"
     "  -h, --help            show this text\n";
 

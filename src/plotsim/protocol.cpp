@@ -17,8 +17,8 @@ Protocol::Action Protocol::Start() {
   if (faults.hangupAfter == 0) {
     hungUp = true;
     a.hangup = true;
-  } else {
-    a.reply = Ready();
+  } else if (faults.silentAfter != 0) {
+    a.reply = ReadyReply();
   }
   return a;
 }
@@ -28,8 +28,9 @@ bool Protocol::Answering() const {
   return faults.silentAfter < 0 || stats.lines < faults.silentAfter;
 }
 
-std::string Protocol::Ready() {
-  if (!Answering()) return "";
+std::string Protocol::Ready() { return Answering() ? ReadyReply() : ""; }
+
+std::string Protocol::ReadyReply() {
   stats.readies++;
   std::string r;
   if (faults.junkEvery > 0 && stats.readies % faults.junkEvery == 0) {
@@ -103,8 +104,8 @@ Protocol::Action Protocol::Accept() {
   if (faults.hangupAfter >= 0 && stats.lines >= faults.hangupAfter) {
     hungUp = true;
     a.hangup = true;
-  } else {
-    a.reply = Ready();
+  } else if (faults.silentAfter < 0 || stats.lines <= faults.silentAfter) {
+    a.reply = ReadyReply();  // the last line before falling silent is still answered
   }
   return a;
 }

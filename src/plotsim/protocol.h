@@ -12,7 +12,7 @@
 struct Faults {
   long repeatEvery = 0;   // ask for every Nth line again (each once); 0: never
   long junkEvery = 0;     // send a junk status line before every Nth ready reply
-  long silentAfter = -1;  // after that many lines answer nothing; -1: never
+  long silentAfter = -1;  // answer that many lines, then nothing; -1: never
   long hangupAfter = -1;  // hang up when that many lines have come; -1: never
 };
 
@@ -51,6 +51,7 @@ class Protocol {
   const LineStats& Stats() const { return stats; }
 
  private:
+  std::string ReadyReply();
   Action Frame();
   Action Accept();
   bool Spoiled() const;

@@ -92,7 +92,7 @@ TEST(Protocol, FallsSilentAfterNLines) {
   f.silentAfter = 1;
   Protocol p(f);
   EXPECT_EQ(p.Start().reply, "TTTT\r");
-  EXPECT_EQ(Feed(p, "\nA;\n\nB;\n\nbad\n"), "[A;][B;]");
+  EXPECT_EQ(Feed(p, "\nA;\n\nB;\n\nbad\n"), "[A;]TTTT\r[B;]");
   EXPECT_FALSE(p.Answering());
   EXPECT_EQ(p.Ready(), "");
 
