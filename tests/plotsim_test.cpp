@@ -187,10 +187,14 @@ TEST(Plotsim, AnswersEachLineRecordsItAndRendersThePlot) {
 
   EXPECT_EQ(read_file(dir / "out.647"), lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n");
   std::string svg = read_file(dir / "out.svg");
-  EXPECT_NE(svg.find("<polyline class=\"p1\" points=\"200,400 600,400 600,800\"/>"),
+  EXPECT_NE(
+      svg.find("<polyline class=\"p1\" stroke=\"#000000\" points=\"200,400 600,400 600,800\"/>"),
+      std::string::npos);
+  EXPECT_NE(svg.find("<polyline class=\"p2\" stroke=\"#d00000\" points=\"0,0 8400,5940\"/>"),
             std::string::npos);
-  EXPECT_NE(svg.find("<polyline class=\"p2\" points=\"0,0 8400,5940\"/>"), std::string::npos);
-  EXPECT_NE(svg.find("<polyline class=\"p0\" points=\"8400,5940 10,10\"/>"), std::string::npos);
+  EXPECT_NE(svg.find("<polyline class=\"p0\" stroke=\"#a0a0a0\" stroke-width=\"2\" "
+                     "stroke-dasharray=\"20 20\" points=\"8400,5940 10,10\"/>"),
+            std::string::npos);
   EXPECT_TRUE(svg.ends_with("</svg>\n"));
   EXPECT_NE(sim.Err().find("plotsim: 3 lines, 81 bytes in "), std::string::npos) << sim.Err();
   EXPECT_NE(sim.Err().find("0 framing errors, 0 repeats asked (0 differing), 0 faulty commands, "

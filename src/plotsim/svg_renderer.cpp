@@ -11,6 +11,9 @@ constexpr int kMaxPoints = 256;
 constexpr const char* kColours[kPens + 1] = {"#a0a0a0", "#000000", "#d00000", "#008000",
                                              "#c8a000", "#0000d0", "#c000c0"};
 
+// Where no pen is held the plotter moved without drawing: a faint dashed trace.
+constexpr const char* kPenless = " stroke-width=\"2\" stroke-dasharray=\"20 20\"";
+
 }  // namespace
 
 const char* SvgRenderer::PenColour(int pen) {
@@ -24,21 +27,17 @@ int SvgRenderer::Open(const std::string& path) {
   file = std::fopen(path.c_str(), "w");
   if (!file) return errno;
   // Steps of 1/20 mm as user units; the group turns y upwards as on the plotter.
+  // Presentation attributes rather than a style sheet, which simple renderers skip.
   std::fprintf(file,
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"420mm\" height=\"297mm\" "
                "viewBox=\"0 0 %ld %ld\">\n"
-               "<title>CM-6470 plot</title>\n<style>\n"
-               "polyline{fill:none;stroke-width:6;stroke-linecap:round;stroke-linejoin:round}\n"
-               ".p0{stroke-width:2;stroke-dasharray:20 20}\n",
-               kReachX, kReachY);
-  for (int p = 0; p <= kPens; p++) std::fprintf(file, ".p%d{stroke:%s}\n", p, PenColour(p));
-  std::fprintf(file,
-               "</style>\n"
-               "<rect width=\"%ld\" height=\"%ld\" fill=\"#ffffff\" stroke=\"#d0d0d0\" "
-               "stroke-width=\"4\"/>\n"
-               "<g transform=\"matrix(1 0 0 -1 0 %ld)\">\n",
-               kReachX, kReachY, kReachY);
+               "<title>CM-6470 plot</title>\n"
+               "<rect x=\"0\" y=\"0\" width=\"%ld\" height=\"%ld\" fill=\"#ffffff\" "
+               "stroke=\"#d0d0d0\" stroke-width=\"4\"/>\n"
+               "<g transform=\"matrix(1 0 0 -1 0 %ld)\" fill=\"none\" stroke-width=\"6\" "
+               "stroke-linecap=\"round\" stroke-linejoin=\"round\">\n",
+               kReachX, kReachY, kReachX, kReachY, kReachY);
   pen = -1;
   return 0;
 }
@@ -47,7 +46,8 @@ void SvgRenderer::Stroke(int strokePen, Step from, Step to) {
   if (!file) return;
   if (pen != strokePen || !(from == last) || points >= kMaxPoints) {
     EndPolyline();
-    std::fprintf(file, "<polyline class=\"p%d\" points=\"%ld,%ld", strokePen, from.x, from.y);
+    std::fprintf(file, "<polyline class=\"p%d\" stroke=\"%s\"%s points=\"%ld,%ld", strokePen,
+                 PenColour(strokePen), strokePen == 0 ? kPenless : "", from.x, from.y);
     pen = strokePen;
     points = 1;
   }

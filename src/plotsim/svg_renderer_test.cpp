@@ -47,14 +47,14 @@ TEST_F(SvgRendererTest, JoinsContinuingStrokesOfOnePen) {
   svg.Stroke(0, {20, 20}, {30, 30});  // no pen held
   EXPECT_EQ(svg.Finish(), 0);
   EXPECT_EQ(Polylines(),
-            "<polyline class=\"p1\" points=\"200,400 600,400 600,800\"/>\n"
-            "<polyline class=\"p2\" points=\"600,800 0,0\"/>\n"
-            "<polyline class=\"p2\" points=\"10,10 20,20\"/>\n"
-            "<polyline class=\"p0\" points=\"20,20 30,30\"/>\n");
+            "<polyline class=\"p1\" stroke=\"#000000\" points=\"200,400 600,400 600,800\"/>\n"
+            "<polyline class=\"p2\" stroke=\"#d00000\" points=\"600,800 0,0\"/>\n"
+            "<polyline class=\"p2\" stroke=\"#d00000\" points=\"10,10 20,20\"/>\n"
+            "<polyline class=\"p0\" stroke=\"#a0a0a0\" stroke-width=\"2\" stroke-dasharray=\"20 "
+            "20\" points=\"20,20 30,30\"/>\n");
   std::string all = ReadAll(path);
   EXPECT_NE(all.find("width=\"420mm\" height=\"297mm\" viewBox=\"0 0 8400 5940\""),
             std::string::npos);
-  EXPECT_NE(all.find(".p2{stroke:#d00000}"), std::string::npos);
   EXPECT_NE(all.find("matrix(1 0 0 -1 0 5940)"), std::string::npos);
   EXPECT_TRUE(all.ends_with("</g>\n</svg>\n"));
 }
