@@ -109,6 +109,15 @@ long FileSize(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }
 
+// True when a is older than b, or missing.
+bool Older(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (stat(a.c_str(), &sa) != 0) return true;
+  if (stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_mtim.tv_sec < sb.st_mtim.tv_sec ||
+         (sa.st_mtim.tv_sec == sb.st_mtim.tv_sec && sa.st_mtim.tv_nsec < sb.st_mtim.tv_nsec);
+}
+
 std::string ReadText(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   std::stringstream s;
@@ -153,9 +162,10 @@ struct Drawing {
 
 bool Generate(const Options& o, const std::string& name, long bytes, int seed, Drawing* d) {
   d->name = name;
-  std::string path = o.work + "/" + name;
-  if (FileSize(path) < bytes) {
-    Child gen{{o.tools + "/gen_hpgl", std::to_string(bytes), name, std::to_string(seed)}};
+  std::string path = o.work + "/" + name, tool = o.tools + "/gen_hpgl";
+  // Drawings are kept between runs, and made again when the generator has changed.
+  if (FileSize(path) < bytes || Older(path, tool)) {
+    Child gen{{tool, std::to_string(bytes), name, std::to_string(seed)}};
     gen.err = "/dev/stderr";
     if (Run(gen, o.work).status != 0) return false;
   }
@@ -348,8 +358,21 @@ void LineUse(const Options& o, const Drawing& small, Report& rep) {
   rep.Line("");
 }
 
-void Desk(const Options& o, const Drawing& big, Report& rep) {
-  rep.Line("### plotdesk: repaint and load to first picture");
+// The time to draw the strokes again in a line "N strokes at 1200 x 900, ...:
+// ..., repaint at a new size T ms"; -1 when the line says none. A repaint at the
+// same size may only copy the picture kept from before, so it is not the figure.
+double RepaintMs(const std::string& line) {
+  const char* key = ", repaint at a new size ";
+  size_t at = line.find(key);
+  if (line.find("strokes at") == std::string::npos || at == std::string::npos) return -1;
+  return std::atof(line.c_str() + at + std::strlen(key));
+}
+
+// plotdesk's own benchmark: a drawing of 10^6 strokes repainted at 1200 x 900,
+// first with the stroke record the window keeps, then replayed; and the time from
+// loading a 10 MB HPGL file to its first picture.
+void Desk(const Options& o, Report& rep) {
+  rep.Line("### plotdesk: repaint of 10^6 strokes at 1200 x 900, load to first picture");
   rep.Line("");
   if (o.plotdeskBench.empty() || access(o.plotdeskBench.c_str(), X_OK) != 0) {
     rep.Line("not measured: no plotdesk benchmark in this build");
@@ -357,16 +380,24 @@ void Desk(const Options& o, const Drawing& big, Report& rep) {
     rep.Line("");
     return;
   }
-  Child desk{{o.plotdeskBench, big.name}};
+  Child desk{{o.plotdeskBench}};
   desk.out = "plotdesk-bench.txt";
   desk.env = {"QT_QPA_PLATFORM=offscreen"};
   Sample s = Run(desk, o.work);
-  std::string out = ReadText(o.work + "/plotdesk-bench.txt");
-  std::istringstream lines(out);
-  for (std::string l; std::getline(lines, l);) rep.Line(l);
-  bool ok = s.status == 0;
+  std::istringstream lines(ReadText(o.work + "/plotdesk-bench.txt"));
+  double repaint = -1;
+  for (std::string l; std::getline(lines, l);) {
+    rep.Line("    " + l);
+    // The first stroke line is the window as the program builds it.
+    if (repaint < 0) repaint = RepaintMs(l);
+  }
+  rep.Line("");
+  bool ok = s.status == 0 && repaint >= 0 && repaint < 100;
   rep.Verdict(ok);
-  rep.Line(Format("(plotdesk_bench exit status %d)", s.status));
+  rep.Line(
+      Format("Repaint of 10^6 strokes, drawn again at a new size: %.1f ms, target < 100 ms: "
+             "%s.",
+             repaint, Mark(ok)));
   rep.Line("");
 }
 
@@ -435,7 +466,7 @@ int main(int argc, char** argv) {
   Drawing big, huge, small;
   if (!Generate(o, "drawing10.plt", 10'500'000, 1, &big) ||
       !Generate(o, "drawing100.plt", 105'000'000, 1, &huge) ||
-      !Generate(o, "drawing-line.plt", 24'000, 2, &small)) {
+      !Generate(o, "drawing-line.plt", 24'000, 3, &small)) {
     std::fputs("bench_run: cannot generate the drawings\n", stderr);
     return 1;
   }
@@ -446,7 +477,7 @@ int main(int argc, char** argv) {
   Conversion(o, big, rep);
   Memory(o, big, huge, rep);
   LineUse(o, small, rep);
-  Desk(o, big, rep);
+  Desk(o, rep);
   rep.Line(rep.AllMet() ? "All targets met." : Format("Targets missed: %d.", rep.Missed()));
   if (!o.readme.empty() && !WriteReadme(o.readme, rep.Text())) {
     std::fprintf(stderr, "bench_run: cannot write %s\n", o.readme.c_str());

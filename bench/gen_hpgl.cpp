@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
   Writer w(f, r);
   w.Text("IN;DF;SP1;\n");
   // Even seeds draw in user units, as exports that scale to their own window do.
-  if (seed % 2 == 0) w.Text("IP0,0,16000,11000;SC-8600,8600,-6100,6100;\n");
+  if (seed % 2 == 0) w.Text("IP-8000,-5500,8000,5500;SC-8600,8600,-6100,6100;\n");
   while (w.Written() < target) {
     w.decimals = r.Chance(15);
     int what = r.Int(1, 100);
