@@ -92,6 +92,7 @@ DrawingHPGL& DrawingHPGL::operator>>(Plotter& p) {
 
 DrawingHPGL& DrawingHPGL::operator<<(const Paper& paper) {
   Center = Coord(paper.Origin.x + paper.Size.x / 2, paper.Origin.y + paper.Size.y / 2);
+  layout.Take(paper);
   return *this;
 }
 

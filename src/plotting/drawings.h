@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "plotting/geometry.h"
+#include "plotting/placement.h"
 
 class Plotter;
 
@@ -52,11 +53,19 @@ class DrawingHPGL : public Drawing {
   // Centres the drawing on the whole sheet (margins not counted).
   DrawingHPGL& operator<<(const Paper& paper) override;
 
-  // Millimetres from plotter units, one unit (1/40 mm) up and right of Center.
-  double scalex(long x) const { return (static_cast<double>(x) + 1) / kUnitsPerMm + Center.x; }
-  double scaley(long y) const { return (static_cast<double>(y) + 1) / kUnitsPerMm + Center.y; }
+  // Millimetres from plotter units, one unit (1/40 mm) up and right of Center;
+  // a placed drawing (Place, in placement.h) follows its layout instead.
+  double scalex(long x) const {
+    if (layout.Active()) return layout.X(x);
+    return (static_cast<double>(x) + 1) / kUnitsPerMm + Center.x;
+  }
+  double scaley(long y) const {
+    if (layout.Active()) return layout.Y(y);
+    return (static_cast<double>(y) + 1) / kUnitsPerMm + Center.y;
+  }
 
   Coord Center;
+  Layout layout;
 };
 
 // The context handed through the interpreter's replay to the drawing's callbacks.

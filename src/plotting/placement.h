@@ -1,0 +1,88 @@
+#pragma once
+// Where an HPGL drawing lands on the sheet: with its (0, 0) on the sheet's centre
+// (the classic rule), with its (0, 0) on the working zone's lower-left corner, or
+// scaled uniformly to the largest size that fits the working zone.
+
+#include "plotting/geometry.h"
+#include "plotting/plotters.h"
+
+class DrawingHPGL;
+
+enum class Placement { Centre, Corner, Fit };
+
+// "centre" (or "center"), "corner", "fit"; false, and mode unchanged, for any other text.
+bool ParsePlacement(const char* text, Placement& mode);
+const char* PlacementName(Placement mode);
+
+// The bounding box of what was drawn.
+struct Extent {
+  bool empty = true;
+  Coord min, max;
+
+  void Add(const Coord& c);
+};
+
+// A plotter that only measures. Its rectangle spans every value a drawing can hand
+// it, so nothing is clipped; it keeps the extent of the strokes it is given. Pen-up
+// moves that no stroke follows cost nothing, as on every plotter, and do not count.
+class MeasuringPlotter : public Plotter {
+ public:
+  MeasuringPlotter();
+
+  int SelectPen(unsigned) override { return 0; }
+  const Extent& Drawn() const { return drawn; }
+
+ protected:
+  int DoMoveTo(const Coord& c) override;
+  int DoLineTo(const Coord& c) override;
+
+ private:
+  Extent drawn;
+};
+
+// How a placed drawing's plotter units become millimetres, on each axis
+//   mm = origin + (units - from) * num / den.
+// Written that way, an edge of the drawing lands exactly on the zone's edge when
+// num is the zone's size and den the drawing's. Inactive, the drawing keeps the
+// centre rule.
+class Layout {
+ public:
+  bool Active() const { return mode != Placement::Centre || identity; }
+  Placement Mode() const { return mode; }
+
+  double X(long units) const { return origin.x + ((units - from.x) * num) / den; }
+  double Y(long units) const { return origin.y + ((units - from.y) * num) / den; }
+
+  // Sets the mode; Fit needs the drawing's extent in plotter units (Measured).
+  void Use(Placement m) { mode = m; }
+  void Measured(const Extent& units) {
+    drawn = units;
+    measured = true;
+  }
+  bool HasExtent() const { return measured; }
+  // Fits the layout to the paper's working zone; does nothing for Centre.
+  void Take(const Paper& paper);
+
+  // Millimetres equal to plotter units, for measuring.
+  static Layout Units();
+
+ private:
+  void Corner(const Paper& paper);
+  void Fit(const Paper& paper);
+
+  Placement mode = Placement::Centre;
+  bool identity = false;
+  bool measured = false;
+  Extent drawn;
+  Coord origin, from;
+  double num = 1, den = 1;
+};
+
+// Places the drawing on the paper; every paper it takes later moves it along.
+// Fit first replays the whole drawing once into a MeasuringPlotter (the first time
+// only), which leaves the drawing on its first element. Centre restores the centre
+// rule.
+void Place(DrawingHPGL& drawing, Placement mode, const Paper& paper);
+
+// The extent of what the drawing draws, in plotter units; the drawing is rewound.
+Extent MeasureUnits(DrawingHPGL& drawing);

@@ -1,0 +1,255 @@
+#include "plotting/placement.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "plotting/drawings.h"
+
+namespace {
+
+const Paper kA3(0, 0, 420, 297, 1, 1, 1, 1);
+
+struct TempFiles {
+  std::vector<std::string> paths;
+  ~TempFiles() {
+    for (const std::string& p : paths) std::remove(p.c_str());
+  }
+} temp_files;
+
+std::string Temp(const std::string& text) {
+  std::string path = ::testing::TempDir() + "placement_" + std::to_string(getpid()) + "_" +
+                     std::to_string(temp_files.paths.size()) + ".plt";
+  std::ofstream(path, std::ios::binary) << text;
+  temp_files.paths.push_back(path);
+  return path;
+}
+
+// Records the device calls, as the drivers' plotters would get them.
+class Recorder : public Plotter {
+ public:
+  std::string calls;
+  explicit Recorder(const Paper& paper = kA3) : Plotter(paper, Coord()) {}
+  int SelectPen(unsigned pen) override {
+    calls += "P " + std::to_string(pen) + "\n";
+    return 0;
+  }
+
+ protected:
+  int DoMoveTo(const Coord& c) override { return Add("M", c); }
+  int DoLineTo(const Coord& c) override { return Add("L", c); }
+
+ private:
+  int Add(const char* op, const Coord& c) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%s %.10g %.10g\n", op, c.x, c.y);
+    calls += text;
+    return 0;
+  }
+};
+
+template <class P>
+int Replay(Drawing& d, P& p) {
+  int n = 0;
+  do {
+    d >> p;
+    ++n;
+  } while (++d);
+  return n;
+}
+
+std::string Calls(DrawingHPGL& d, const Paper& paper = kA3) {
+  Recorder r(paper);
+  Replay(d, r);
+  return r.calls;
+}
+
+// Where the strokes of a placed drawing really go, nothing clipped.
+Extent Landed(DrawingHPGL& d) {
+  MeasuringPlotter m;
+  Replay(d, m);
+  return m.Drawn();
+}
+
+TEST(Placement, NamesOfTheModes) {
+  struct Case {
+    const char* text;
+    bool known;
+    Placement mode;
+  };
+  const Case cases[] = {
+      {"centre", true, Placement::Centre}, {"center", true, Placement::Centre},
+      {"corner", true, Placement::Corner}, {"fit", true, Placement::Fit},
+      {"FIT", false, Placement::Corner},   {"", false, Placement::Corner},
+      {"fitx", false, Placement::Corner},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Placement mode = Placement::Corner;
+    EXPECT_EQ(ParsePlacement(c.text, mode), c.known);
+    EXPECT_EQ(mode, c.mode);
+  }
+  Placement mode = Placement::Fit;
+  EXPECT_FALSE(ParsePlacement(nullptr, mode));
+  for (Placement m : {Placement::Centre, Placement::Corner, Placement::Fit}) {
+    Placement back = Placement::Centre;
+    EXPECT_TRUE(ParsePlacement(PlacementName(m), back));
+    EXPECT_EQ(back, m);
+  }
+}
+
+TEST(MeasuringPlotter, MeasuresStrokesUnclippedAndNotTheMovesAlone) {
+  MeasuringPlotter m;
+  EXPECT_TRUE(m.Drawn().empty);
+  m.MoveTo(Coord(-5000, 7));  // no stroke follows this one
+  m.MoveTo(Coord(-20, -30));
+  m.LineTo(Coord(900, 40));
+  m.MoveTo(Coord(1e6, 1e6));
+  EXPECT_FALSE(m.Drawn().empty);
+  EXPECT_EQ(m.Drawn().min, Coord(-20, -30));
+  EXPECT_EQ(m.Drawn().max, Coord(900, 40));
+  EXPECT_NE(static_cast<int>(m), 0);
+}
+
+TEST(MeasuringPlotter, StrokeWithoutAMoveBeforeItCountsFromItsEnd) {
+  MeasuringPlotter m;
+  m.LineTo(Coord(3, 4));
+  m.LineTo(Coord(5, 6));
+  EXPECT_EQ(m.Drawn().min, Coord(3, 4));
+  EXPECT_EQ(m.Drawn().max, Coord(5, 6));
+}
+
+TEST(Placement, CornerPutsTheOriginOnTheWorkingZonesLowerLeftCorner) {
+  DrawingHPGL d(Temp("PU0,0;PD400,0;PD800,-400;").c_str(), Coord(210, 148.5));
+  Place(d, Placement::Corner, kA3);
+  // What falls below the zone is clipped as ever.
+  EXPECT_EQ(Calls(d), "M 1 1\nL 11 1\n");
+  // A new paper moves the drawing along: its corner, margins counted.
+  d << Paper(0, 0, 210, 297, 10, 1, 20, 1);
+  d.Rewind();
+  EXPECT_EQ(Calls(d, Paper(0, 0, 210, 297, 10, 1, 20, 1)), "M 10 20\nL 20 20\n");
+}
+
+TEST(Placement, CentreIsTheClassicRuleAndComesBackAfterAnotherMode) {
+  const std::string file = Temp("IN;SP1;PU0,0;PD400,0,400,400;LBAb\x03;CI100;");
+  DrawingHPGL plain(file.c_str(), Coord(210, 148.5));
+  const std::string before = Calls(plain);
+  EXPECT_NE(before.find("M 210.025 148.525\nL 220.025 148.525\n"), std::string::npos);
+
+  DrawingHPGL placed(file.c_str(), Coord(210, 148.5));
+  Place(placed, Placement::Centre, kA3);
+  EXPECT_EQ(Calls(placed), before);
+  Place(placed, Placement::Fit, kA3);
+  placed << kA3;
+  EXPECT_NE(Calls(placed), before);
+  Place(placed, Placement::Centre, kA3);
+  placed.Rewind();
+  EXPECT_EQ(Calls(placed), before);
+}
+
+// Each fitted drawing lands whole inside the zone, fills it between two opposite
+// edges, keeps its proportions and is centred across.
+TEST(Placement, FitScalesUniformlyToTheLargestSizeInsideTheZone) {
+  struct Case {
+    const char* what;
+    const char* hpgl;
+    Coord min, max;  // of the input, in plotter units
+  };
+  const Case cases[] = {
+      {"larger than the sheet", "PU0,0;PD40000,0,40000,20000,0,20000,0,0;", {0, 0}, {40000, 20000}},
+      {"smaller, upright", "PU100,100;PD500,100,500,900;", {100, 100}, {500, 900}},
+      {"centred on (0, 0)",
+       "PU-2000,-1000;PD2000,1000;PU-2000,1000;PD2000,-1000;",
+       {-2000, -1000},
+       {2000, 1000}},
+      {"wholly negative",
+       "PU-9000,-7000;PD-5000,-7000;PU-7000,-6000;PD-7000,-6500;",
+       {-9000, -7000},
+       {-5000, -6000}},
+      {"a horizontal line", "PU10,10;PD30,10;", {10, 10}, {30, 10}},
+      {"a vertical line", "PU10,10;PD10,-30;", {10, -30}, {10, 10}},
+  };
+  const double L = kA3.Left(), B = kA3.Bottom(), R = L + kA3.Width(), T = B + kA3.Height();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawingHPGL d(Temp(c.hpgl).c_str(), Coord(210, 148.5));
+    Place(d, Placement::Fit, kA3);
+    const Extent e = Landed(d);
+    ASSERT_FALSE(e.empty);
+    EXPECT_GE(e.min.x, L);
+    EXPECT_GE(e.min.y, B);
+    EXPECT_LE(e.max.x, R);
+    EXPECT_LE(e.max.y, T);
+    const bool wide = (e.min.x == L && e.max.x == R);
+    const bool tall = (e.min.y == B && e.max.y == T);
+    EXPECT_TRUE(wide || tall);
+    const double k = wide ? (R - L) / (c.max.x - c.min.x) : (T - B) / (c.max.y - c.min.y);
+    EXPECT_NEAR(e.max.x - e.min.x, (c.max.x - c.min.x) * k, 1e-9);
+    EXPECT_NEAR(e.max.y - e.min.y, (c.max.y - c.min.y) * k, 1e-9);
+    EXPECT_NEAR(e.min.x - L, R - e.max.x, 1e-9);
+    EXPECT_NEAR(e.min.y - B, T - e.max.y, 1e-9);
+  }
+}
+
+TEST(Placement, FitOfTheLargeBoxInNumbers) {
+  // 1000 x 500 mm into 418 x 295: scaled by 418/1000, 209 high, 43 above and below.
+  DrawingHPGL d(Temp("PU0,0;PD40000,0,40000,20000;").c_str(), Coord(210, 148.5));
+  Place(d, Placement::Fit, kA3);
+  EXPECT_EQ(Calls(d), "M 1 44\nL 419 44\nL 419 253\n");
+}
+
+TEST(Placement, FitMeasuresOnlyWhatIsDrawnAndStartsFromTheFirstElement) {
+  // The label counts; "PD;" and the last move draw nothing.
+  DrawingHPGL d(Temp("IN;PU0,0;PD4000,0;PU-4000,400;LBX\x03;PU8000,800;PD;PU90000,-90000;").c_str(),
+                Coord(210, 148.5));
+  Recorder whole;
+  const int elements = Replay(d, whole);
+  d.Rewind();
+  Place(d, Placement::Fit, kA3);
+  Recorder placed;
+  EXPECT_EQ(Replay(d, placed), elements);
+  d.Rewind();
+  const Extent e = Landed(d);
+  EXPECT_EQ(e.min.x, kA3.Left());
+  EXPECT_EQ(e.max.x, kA3.Left() + kA3.Width());
+  EXPECT_GT(e.min.y, kA3.Bottom());
+  EXPECT_LT(e.max.y, kA3.Bottom() + kA3.Height());
+}
+
+TEST(Placement, FitFollowsANewPaperWithoutMeasuringAgain) {
+  const std::string file = Temp("PU0,0;PD4000,4000;");
+  DrawingHPGL d(file.c_str(), Coord(210, 148.5));
+  Place(d, Placement::Fit, kA3);
+  std::remove(file.c_str());  // the extent is kept: no second pass
+  const Paper upright(0, 0, 210, 297, 5, 5, 5, 5);
+  d << upright;
+  EXPECT_DOUBLE_EQ(d.scalex(0), 5);
+  EXPECT_DOUBLE_EQ(d.scalex(4000), 205);
+  EXPECT_DOUBLE_EQ(d.scaley(0), 5 + (287 - 200) / 2.0);
+  EXPECT_DOUBLE_EQ(d.scaley(4000), 5 + (287 - 200) / 2.0 + 200);
+}
+
+TEST(Placement, FitOfAnEmptyDrawingIsLeftAsInCorner) {
+  for (const char* hpgl : {"", "IN;PU4000,4000;SP2;"}) {
+    SCOPED_TRACE(hpgl);
+    DrawingHPGL d(Temp(hpgl).c_str(), Coord(210, 148.5));
+    Place(d, Placement::Fit, kA3);
+    EXPECT_EQ(d.scalex(400), 11);
+    EXPECT_EQ(d.scaley(0), 1);
+  }
+}
+
+TEST(Placement, FitCentresASinglePointInTheZone) {
+  DrawingHPGL d(Temp("PU100,100;PD100,100;").c_str(), Coord(210, 148.5));
+  Place(d, Placement::Fit, kA3);
+  const Extent e = Landed(d);
+  EXPECT_EQ(e.min, Coord(210, 148.5));
+  EXPECT_EQ(e.max, Coord(210, 148.5));
+}
+
+}  // namespace
