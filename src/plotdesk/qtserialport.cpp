@@ -1,0 +1,115 @@
+#include "plotdesk/qtserialport.h"
+
+#include <poll.h>
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/serial_device.h"
+
+std::optional<QtLineFormat> LineFormatOf(const SerialParams& s) {
+  if (s.BaudRate == 0 || s.ByteSize < 5 || s.ByteSize > 8) return std::nullopt;
+  if (s.StopBits != 1 && s.StopBits != 2) return std::nullopt;
+  QtLineFormat f;
+  f.baud = s.BaudRate;
+  f.dataBits = static_cast<QSerialPort::DataBits>(s.ByteSize);
+  f.parity = s.Par == SerialParams::None   ? QSerialPort::NoParity
+             : s.Par == SerialParams::Even ? QSerialPort::EvenParity
+                                           : QSerialPort::OddParity;
+  f.stopBits = s.StopBits == 1 ? QSerialPort::OneStop : QSerialPort::TwoStop;
+  return f;
+}
+
+DeskSerialPort::~DeskSerialPort() {
+  if (!device) return;
+  // Nothing may reach this object while its members go.
+  QObject::disconnect(device.get(), nullptr, nullptr, nullptr);
+  if (!device->isOpen()) return;
+  // The closing line of a plot is usually still queued when the port goes.
+  const QDeadlineTimer deadline(kDrainMs);
+  while (!Failed() && device->bytesToWrite() > 0 && !deadline.hasExpired()) {
+    if (!device->waitForBytesWritten(int(deadline.remainingTime()))) break;
+  }
+  device->close();
+}
+
+int DeskSerialPort::Open(const SerialParams& settings) {
+  if (device) return 0;
+  port = settings;
+  device = std::make_unique<QSerialPort>();
+  path = ComDevicePath(port.Port + 1);
+  if (path.empty()) {
+    Lose("такого порта нет");
+    return 1;
+  }
+  // QSerialPort takes a name without a leading "/" for one in /dev; the rule
+  // means a path, as it does for plotline.
+  device->setPortName(QFileInfo(QString::fromLocal8Bit(path.c_str())).absoluteFilePath());
+  device->setReadBufferSize(kQueue);
+  if (!device->open(QIODevice::ReadWrite)) {
+    Lose(device->errorString());
+    return 1;
+  }
+  QObject::connect(device.get(), &QSerialPort::errorOccurred, device.get(),
+                   [this](QSerialPort::SerialPortError e) {
+                     if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError ||
+                         e == QSerialPort::WriteError) {
+                       Lose(LossReason());
+                     }
+                   });
+  const std::optional<QtLineFormat> f = LineFormatOf(port);
+  if (!f) return 1;
+  bool ok = device->setBaudRate(f->baud);
+  ok = device->setDataBits(f->dataBits) && ok;
+  ok = device->setParity(f->parity) && ok;
+  ok = device->setStopBits(f->stopBits) && ok;
+  ok = device->setFlowControl(QSerialPort::NoFlowControl) && ok;
+  // A pseudo-terminal (no modem lines) keeps 8 bits without parity whatever it is
+  // told, and QSerialPort reads that back as a failure; the line works all the same.
+  if (!ok && device->pinoutSignals() == QSerialPort::NoSignal &&
+      device->error() == QSerialPort::UnsupportedOperationError) {
+    ok = true;
+  }
+  device->clearError();
+  return ok ? 0 : 1;
+}
+
+int DeskSerialPort::GetByte() {
+  if (!device || !device->isOpen() || Failed()) return -1;
+  // Takes in what the device holds without waiting, for callers between two turns
+  // of the event loop; "no byte yet" is a time-out, not an error.
+  if (device->bytesAvailable() == 0) device->waitForReadyRead(0);
+  char c;
+  return device->getChar(&c) ? static_cast<unsigned char>(c) : -1;
+}
+
+void DeskSerialPort::PutByte(unsigned char c) {
+  if (!device || !device->isOpen() || Failed()) return;
+  device->putChar(static_cast<char>(c));
+  // A frame ends with a line feed: hand it on now rather than at the next turn of
+  // the event loop, which the plotter's wait may not reach.
+  if (c == '\n' || device->bytesToWrite() >= kQueue) device->flush();
+}
+
+// QSerialPort's text after a failed read may be left over from an earlier call;
+// a hang-up is named as the system names a read from a hung-up line.
+QString DeskSerialPort::LossReason() const {
+  pollfd p = {int(device->handle()), POLLIN, 0};
+  if (::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP))
+    return QString::fromLocal8Bit(std::strerror(EIO));
+  return device->errorString();
+}
+
+void DeskSerialPort::Lose(const QString& why) {
+  if (reason.isEmpty()) reason = why.isEmpty() ? QStringLiteral("ошибка устройства") : why;
+}
+
+const char* DeskSerialPort::Error() const {
+  if (reason.isEmpty()) return "";
+  error = "COM" + std::to_string(port.Port + 1);
+  if (!path.empty()) error += " (" + path + ")";
+  error += ": " + reason.toStdString();
+  return error.c_str();
+}

@@ -1,0 +1,58 @@
+#pragma once
+// plotdesk's serial port: the COM port's device through QSerialPort. The bytes
+// come in while the dialogs' event loops run; reading one never waits for it.
+
+#include <QSerialPort>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "plotting/serialparams.h"
+#include "plotting/serialport.h"
+
+// The line format that the settings ask for, in QSerialPort's terms.
+struct QtLineFormat {
+  qint32 baud;
+  QSerialPort::DataBits dataBits;
+  QSerialPort::Parity parity;
+  QSerialPort::StopBits stopBits;
+};
+
+// The format for the settings: parity "n" for None, "e" for Even, "o" for any other
+// value; nothing when the speed, data bits (5 to 8) or stop bits (1 or 2) cannot be
+// set on a line.
+std::optional<QtLineFormat> LineFormatOf(const SerialParams& settings);
+
+class DeskSerialPort : public SerialPort {
+ public:
+  // The receive buffer; the transmit side never holds more than one framed line.
+  static constexpr int kQueue = 1024;
+  // How long closing waits for the last bytes (the plotter's closing line) to leave.
+  static constexpr int kDrainMs = 3000;
+
+  DeskSerialPort() = default;
+  // Sends what is still queued, within kDrainMs, and closes the device.
+  ~DeskSerialPort() override;
+  DeskSerialPort(const DeskSerialPort&) = delete;
+  DeskSerialPort& operator=(const DeskSerialPort&) = delete;
+
+  // 0 when open (or already opened), 1 otherwise. A device that opened but did not
+  // take the settings stays open with the ones it had and still answers 1; only a
+  // device that could not be opened counts as Failed().
+  int Open(const SerialParams& settings) override;
+  int GetByte() override;
+  void PutByte(unsigned char c) override;
+  int Failed() const override { return !reason.isEmpty(); }
+  const char* Error() const override;
+
+ private:
+  void Lose(const QString& why);
+  QString LossReason() const;
+
+  std::unique_ptr<QSerialPort> device;  // null until Open
+  SerialParams port;
+  std::string path;
+  QString reason;  // why the line could not be opened or was lost; empty while fine
+  mutable std::string error;
+};

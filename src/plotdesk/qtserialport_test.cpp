@@ -1,0 +1,182 @@
+// The windowed program's serial port: the line format, opening through the COM
+// device rule, reads that never wait, writes that reach the far end, and the
+// reports of a device that is missing or hangs up.
+#include "plotdesk/qtserialport.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+#include <cstdlib>
+
+#include "platform/test_pty.h"
+
+Q_DECLARE_METATYPE(QSerialPort::Parity)
+
+namespace {
+
+// Points CM6470_COM<n> at a device while it lives.
+class ComVariable {
+ public:
+  ComVariable(int n, const std::string& path) : name("CM6470_COM" + std::to_string(n)) {
+    setenv(name.c_str(), path.c_str(), 1);
+  }
+  ~ComVariable() { unsetenv(name.c_str()); }
+
+ private:
+  std::string name;
+};
+
+SerialParams Settings(uint16_t port) {
+  return SerialParams(port, 9600, 7, SerialParams::Even, 1, 0);
+}
+
+}  // namespace
+
+class QtSerialPortTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void MapsTheSettings_data();
+  void MapsTheSettings();
+  void RejectsWhatNoLineTakes();
+  void ReadsWithoutWaitingAndWritesFramesAtOnce();
+  void OpensOnce();
+  void SendsWhatIsQueuedBeforeClosing();
+  void NamesPortDeviceAndReasonWhenItCannotOpen_data();
+  void NamesPortDeviceAndReasonWhenItCannotOpen();
+  void ReportsAHangUp();
+};
+
+void QtSerialPortTest::MapsTheSettings_data() {
+  QTest::addColumn<int>("par");
+  QTest::addColumn<int>("size");
+  QTest::addColumn<int>("stop");
+  QTest::addColumn<QSerialPort::Parity>("parity");
+  QTest::newRow("2400,n,8,1") << 0 << 8 << 1 << QSerialPort::NoParity;
+  QTest::newRow("even, 7, 2") << 1 << 7 << 2 << QSerialPort::EvenParity;
+  QTest::newRow("odd") << 2 << 7 << 1 << QSerialPort::OddParity;
+  QTest::newRow("any other parity is odd") << 3 << 5 << 1 << QSerialPort::OddParity;
+}
+
+void QtSerialPortTest::MapsTheSettings() {
+  QFETCH(int, par);
+  QFETCH(int, size);
+  QFETCH(int, stop);
+  QFETCH(QSerialPort::Parity, parity);
+  SerialParams s(0, 2400, uint16_t(size), SerialParams::Parity(par), uint16_t(stop), 0);
+  const std::optional<QtLineFormat> f = LineFormatOf(s);
+  QVERIFY(f);
+  QCOMPARE(f->baud, 2400);
+  QCOMPARE(int(f->dataBits), size);
+  QCOMPARE(f->parity, parity);
+  QCOMPARE(f->stopBits, stop == 1 ? QSerialPort::OneStop : QSerialPort::TwoStop);
+}
+
+void QtSerialPortTest::RejectsWhatNoLineTakes() {
+  const SerialParams bad[] = {
+      {1, 9600, 9, SerialParams::Even, 1, 0}, {1, 9600, 4, SerialParams::Even, 1, 0},
+      {1, 9600, 7, SerialParams::Even, 3, 0}, {1, 9600, 7, SerialParams::Even, 0, 0},
+      {1, 0, 7, SerialParams::Even, 1, 0},
+  };
+  for (const SerialParams& s : bad) QVERIFY(!LineFormatOf(s));
+}
+
+void QtSerialPortTest::ReadsWithoutWaitingAndWritesFramesAtOnce() {
+  TestPty pty;
+  QVERIFY(pty.Ok());
+  ComVariable com(2, pty.Slave());
+  DeskSerialPort port;
+  QCOMPARE(port.Open(Settings(1)), 0);
+  QCOMPARE(port.Failed(), 0);
+  QCOMPARE(port.Error(), "");
+
+  QElapsedTimer clock;
+  clock.start();
+  for (int i = 0; i < 100; ++i) QCOMPARE(port.GetByte(), -1);
+  QVERIFY2(clock.elapsed() < 500, "reading with nothing waiting must not wait");
+
+  // No event loop runs here: the port takes the bytes in by itself.
+  pty.Send("TT\xff");
+  QElapsedTimer wait;
+  wait.start();
+  int c = -1;
+  while ((c = port.GetByte()) == -1 && wait.elapsed() < 2000) {
+  }
+  QCOMPARE(c, int('T'));
+  QCOMPARE(port.GetByte(), int('T'));
+  QCOMPARE(port.GetByte(), 0xff);
+  QCOMPARE(port.GetByte(), -1);
+
+  for (char ch : std::string("\nPS;SO;\n")) port << static_cast<unsigned char>(ch);
+  QCOMPARE(pty.Receive(8), std::string("\nPS;SO;\n"));
+}
+
+void QtSerialPortTest::OpensOnce() {
+  TestPty pty;
+  QVERIFY(pty.Ok());
+  DeskSerialPort port;
+  {
+    ComVariable com(1, pty.Slave());
+    QCOMPARE(port.Open(Settings(0)), 0);
+  }
+  // Opened already: the device is not looked up again.
+  ComVariable gone(1, "/nonexistent/tty");
+  QCOMPARE(port.Open(Settings(0)), 0);
+  QCOMPARE(port.Failed(), 0);
+  port << 'A' << '\n';
+  QCOMPARE(pty.Receive(2), std::string("A\n"));
+}
+
+// The closing line of a broken-off plot is written just before the port goes.
+void QtSerialPortTest::SendsWhatIsQueuedBeforeClosing() {
+  TestPty pty;
+  QVERIFY(pty.Ok());
+  ComVariable com(2, pty.Slave());
+  {
+    DeskSerialPort port;
+    QCOMPARE(port.Open(Settings(1)), 0);
+    for (char ch : std::string("\nPK;")) port << static_cast<unsigned char>(ch);
+  }
+  QCOMPARE(pty.Receive(4), std::string("\nPK;"));
+}
+
+void QtSerialPortTest::NamesPortDeviceAndReasonWhenItCannotOpen_data() {
+  QTest::addColumn<int>("port");
+  QTest::addColumn<QString>("device");
+  QTest::addColumn<QString>("error");
+  QTest::newRow("missing device") << 2 << "/nonexistent/tty"
+                                  << "COM3 (/nonexistent/tty): No such file or directory";
+  QTest::newRow("COM9 has no device") << 8 << ""
+                                      << "COM9: такого порта нет";
+}
+
+void QtSerialPortTest::NamesPortDeviceAndReasonWhenItCannotOpen() {
+  QFETCH(int, port);
+  QFETCH(QString, device);
+  QFETCH(QString, error);
+  ComVariable com(port + 1, device.toStdString());
+  DeskSerialPort p;
+  QCOMPARE(p.Open(Settings(uint16_t(port))), 1);
+  QCOMPARE(p.Failed(), 1);
+  QCOMPARE(QString::fromUtf8(p.Error()), error);
+  QCOMPARE(p.GetByte(), -1);
+  p << 'x';  // lost, harmlessly
+}
+
+void QtSerialPortTest::ReportsAHangUp() {
+  TestPty pty;
+  QVERIFY(pty.Ok());
+  ComVariable com(2, pty.Slave());
+  DeskSerialPort port;
+  QCOMPARE(port.Open(Settings(1)), 0);
+  pty.Hangup();
+  QElapsedTimer wait;
+  wait.start();
+  while (!port.Failed() && wait.elapsed() < 2000) QCOMPARE(port.GetByte(), -1);
+  QCOMPARE(port.Failed(), 1);
+  const QString error = QString::fromUtf8(port.Error());
+  QVERIFY2(error.startsWith(QString::fromStdString("COM2 (" + pty.Slave() + "): ")),
+           qPrintable(error));
+  QCOMPARE(port.GetByte(), -1);
+}
+
+QTEST_GUILESS_MAIN(QtSerialPortTest)
+#include "qtserialport_test.moc"
