@@ -25,6 +25,22 @@ check-sanitize: deps
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir $(BUILD)-sanitize -j $(JOBS) --output-on-failure --timeout 600
 
+# Fuzz targets (clang, libFuzzer) for every input the programs read. `make fuzz` runs
+# each for FUZZ_SECONDS, side by side; inputs found stay in FUZZ_CORPUS (git-ignored).
+FUZZ_SECONDS ?= 180
+FUZZ_CORPUS ?= fuzz-corpus
+
+fuzz-build: deps
+	@cmake -S fuzz -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(BUILD)-fuzz -j $(JOBS)
+
+fuzz: fuzz-build
+	@./fuzz/run $(BUILD)-fuzz $(FUZZ_SECONDS) $(FUZZ_CORPUS)
+
+# What CI runs: every target built and run for half a minute.
+fuzz-smoke: fuzz-build
+	@./fuzz/run $(BUILD)-fuzz 30 $(FUZZ_CORPUS)
+
 demo: build
 	@./scripts/demo $(BUILD)
 

@@ -1,0 +1,38 @@
+// Arbitrary bytes as an HPGL file, saved as a .647 file the way the programs save
+// it: DrawingHPGL, Plotter6470, FileStream6470 on a file. The last byte of the
+// input also picks the sheet.
+//
+// Properties: the drawing ends, one element per byte at most; the file is a valid
+// CM-6470 command stream (lines of at most 134 characters ending in ";" and CR LF,
+// PS;SO; first and PK; last, every MA/DA point within 0..8400 by 0..5940); read
+// back with Drawing6470 it saves again as a valid stream, and, on a sheet whose
+// edges lie on whole steps, saving that once more changes nothing (files up to
+// 256 KiB).
+#include "fuzz_support.h"
+#include "hpgl/hpgl.h"
+#include "plotting/drawings.h"
+
+constexpr std::size_t kRoundTripMax = 256 * 1024;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static fuzz::MemFile plt, first, second, third;
+  const fuzz::Sheet& sheet = fuzz::PickSheet(size ? data[size - 1] : 0);
+  plt.Put(data, size);
+  std::string saved;
+  {
+    DrawingHPGL drawing(plt.Path(), Coord(0, 0));
+    saved = fuzz::Save(drawing, sheet, first, size + 1);
+  }
+  fuzz::Check647(saved);
+  // Reading back is the .647 target's work; here only for files of moderate size,
+  // so that instructions that draw millions of strokes do not slow the search down.
+  if (saved.size() > kRoundTripMax) return 0;
+  std::string again = fuzz::Resave647(saved, sheet, first, second);
+  fuzz::Check647(again);
+  if (sheet.whole_steps) {
+    std::string third_pass = fuzz::Resave647(again, sheet, second, third);
+    FUZZ_CHECK(third_pass == again, "a saved .647 file changes when saved again:\n%s\n%s",
+               again.c_str(), third_pass.c_str());
+  }
+  return 0;
+}
