@@ -7,9 +7,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(PlotterApp::kName);
   QApplication::setWindowIcon(Icons::Icon("1001"));
-  // Exactly one argument names the drawing to load; any other count loads none.
-  const QStringList args = QApplication::arguments();
-  PlotterApp plotter(args.size() == 2 ? args[1] : QString());
+  PlotterApp plotter(CommandLineFile(QApplication::arguments()));
   plotter.InitMainWindow();
+  // Whatever state the caller asked for, the window starts in its normal size.
+  plotter.Frame()->showNormal();
   return app.exec();
 }

@@ -81,7 +81,29 @@ void MainFrame::BuildMenu() {
 
   for (QMenu* menu : {file, settings, help}) {
     connect(menu, &QMenu::aboutToShow, &app, &PlotterApp::UpdateCommands);
+    // A popup's hint stands while its title is highlighted or it is open, until
+    // one of its items is highlighted (the item's hint then takes its place).
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { ShowHint(menu->menuAction()); });
+    connect(menu, &QMenu::aboutToHide, statusBar(), &QStatusBar::clearMessage);
   }
+  for (QMenuBar* bar : {menuBar(), right}) {
+    connect(bar, &QMenuBar::hovered, this, &MainFrame::ShowHint);
+    bar->installEventFilter(this);
+  }
+}
+
+void MainFrame::ShowHint(QAction* action) {
+  if (action->statusTip().isEmpty()) {
+    statusBar()->clearMessage();
+  } else {
+    statusBar()->showMessage(action->statusTip());
+  }
+}
+
+bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
+  auto* bar = qobject_cast<QMenuBar*>(watched);
+  if (bar && event->type() == QEvent::Leave && !bar->activeAction()) statusBar()->clearMessage();
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void MainFrame::BuildToolBar() {
@@ -139,7 +161,6 @@ void PlotterApp::InitMainWindow() {
   client = new PlotWindow;
   frame = std::make_unique<MainFrame>(*this, client);
   ShowFile(nullptr);
-  frame->showNormal();
 }
 
 QString PlotterApp::Caption(const QString& name) {
@@ -233,4 +254,8 @@ void PlotterApp::About() {
 QString ProposedSaveName(const QString& name) {
   const int slash = std::max(name.lastIndexOf('\\'), name.lastIndexOf('/'));
   return name.mid(slash + 1).section('.', 0, 0);
+}
+
+QString CommandLineFile(const QStringList& arguments) {
+  return arguments.size() == 2 ? arguments[1] : QString();
 }

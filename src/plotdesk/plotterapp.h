@@ -26,11 +26,13 @@ class MainFrame : public QMainWindow {
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QAction* AddCommand(QMenu* menu, int command, const QString& text);
   void BuildMenu();
   void BuildToolBar();
+  void ShowHint(QAction* action);
 
   PlotterApp& app;
   QToolBar* toolBar = nullptr;
@@ -46,7 +48,7 @@ class PlotterApp : public QObject {
   explicit PlotterApp(const QString& file = QString());
   ~PlotterApp() override;
 
-  // Builds and shows the main window and loads the command line's drawing.
+  // Builds the main window and loads the command line's drawing.
   void InitMainWindow();
 
   // Applies a file name (or, given none, the one already recorded): loads it,
@@ -74,6 +76,9 @@ class PlotterApp : public QObject {
   PlotWindow* client = nullptr;
   std::unique_ptr<MainFrame> frame;
 };
+
+// The drawing that a command line names: its only argument; none for any other count.
+QString CommandLineFile(const QStringList& arguments);
 
 // The Save As dialog's proposal: the name after its last "\" or "/", cut at its
 // first ".".

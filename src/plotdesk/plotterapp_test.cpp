@@ -1,0 +1,346 @@
+// The main window: its menu, toolbar and hints, the commands' enabling, captions,
+// loading by the Open dialog, by dropping and from the command line.
+#include "plotdesk/plotterapp.h"
+
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include "plotdesk/commands.h"
+#include "plotdesk/plotwindow.h"
+#include "plotdesk/testsupport.h"
+
+namespace {
+
+const int kFileCommands[] = {CmSaveAs, CmPlot, CmClose};
+const int kAlwaysCommands[] = {CmOpen, CmSetupPlotter, CmPaper, CmAbout, CmExit};
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text) {
+  QFile f(dir.filePath(name));
+  if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) return QString();
+  return f.fileName();
+}
+
+// Replaces the Open dialog while it lives.
+class OpenDialogAnswer {
+ public:
+  explicit OpenDialogAnswer(std::optional<QString> answer)
+      : previous(ui::SetOpenFileDialog([answer, this](QWidget*) {
+          ++runs;
+          return answer;
+        })) {}
+  ~OpenDialogAnswer() { ui::SetOpenFileDialog(previous); }
+  int runs = 0;
+
+ private:
+  ui::OpenFileFn previous;
+};
+
+// A drag that enters the window and drops there.
+void DropOn(QWidget* w, QMimeData& data) {
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &enter);
+  QVERIFY(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &drop);
+}
+
+}  // namespace
+
+class PlotterAppTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+
+  void StartsWithNoDrawing();
+  void LoadsAndClosesADrawing();
+  void Captions_data();
+  void Captions();
+  void CommandLineNamesOneFile();
+  void CancelledOpenKeepsTheDrawing();
+  void OpenLoadsTheChosenFile();
+  void DropLoadsTheFirstFile();
+  void ReportsAFileThatCannotBeOpened();
+  void MenuTextsAndHints();
+  void ToolBarButtonsAndGaps();
+  void StatusBarShowsHints();
+  void SaveAsProposesAName();
+  void HpglPensShowTheirColours();
+  void Reads647Files();
+
+ private:
+  std::unique_ptr<PlotterApp> app;
+  QTemporaryDir dir;
+};
+
+void PlotterAppTest::init() {
+  app = std::make_unique<PlotterApp>();
+  app->InitMainWindow();
+}
+
+void PlotterAppTest::cleanup() { app.reset(); }
+
+void PlotterAppTest::StartsWithNoDrawing() {
+  QCOMPARE(app->Frame()->windowTitle(), "Драйвер плоттера СМ-6470");
+  QVERIFY(!app->Client()->CurrentDrawing());
+  for (int c : kFileCommands) {
+    QVERIFY(!app->Frame()->Action(c)->isEnabled());
+    QVERIFY(!app->Frame()->ToolButton(c)->isEnabled());
+  }
+  for (int c : kAlwaysCommands) QVERIFY(app->Frame()->Action(c)->isEnabled());
+  for (int c : {CmOpen, CmSetupPlotter, CmPaper}) {
+    QVERIFY(app->Frame()->ToolButton(c)->isEnabled());
+  }
+  QVERIFY(!app->Frame()->isMaximized());
+  // The settings start from the defaults.
+  QCOMPARE(QString(static_cast<const char*>(app->Client()->serial)), "COM2:9600,7,e,1");
+  QCOMPARE(app->Client()->paper.Size, Coord(420, 297));
+}
+
+void PlotterAppTest::LoadsAndClosesADrawing() {
+  const QString name = WriteFile(dir, "a.plt", "IN;PU0,0;PD400,0;");
+  app->ShowFile(&name);
+  QVERIFY(dynamic_cast<DrawingHPGL*>(app->Client()->CurrentDrawing()));
+  QCOMPARE(app->Frame()->windowTitle(), PlotterApp::Caption(name));
+  for (int c : kFileCommands) {
+    QVERIFY(app->Frame()->Action(c)->isEnabled());
+    QVERIFY(app->Frame()->ToolButton(c)->isEnabled());
+  }
+  // Settings survive a close.
+  app->Client()->serial.BaudRate = 1200;
+  app->Execute(CmClose);
+  QVERIFY(!app->Client()->CurrentDrawing());
+  QCOMPARE(app->FileName(), "");
+  QCOMPARE(app->Frame()->windowTitle(), "Драйвер плоттера СМ-6470");
+  for (int c : kFileCommands) {
+    QVERIFY(!app->Frame()->Action(c)->isEnabled());
+    QVERIFY(!app->Frame()->ToolButton(c)->isEnabled());
+  }
+  QCOMPARE(app->Client()->serial.BaudRate, 1200);
+}
+
+void PlotterAppTest::Captions_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("caption");
+  const QString forty = "C:\\PLOTS\\" + QString(27, 'x') + ".PLT";
+  const QString fortyOne = "C:\\PLOTS\\" + QString(28, 'x') + ".PLT";
+  QTest::newRow("none") << ""
+                        << "Драйвер плоттера СМ-6470";
+  QTest::newRow("short") << "C:\\PLOTS\\A.PLT"
+                         << "Драйвер плоттера (C:\\PLOTS\\A.PLT)";
+  QTest::newRow("40") << forty << "Драйвер плоттера (" + forty + ")";
+  QTest::newRow("41") << fortyOne << "Драйвер плоттера (..." + fortyOne.right(37) + ")";
+  QTest::newRow("41 cyrillic") << "/home/" + QString(31, QChar(0x0447)) + ".plt"
+                               << "Драйвер плоттера (...e/" + QString(31, QChar(0x0447)) + ".plt)";
+  QTest::newRow("placeholder") << "/a[*].plt"
+                               << "Драйвер плоттера (/a[*][*].plt)";
+}
+
+void PlotterAppTest::Captions() {
+  QFETCH(QString, name);
+  QFETCH(QString, caption);
+  QCOMPARE(PlotterApp::Caption(name), caption);
+  QVERIFY(name.size() <= 40 || PlotterApp::Caption(name).size() == 18 + 40 + 1);
+}
+
+void PlotterAppTest::CommandLineNamesOneFile() {
+  QCOMPARE(CommandLineFile({"plotdesk"}), "");
+  QCOMPARE(CommandLineFile({"plotdesk", "a.plt"}), "a.plt");
+  QCOMPARE(CommandLineFile({"plotdesk", "a.plt", "b.plt"}), "");
+  const QString name = WriteFile(dir, "c.plt", "IN;");
+  PlotterApp started(CommandLineFile({"plotdesk", name}));
+  started.InitMainWindow();
+  QCOMPARE(started.FileName(), name);
+  QVERIFY(started.Client()->CurrentDrawing());
+  QVERIFY(started.Frame()->Action(CmPlot)->isEnabled());
+}
+
+void PlotterAppTest::CancelledOpenKeepsTheDrawing() {
+  const QString name = WriteFile(dir, "a.plt", "IN;");
+  app->ShowFile(&name);
+  Drawing* loaded = app->Client()->CurrentDrawing();
+  OpenDialogAnswer cancel(std::nullopt);
+  app->Execute(CmOpen);
+  QCOMPARE(cancel.runs, 1);
+  QCOMPARE(app->Client()->CurrentDrawing(), loaded);
+  QCOMPARE(app->FileName(), name);
+  QCOMPARE(app->Frame()->windowTitle(), PlotterApp::Caption(name));
+  QVERIFY(app->Frame()->Action(CmClose)->isEnabled());
+}
+
+void PlotterAppTest::OpenLoadsTheChosenFile() {
+  const QString name = WriteFile(dir, "b.647", "PS;SO;PK;");
+  OpenDialogAnswer choose(name);
+  app->Frame()->Action(CmOpen)->trigger();
+  QVERIFY(dynamic_cast<Drawing6470*>(app->Client()->CurrentDrawing()));
+  QCOMPARE(app->FileName(), name);
+}
+
+void PlotterAppTest::DropLoadsTheFirstFile() {
+  const QString first = WriteFile(dir, "1.plt", "IN;"), second = WriteFile(dir, "2.647", "PS;");
+  const QString third = WriteFile(dir, "3.plt", "IN;");
+  QMimeData data;
+  data.setUrls(
+      {QUrl::fromLocalFile(first), QUrl::fromLocalFile(second), QUrl::fromLocalFile(third)});
+  DropOn(app->Frame(), data);
+  QCOMPARE(app->FileName(), first);
+  QVERIFY(dynamic_cast<DrawingHPGL*>(app->Client()->CurrentDrawing()));
+  // A drop onto a loaded drawing replaces it.
+  data.setUrls({QUrl::fromLocalFile(second)});
+  DropOn(app->Frame(), data);
+  QCOMPARE(app->FileName(), second);
+  QVERIFY(dynamic_cast<Drawing6470*>(app->Client()->CurrentDrawing()));
+}
+
+void PlotterAppTest::ReportsAFileThatCannotBeOpened() {
+  const QString loaded = WriteFile(dir, "a.plt", "IN;");
+  app->ShowFile(&loaded);
+  MessageCapture messages;
+  for (const QString& name : {dir.filePath("missing.plt"), dir.path()}) {
+    app->ShowFile(&name);
+    QCOMPARE(messages.captions.takeFirst(), "Ошибка");
+    const QString text = messages.texts.takeFirst();
+    QVERIFY2(text.contains(name), qPrintable(text));
+    QVERIFY2(text.contains(
+                 QString::fromLocal8Bit(std::strerror(name.endsWith(".plt") ? ENOENT : EISDIR))),
+             qPrintable(text));
+    QVERIFY(!app->Client()->CurrentDrawing());
+    QCOMPARE(app->FileName(), "");
+    QCOMPARE(app->Frame()->windowTitle(), "Драйвер плоттера СМ-6470");
+    QVERIFY(!app->Frame()->Action(CmPlot)->isEnabled());
+  }
+}
+
+void PlotterAppTest::MenuTextsAndHints() {
+  QMenuBar* bar = app->Frame()->menuBar();
+  const QList<QAction*> popups = bar->actions();
+  QCOMPARE(popups.size(), 2);
+  QCOMPARE(popups[0]->text(), "Ф&айл");
+  QCOMPARE(popups[0]->statusTip(), "Файловые операции");
+  QCOMPARE(popups[1]->text(), "Настройки");
+  QCOMPARE(popups[1]->statusTip(), "Настройки режимов");
+  QStringList items;
+  for (QAction* a : popups[0]->menu()->actions()) items << (a->isSeparator() ? "-" : a->text());
+  QCOMPARE(items, (QStringList{"Открыть", "Закрыть", "Сохранить как...", "-", "Настроить плоттер",
+                               "Начертить", "-", "Выход\tAlt+F4"}));
+  QCOMPARE(app->Frame()->Action(CmExit)->shortcut(), QKeySequence("Alt+F4"));
+  // "Помощь" at the right end, without a hint of its own.
+  auto* right = qobject_cast<QMenuBar*>(bar->cornerWidget(Qt::TopRightCorner));
+  QVERIFY(right);
+  QCOMPARE(right->actions().size(), 1);
+  QCOMPARE(right->actions()[0]->text(), "Помощь");
+  QCOMPARE(right->actions()[0]->statusTip(), "");
+  QCOMPARE(app->Frame()->Action(CmAbout)->text(), "О программе");
+  QCOMPARE(app->Frame()->Action(CmPaper)->text(), "Бумага");
+  for (int c : {CmOpen, CmSaveAs, CmSetupPlotter, CmPlot, CmClose, CmPaper, CmAbout, CmExit}) {
+    QCOMPARE(app->Frame()->Action(c)->statusTip(), StringTable(c));
+    QVERIFY(!StringTable(c).isEmpty());
+  }
+  QCOMPARE(StringTable(2008), "");
+}
+
+void PlotterAppTest::ToolBarButtonsAndGaps() {
+  QToolBar* bar = app->Frame()->ToolBar();
+  QStringList layout;
+  for (QAction* a : bar->actions()) {
+    QWidget* w = bar->widgetForAction(a);
+    layout << (qobject_cast<QToolButton*>(w) ? a->statusTip() : QString("gap %1").arg(w->width()));
+  }
+  QCOMPARE(layout, (QStringList{StringTable(CmOpen), StringTable(CmSaveAs), StringTable(CmClose),
+                                "gap 6", StringTable(CmSetupPlotter), StringTable(CmPlot), "gap 6",
+                                StringTable(CmPaper)}));
+  QCOMPARE(bar->iconSize(), QSize(20, 20));
+  for (int c : {CmOpen, CmSaveAs, CmClose, CmSetupPlotter, CmPlot, CmPaper}) {
+    const QIcon icon = app->Frame()->Action(c)->icon();
+    QVERIFY(!icon.isNull());
+    // Drawn from SVG: as sharp at twice the size.
+    QCOMPARE(icon.pixmap(QSize(20, 20), 2.0).size(), QSize(40, 40));
+  }
+}
+
+void PlotterAppTest::StatusBarShowsHints() {
+  app->Frame()->show();
+  QVERIFY(QTest::qWaitForWindowExposed(app->Frame()));
+  QMenuBar* bar = app->Frame()->menuBar();
+  QAction* title = bar->actions()[1];
+  // The popup open under its title, then its item under the mouse.
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+  QMenu* settings = title->menu();
+  QTRY_VERIFY(settings->isVisible());
+  QCOMPARE(app->Frame()->statusBar()->currentMessage(), StringTable(4000));
+  QTest::mouseMove(settings, settings->actionGeometry(app->Frame()->Action(CmPaper)).center());
+  QTRY_COMPARE(app->Frame()->statusBar()->currentMessage(), StringTable(CmPaper));
+  settings->hide();
+  QTRY_COMPARE(app->Frame()->statusBar()->currentMessage(), "");
+  QToolButton* button = app->Frame()->ToolButton(CmSetupPlotter);
+  QTest::mouseMove(button);
+  QTRY_COMPARE(app->Frame()->statusBar()->currentMessage(), StringTable(CmSetupPlotter));
+}
+
+void PlotterAppTest::SaveAsProposesAName() {
+  QCOMPARE(ProposedSaveName("C:\\PLOTS\\PART.V2.PLT"), "PART");
+  QCOMPARE(ProposedSaveName("/home/u/a.b.plt"), "a");
+  QCOMPARE(ProposedSaveName("X"), "X");
+  const QString name = WriteFile(dir, "part.v2.plt", "IN;");
+  app->ShowFile(&name);
+  QString proposed;
+  auto previous = ui::SetSaveFileDialog([&](QWidget*, const QString& p) {
+    proposed = p;
+    return std::nullopt;
+  });
+  app->Execute(CmSaveAs);
+  ui::SetSaveFileDialog(previous);
+  QCOMPARE(proposed, "part");
+  QCOMPARE(app->FileName(), name);
+}
+
+void PlotterAppTest::HpglPensShowTheirColours() {
+  // Pens 1 to 7, one horizontal stroke each, 10 mm apart from the sheet's centre up.
+  QByteArray hpgl = "IN;";
+  for (int pen = 1; pen <= 7; ++pen) {
+    hpgl += "SP" + QByteArray::number(pen) + ";PU-4000," + QByteArray::number(pen * 400) +
+            ";PD4000," + QByteArray::number(pen * 400) + ";";
+  }
+  const QString name = WriteFile(dir, "pens.plt", hpgl);
+  auto w = std::make_unique<PlotWindow>();
+  w->SetDrawingFile(name);
+  w->resize(600, 400);
+  w->FitSheet(600, 400);
+  const QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb colours[] = {qRgb(0, 0, 0),      qRgb(255, 0, 0),    qRgb(0, 255, 0), qRgb(0, 0, 255),
+                          qRgb(200, 10, 255), qRgb(10, 150, 255), qRgb(0, 0, 0)};
+  for (int pen = 1; pen <= 7; ++pen) {
+    // The stroke lands at y = 148.5 + (pen * 400 + 1) / 40 mm, x from 110 to 310 mm.
+    const double y = 148.5 + (pen * 400 + 1) / 40.0;
+    const int row = 393 - int((y - 1) * (388.0 / 295)) - 1;
+    const int x0 = 4 + int((110.025 - 1) * (549.0 / 418)),
+              x1 = 4 + int((310.025 - 1) * (549.0 / 418));
+    QCOMPARE(img.pixel((x0 + x1) / 2, row), colours[pen - 1]);
+    QCOMPARE(img.pixel(x1, row), colours[pen - 1]);  // the end pixel too
+    QCOMPARE(img.pixel(x1 + 1, row), qRgb(255, 255, 255));
+  }
+}
+
+void PlotterAppTest::Reads647Files() {
+  const QString name = WriteFile(dir, "a.647", "PS;SO;SP2;MA200 400;DA600 400#600 800;PK;\r\n");
+  auto w = std::make_unique<PlotWindow>();
+  w->SetDrawingFile(name);
+  w->resize(600, 400);
+  w->FitSheet(600, 400);
+  const QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  // Pen 2 is red: (10, 20) to (30, 20) to (30, 40) mm.
+  auto pixel = [](double x, double y) {
+    return QPoint(4 + int((x - 1) * (549.0 / 418)), 393 - int((y - 1) * (388.0 / 295)) - 1);
+  };
+  for (QPoint p : {pixel(10, 20), pixel(20, 20), pixel(30, 20), pixel(30, 30), pixel(30, 40)}) {
+    QCOMPARE(img.pixel(p), qRgb(255, 0, 0));
+  }
+}
+
+QTEST_MAIN(PlotterAppTest)
+#include "plotterapp_test.moc"
