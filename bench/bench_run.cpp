@@ -181,6 +181,17 @@ Child Plotline(const Options& o, const Drawing& d) {
 }
 Child Vecthin(const Options& o, const Drawing& d) { return {{o.bin + "/vecthin", d.name}}; }
 
+// Each run writes a new file, as a user's first conversion does: overwriting the
+// last run's output would also charge this run with the file system's work of
+// dropping that one.
+void RemoveOutputs(const Child& c, const Options& o) {
+  const std::string& drawing = c.argv.back();  // plotline's and vecthin's last word
+  size_t dot = drawing.rfind('.');
+  std::string stem = dot == std::string::npos ? drawing : drawing.substr(0, dot);
+  unlink((o.work + "/" + drawing + ".647").c_str());
+  unlink((o.work + "/" + stem + ".vth").c_str());
+}
+
 struct Series {
   const char* label;
   Child child;
@@ -213,6 +224,7 @@ void Rounds(std::vector<Series>& series, const Options& o, int runs) {
   for (int r = 0; r < runs; ++r)
     for (size_t i = 0; i < series.size(); ++i) {
       Series& s = series[(i + r) % series.size()];
+      RemoveOutputs(s.child, o);
       s.samples.push_back(Run(s.child, o.work));
     }
 }
@@ -253,7 +265,9 @@ void Memory(const Options& o, const Drawing& big, const Drawing& huge, Report& r
     Child (*make)(const Options&, const Drawing&);
   } programs[] = {{"plotline -q -o", Plotline}, {"vecthin", Vecthin}};
   for (const auto& p : programs) {
+    RemoveOutputs(p.make(o, big), o);
     Sample a = Run(p.make(o, big), o.work);
+    RemoveOutputs(p.make(o, huge), o);
     Sample b = Run(p.make(o, huge), o.work);
     // Constant: memory that grew with the drawing would take many megabytes more
     // for ten times as many instructions; a few pages more are code and data

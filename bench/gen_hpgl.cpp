@@ -162,13 +162,12 @@ void Label(Writer& w, Random& r) {
   w.Text("\003\n");
 }
 
+// A line type for the next entity: CAD programs write one before each entity
+// drawn dashed, and "LT;" after it.
 void LineType(Writer& w, Random& r) {
-  if (r.Chance(40)) {
-    w.Text("LT;\n");
-    return;
-  }
+  static const int types[] = {-6, -5, -4, -3, -2, -1, 1, 2, 3, 4, 5, 6};
   char text[32];
-  std::snprintf(text, sizeof text, "LT%d", r.Int(-6, 6));
+  std::snprintf(text, sizeof text, "LT%d", types[r.Int(0, 11)]);
   w.Text(text);
   if (r.Chance(50)) {
     w.Text(",");
@@ -203,21 +202,26 @@ int main(int argc, char** argv) {
       char text[16];
       std::snprintf(text, sizeof text, "SP%d;\n", r.Int(1, 8));
       w.Text(text);
-    } else if (what <= 9) {
-      LineType(w, r);
-    } else if (what <= 75) {
-      Polyline(w, r);
-    } else if (what <= 82) {
-      RelativeOutline(w, r);
-    } else if (what <= 88) {
-      Circle(w, r);
-    } else if (what <= 93) {
-      Arc(w, r);
-    } else if (what <= 96) {
-      Rectangle(w, r);
-    } else {
-      Label(w, r);
+      continue;
     }
+    if (what > 96) {
+      Label(w, r);
+      continue;
+    }
+    // One entity in six is drawn in a dashed line type.
+    bool dashed = r.Chance(16);
+    if (dashed) LineType(w, r);
+    if (what <= 75)
+      Polyline(w, r);
+    else if (what <= 82)
+      RelativeOutline(w, r);
+    else if (what <= 88)
+      Circle(w, r);
+    else if (what <= 93)
+      Arc(w, r);
+    else
+      Rectangle(w, r);
+    if (dashed) w.Text("LT;\n");
   }
   w.Text("PU;SP0;\n");
   return std::fclose(f) == 0 ? 0 : 1;
