@@ -1,19 +1,60 @@
-// Output of the drawing to the plotter and to .647 files. Until the output dialog
-// is in place both commands say so and do nothing.
-#include "plotdesk/messages.h"
-#include "plotdesk/plotwindow.h"
+// Output of the drawing to the plotter and to .647 files, through the output dialog.
+#include <QFile>
+#include <memory>
 
-namespace {
-constexpr const char* kNoOutput = "Вывод чертежа в этой версии программы не выполняется.";
-}
+#include "plotdesk/messages.h"
+#include "plotdesk/outputdialog.h"
+#include "plotdesk/plotwindow.h"
+#include "plotdesk/qtserialport.h"
+#include "plotting/drawings.h"
+#include "plotting/plotters.h"
+#include "plotting/serialstream6470.h"
+#include "plotting/streams.h"
 
 void PlotWindow::Plot() {
   if (!drawing) return;
-  ui::MessageBox(this, kNoOutput, "Ошибка");
+  SerialStream6470 os(serial, std::make_unique<DeskSerialPort>());
+  // A port that is not there would leave the dialog waiting for a plotter that
+  // can never answer: say so instead.
+  if (os.Failed()) {
+    ui::MessageBox(this, QString("Не удалось открыть порт ") + os.Port().Error(), "Ошибка");
+    return;
+  }
+  int code;
+  {
+    drawing->Rewind();
+    Plotter6470 plotter(os, paper, Coord(0, 0));
+    {
+      OutputDialog dialog(this, &plotter, drawing.get(), &os);
+      code = dialog.exec();
+    }
+    // Finished or broken off, closing must not wait for the plotter.
+    os.NoWait(1);
+  }
+  if (code == OutputDialog::Lost) {
+    ui::MessageBox(this, QString("Связь с плоттером потеряна: ") + os.Port().Error(), "Ошибка");
+  }
 }
 
-int PlotWindow::Save(const QString&) {
+int PlotWindow::Save(const QString& name) {
   if (!drawing) return 0;
-  ui::MessageBox(this, kNoOutput, "Ошибка записи");
-  return 0;
+  OutStreamFile file(QFile::encodeName(name).constData());
+  FileStream6470 os(file);
+  if (!file) {
+    ui::MessageBox(this, "Ошибка создания файла", "Ошибка записи");
+    return 0;
+  }
+  int code;
+  {
+    drawing->Rewind();
+    Plotter6470 plotter(os, paper, Coord(0, 0));
+    OutputDialog dialog(this, &plotter, drawing.get(), &os);
+    code = dialog.exec();
+  }
+  // The plotter's closing line may be the first write to fail, and the file's
+  // last bytes go out only now.
+  if (!file.Close() || code == OutputDialog::Lost) {
+    ui::MessageBox(this, "Ошибка записи файла `" + name + "'", "Ошибка записи");
+  }
+  return code;
 }

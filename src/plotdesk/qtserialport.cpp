@@ -53,12 +53,7 @@ int DeskSerialPort::Open(const SerialParams& settings) {
     return 1;
   }
   QObject::connect(device.get(), &QSerialPort::errorOccurred, device.get(),
-                   [this](QSerialPort::SerialPortError e) {
-                     if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError ||
-                         e == QSerialPort::WriteError) {
-                       Lose(LossReason());
-                     }
-                   });
+                   [this](QSerialPort::SerialPortError e) { Check(e); });
   const std::optional<QtLineFormat> f = LineFormatOf(port);
   if (!f) return 1;
   bool ok = device->setBaudRate(f->baud);
@@ -93,13 +88,28 @@ void DeskSerialPort::PutByte(unsigned char c) {
   if (c == '\n' || device->bytesToWrite() >= kQueue) device->flush();
 }
 
-// QSerialPort's text after a failed read may be left over from an earlier call;
-// a hang-up is named as the system names a read from a hung-up line.
-QString DeskSerialPort::LossReason() const {
+bool DeskSerialPort::HungUp() const {
   pollfd p = {int(device->handle()), POLLIN, 0};
-  if (::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP))
-    return QString::fromLocal8Bit(std::strerror(EIO));
-  return device->errorString();
+  return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
+// A read that finds nothing answers 0 on a raw line, and QSerialPort calls that a
+// read error: only a hang-up behind it loses the line. Its text after such a read
+// is left over from an earlier call, so a hang-up is named as the system names a
+// read from a hung-up line.
+void DeskSerialPort::Check(QSerialPort::SerialPortError e) {
+  const QString hungUp = QString::fromLocal8Bit(std::strerror(EIO));
+  switch (e) {
+    case QSerialPort::ReadError:
+      if (HungUp()) Lose(hungUp);
+      break;
+    case QSerialPort::ResourceError:
+    case QSerialPort::WriteError:
+      Lose(HungUp() ? hungUp : device->errorString());
+      break;
+    default:
+      break;
+  }
 }
 
 void DeskSerialPort::Lose(const QString& why) {

@@ -48,7 +48,8 @@ class DeskSerialPort : public SerialPort {
 
  private:
   void Lose(const QString& why);
-  QString LossReason() const;
+  bool HungUp() const;
+  void Check(QSerialPort::SerialPortError e);
 
   std::unique_ptr<QSerialPort> device;  // null until Open
   SerialParams port;

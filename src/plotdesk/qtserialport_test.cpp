@@ -142,8 +142,11 @@ void QtSerialPortTest::NamesPortDeviceAndReasonWhenItCannotOpen_data() {
   QTest::addColumn<int>("port");
   QTest::addColumn<QString>("device");
   QTest::addColumn<QString>("error");
-  QTest::newRow("missing device") << 2 << "/nonexistent/tty"
-                                  << "COM3 (/nonexistent/tty): No such file or directory";
+  // QSerialPort locks a device by the last part of its name, even a missing one:
+  // a name of this run's own keeps parallel runs apart.
+  const QString missing = "/nonexistent/tty-" + QString::number(QCoreApplication::applicationPid());
+  QTest::newRow("missing device") << 2 << missing
+                                  << "COM3 (" + missing + "): No such file or directory";
   QTest::newRow("COM9 has no device") << 8 << ""
                                       << "COM9: такого порта нет";
 }

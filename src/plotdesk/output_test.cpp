@@ -1,0 +1,346 @@
+// Output through the "Вывод чертежа" dialog: the indicator, the ticks, saving to
+// a file as plotline -o does, breaking off, plotting to the emulator on a
+// pseudo-terminal, and what the user is told when a file or a port fails.
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <cstdlib>
+#include <functional>
+
+#include "plotdesk/outputdialog.h"
+#include "plotdesk/plotindicator.h"
+#include "plotdesk/plotwindow.h"
+#include "plotdesk/testsupport.h"
+#include "plotting/drawings.h"
+#include "plotting/plotters.h"
+#include "plotting/streams.h"
+
+namespace {
+
+QString Binary(const char* name) { return QCoreApplication::applicationDirPath() + "/" + name; }
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(data);
+}
+
+// An HPGL drawing of exactly n instructions: two set-up ones, then pen-down points
+// along a zigzag.
+QByteArray Hpgl(int n) {
+  QByteArray text = "IN;SP1;";
+  for (int i = 0; i < n - 2; ++i) {
+    text +=
+        "PD" + QByteArray::number(400 + 37 * i) + "," + QByteArray::number(i % 2 ? 900 : 300) + ";";
+  }
+  return text;
+}
+
+// What plotline -o makes of a file in dir. The names are relative: plotline takes
+// a leading "/" for an option, as DOS programs do.
+QByteArray PlotlineOutput(const QString& dir, const QString& input) {
+  QProcess p;
+  p.setWorkingDirectory(dir);
+  p.start(Binary("plotline"), {"-q", "-o", "plotline.647", input});
+  if (!p.waitForFinished(20000) || p.exitCode() != 0) {
+    return "plotline failed: " + p.readAllStandardError();
+  }
+  return ReadAll(dir + "/plotline.647");
+}
+
+// Many strokes: far more than a few ticks can send. The last one ends at a point
+// that nothing else reaches.
+std::unique_ptr<ScriptDrawing> BigDrawing() {
+  std::vector<ScriptDrawing::Op> ops{PenOp(0), MoveOp(10, 10)};
+  for (int i = 0; i < 100000; ++i) ops.push_back(LineOp(10 + i % 300, i % 2 ? 20 : 30));
+  ops.push_back(LineOp(400, 290));
+  return std::make_unique<ScriptDrawing>(std::move(ops));
+}
+
+// Acts on the output dialog once it shows (and counts the dialogs seen); a dialog
+// still showing after the time-out is broken off, so that no test hangs.
+class DialogWatch {
+ public:
+  explicit DialogWatch(std::function<void(OutputDialog*)> act, int afterMs = 50) : act(act) {
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [this, afterMs] {
+      auto* d = qobject_cast<OutputDialog*>(QApplication::activeModalWidget());
+      if (!d || d == acted) return;
+      if (!clock.isValid()) clock.start();
+      if (clock.elapsed() < afterMs) return;
+      acted = d;
+      ++seen;
+      this->act(d);
+    });
+    timer.start();
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [] {
+      if (auto* d = qobject_cast<OutputDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    safety.start(30000);
+  }
+  int seen = 0;
+
+ private:
+  std::function<void(OutputDialog*)> act;
+  QTimer timer, safety;
+  QElapsedTimer clock;
+  OutputDialog* acted = nullptr;
+};
+
+// Points CM6470_COM2 at a device while it lives.
+class Com2 {
+ public:
+  explicit Com2(const QString& path) { setenv("CM6470_COM2", path.toLocal8Bit().constData(), 1); }
+  ~Com2() { unsetenv("CM6470_COM2"); }
+};
+
+// The emulator serving alone on a pseudo-terminal, recording the lines it takes.
+class Emulator {
+ public:
+  Emulator(const QString& record, QStringList faults) {
+    process.start(Binary("plotsim"), QStringList{"-f", "-q", "-o", record} + faults);
+    if (process.waitForReadyRead(10000))
+      device = QString::fromLocal8Bit(process.readLine()).trimmed();
+  }
+  ~Emulator() {
+    if (process.state() != QProcess::NotRunning) {
+      process.kill();
+      process.waitForFinished(5000);
+    }
+  }
+  // Waits until the emulator has seen the host close the line.
+  bool Finished() { return process.waitForFinished(10000) && process.exitCode() == 0; }
+
+  QString device;
+  QProcess process;
+};
+
+}  // namespace
+
+class OutputTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void IndicatorTurnsAtTheRightEdge();
+  void IndicatorPaintsFaceBorderAndBlock();
+  void SendsTwentyElementsATickAndMatchesPlotline();
+  void SavesAnEmptyDrawingAsOneLine();
+  void BreaksOffASave_data();
+  void BreaksOffASave();
+  void ReportsAFileThatCannotBeCreated();
+  void ReportsAWriteErrorWhileSaving();
+  void PlotsToTheEmulatorAsTheFileHolds();
+  void ReportsAPortThatCannotOpenWithoutADialog();
+  void ReportsADeviceLostDuringThePlot();
+};
+
+void OutputTest::IndicatorTurnsAtTheRightEdge() {
+  QWidget dialog;
+  PlotIndicator indicator(&dialog, OutputDialog::kIndicatorId);
+  indicator.resize(264, 16);
+  for (int i = 0; i < 761; ++i) indicator.Step();
+  QVERIFY(indicator.Forward());
+  QCOMPARE(indicator.Pos(), 761u);
+  indicator.Step();  // pos / 3 reaches 254 = 264 - 10
+  QVERIFY(!indicator.Forward());
+  QCOMPARE(indicator.Pos(), 760u);
+  for (int i = 0; i < 760; ++i) indicator.Step();
+  QCOMPARE(indicator.Pos(), 0u);
+  QVERIFY(!indicator.Forward());
+  indicator.Step();
+  QVERIFY(indicator.Forward());
+  QCOMPARE(indicator.Pos(), 1u);
+}
+
+void OutputTest::IndicatorPaintsFaceBorderAndBlock() {
+  PlotIndicator indicator(nullptr, OutputDialog::kIndicatorId);
+  indicator.resize(100, 16);
+  for (int i = 0; i < 90; ++i) indicator.Step();  // the block's left edge at 30
+  const QImage img = indicator.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255), blue = qRgb(0, 0, 255);
+  for (int x : {0, 29, 30, 39, 40, 99}) {
+    QCOMPARE(img.pixel(x, 0), black);
+    QCOMPARE(img.pixel(x, 15), black);
+  }
+  for (int y : {1, 8, 14}) {
+    QCOMPARE(img.pixel(0, y), black);
+    QCOMPARE(img.pixel(99, y), black);
+    QCOMPARE(img.pixel(29, y), white);
+    QCOMPARE(img.pixel(30, y), blue);
+    QCOMPARE(img.pixel(39, y), blue);
+    QCOMPARE(img.pixel(40, y), white);
+  }
+}
+
+// 50 elements: 20, 20, then 10 with the plotter closed, and the close request in
+// the same tick, since a file is ready at once.
+void OutputTest::SendsTwentyElementsATickAndMatchesPlotline() {
+  QTemporaryDir dir;
+  const QString input = dir.filePath("fifty.plt"), saved = dir.filePath("fifty.647");
+  WriteFile(input, Hpgl(50));
+  const Paper paper(0, 0, 420, 297, 1, 1, 1, 1);
+  {
+    OutStreamFile file(QFile::encodeName(saved).constData());
+    FileStream6470 os(file);
+    DrawingHPGL drawing(QFile::encodeName(input).constData(), Coord(210, 148));
+    drawing << paper;
+    drawing.Rewind();
+    Plotter6470 plotter(os, paper, Coord(0, 0));
+    OutputDialog dialog(nullptr, &plotter, &drawing, &os);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    const struct {
+      unsigned sent;
+      bool done;
+      int finished;
+    } ticks[] = {{20, false, 0}, {40, false, 0}, {50, true, 1}};
+    for (const auto& t : ticks) {
+      dialog.Tick();
+      QCOMPARE(dialog.Indicator()->Pos(), t.sent);
+      QCOMPARE(dialog.Done(), t.done);
+      QCOMPARE(finished.count(), t.finished);
+    }
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(plotter.MoveTo(Coord(5, 5)), Plotter::CLOSED);
+  }
+  QCOMPARE(ReadAll(saved), PlotlineOutput(dir.path(), "fifty.plt"));
+}
+
+void OutputTest::SavesAnEmptyDrawingAsOneLine() {
+  QTemporaryDir dir;
+  PlotWindow window;
+  window.SetDrawing(std::make_unique<ScriptDrawing>(std::vector<ScriptDrawing::Op>{}));
+  MessageCapture messages;
+  QCOMPARE(window.Save(dir.filePath("empty.647")), int(QDialog::Accepted));
+  QCOMPARE(ReadAll(dir.filePath("empty.647")), QByteArray("PS;SO;PK;\r\n"));
+  QVERIFY(messages.texts.isEmpty());
+}
+
+void OutputTest::BreaksOffASave_data() {
+  QTest::addColumn<QString>("how");
+  for (const char* how : {"Esc", "Enter", "Return", "click", "close"}) QTest::newRow(how) << how;
+}
+
+void OutputTest::BreaksOffASave() {
+  QFETCH(QString, how);
+  QTemporaryDir dir;
+  const QString saved = dir.filePath("big.647");
+  PlotWindow window;
+  window.SetDrawing(BigDrawing());
+  MessageCapture messages;
+  DialogWatch watch([&](OutputDialog* d) {
+    if (how == "Esc") QTest::keyClick(d, Qt::Key_Escape);
+    if (how == "Enter") QTest::keyClick(d, Qt::Key_Enter);
+    if (how == "Return") QTest::keyClick(d, Qt::Key_Return);
+    if (how == "click") d->BreakButton()->click();
+    if (how == "close") d->close();
+  });
+  QCOMPARE(window.Save(saved), int(QDialog::Rejected));
+  QCOMPARE(watch.seen, 1);
+  const QByteArray file = ReadAll(saved);
+  QVERIFY(file.startsWith("PS;SO;SP1;MA200 200;DA"));
+  QVERIFY(file.endsWith("PK;\r\n"));
+  QVERIFY2(!file.contains("8000 5800"), "the whole drawing went out");
+  QVERIFY(messages.texts.isEmpty());  // breaking off is silent
+}
+
+void OutputTest::ReportsAFileThatCannotBeCreated() {
+  PlotWindow window;
+  window.SetDrawing(BigDrawing());
+  MessageCapture messages;
+  DialogWatch watch([](OutputDialog* d) { d->reject(); }, 0);
+  QCOMPARE(window.Save("/nonexistent-directory/x.647"), 0);
+  QCOMPARE(watch.seen, 0);
+  QCOMPARE(messages.texts, QStringList{"Ошибка создания файла"});
+  QCOMPARE(messages.captions, QStringList{"Ошибка записи"});
+}
+
+// A full disk: the dialog ends by itself and says so, whether the failure shows
+// while the drawing goes out (a big one) or only with the closing line (a small one).
+void OutputTest::ReportsAWriteErrorWhileSaving() {
+  if (!QFile::exists("/dev/full")) QSKIP("no /dev/full here");
+  for (bool big : {true, false}) {
+    PlotWindow window;
+    if (big) {
+      window.SetDrawing(BigDrawing());
+    } else {
+      window.SetDrawing(std::make_unique<ScriptDrawing>(
+          std::vector<ScriptDrawing::Op>{MoveOp(10, 10), LineOp(20, 20)}));
+    }
+    MessageCapture messages;
+    DialogWatch safety([](OutputDialog*) {}, 0);
+    QCOMPARE(window.Save("/dev/full"), int(OutputDialog::Lost));
+    QCOMPARE(messages.texts, QStringList{"Ошибка записи файла `/dev/full'"});
+    QCOMPARE(messages.captions, QStringList{"Ошибка записи"});
+  }
+}
+
+// The emulator asks for every third line again; what it keeps is what saving
+// writes. The ready reply comes once per line, so the dialog waits between lines.
+void OutputTest::PlotsToTheEmulatorAsTheFileHolds() {
+  QTemporaryDir dir;
+  const QString input = dir.filePath("zigzag.plt"), record = dir.filePath("record.647");
+  WriteFile(input, Hpgl(300));
+  PlotWindow window;
+  window.SetDrawingFile(input);
+  QVERIFY(window.Save(dir.filePath("saved.647")));
+  const QByteArray saved = ReadAll(dir.filePath("saved.647"));
+  QVERIFY(saved.count("\r\n") > 10);
+
+  Emulator plotsim(record, {"--repeat-every", "3"});
+  QVERIFY(!plotsim.device.isEmpty());
+  Com2 com(plotsim.device);
+  MessageCapture messages;
+  DialogWatch safety([](OutputDialog*) {}, 0);
+  window.Plot();
+  QCOMPARE(safety.seen, 1);
+  QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join("|")));
+  QVERIFY(plotsim.Finished());
+  QCOMPARE(ReadAll(record), saved);
+}
+
+void OutputTest::ReportsAPortThatCannotOpenWithoutADialog() {
+  PlotWindow window;
+  window.SetDrawing(BigDrawing());
+  // QSerialPort locks a device by the last part of its name, even a missing one:
+  // a name of this run's own keeps parallel runs apart.
+  const QString missing =
+      "/nonexistent/ttyUSB-" + QString::number(QCoreApplication::applicationPid());
+  Com2 com(missing);
+  MessageCapture messages;
+  DialogWatch watch([](OutputDialog* d) { d->reject(); }, 0);
+  window.Plot();
+  QCOMPARE(watch.seen, 0);
+  QCOMPARE(messages.texts, QStringList{"Не удалось открыть порт COM2 (" + missing +
+                                       "): No such file or directory"});
+  QCOMPARE(messages.captions, QStringList{"Ошибка"});
+}
+
+void OutputTest::ReportsADeviceLostDuringThePlot() {
+  QTemporaryDir dir;
+  Emulator plotsim(dir.filePath("record.647"), {"--hangup-after", "2"});
+  QVERIFY(!plotsim.device.isEmpty());
+  PlotWindow window;
+  window.SetDrawing(BigDrawing());
+  Com2 com(plotsim.device);
+  MessageCapture messages;
+  DialogWatch safety([](OutputDialog*) {}, 0);
+  window.Plot();
+  QCOMPARE(safety.seen, 1);
+  QCOMPARE(messages.captions, QStringList{"Ошибка"});
+  QVERIFY2(messages.texts.value(0).startsWith("Связь с плоттером потеряна: COM2 (" +
+                                              plotsim.device + "): "),
+           qPrintable(messages.texts.value(0)));
+}
+
+QTEST_MAIN(OutputTest)
+#include "output_test.moc"
