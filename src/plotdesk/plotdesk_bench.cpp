@@ -63,16 +63,17 @@ void Repaint(int strokes) {
 void LoadHpgl(int megabytes) {
   QTemporaryDir dir;
   const QString name = dir.filePath("big.plt");
+  // Like a real export: pen-up jumps, then pen-down polylines of short strokes
+  // (up to 5 mm), now and then another pen.
   std::string text = "IN;SP1;";
   QRandomGenerator random(7);
   int pen = 1;
   while (text.size() < size_t(megabytes) << 20) {
-    text += "PU" + std::to_string(random.bounded(-8000, 8000)) + "," +
-            std::to_string(random.bounded(-5600, 5600)) + ";PD";
-    for (int i = 0; i < 8; ++i) {
-      if (i) text += ",";
-      text += std::to_string(random.bounded(-8000, 8000)) + "," +
-              std::to_string(random.bounded(-5600, 5600));
+    int x = random.bounded(-8000, 8000), y = random.bounded(-5600, 5600);
+    text += "PU" + std::to_string(x) + "," + std::to_string(y) + ";PD";
+    for (int i = 0; i < 16; ++i) {
+      x += random.bounded(-200, 201), y += random.bounded(-200, 201);
+      text += (i ? "," : "") + std::to_string(x) + "," + std::to_string(y);
     }
     text += ";";
     if (random.bounded(200) == 0) text += "SP" + std::to_string(pen = pen % 6 + 1) + ";";
@@ -84,18 +85,27 @@ void LoadHpgl(int megabytes) {
   }
   std::fclose(f);
   QImage image(1200, 900, QImage::Format_RGB32);
-  PlotWindow window;
-  window.resize(1200, 900);
-  window.FitSheet(1200, 900);
-  QElapsedTimer timer;
-  timer.start();
-  window.SetDrawingFile(name);
-  window.render(&image);
-  const double first = timer.nsecsElapsed() / 1e6;
-  const double again = PaintMs(window, image);
-  std::printf("%.1f MB HPGL: load to first picture %.1f ms (%s), repaint %.1f ms\n",
-              text.size() / 1048576.0, first,
-              window.LastPaintUsedRecord() ? "recorded" : "replayed", again);
+  for (size_t bound : {StrokeRecord::kDefaultBound, size_t{0}}) {
+    PlotWindow window(nullptr, bound);
+    window.resize(1200, 900);
+    window.FitSheet(1200, 900);
+    QElapsedTimer timer;
+    timer.start();
+    window.SetDrawingFile(name);
+    window.render(&image);
+    const double first = timer.nsecsElapsed() / 1e6;
+    const double again = PaintMs(window, image);
+    double resized = 1e9;
+    for (int i = 0; i < 4; ++i) {
+      window.FitSheet(i % 2 ? 1200 : 1190, 900);
+      resized = std::min(resized, PaintMs(window, image));
+    }
+    std::printf(
+        "%.1f MB HPGL, %s: load to first picture %.1f ms, repaint %.1f ms, "
+        "repaint at a new size %.1f ms (best of 4)\n",
+        text.size() / 1048576.0, window.LastPaintUsedRecord() ? "recorded" : "replayed", first,
+        again, resized);
+  }
 }
 
 }  // namespace
