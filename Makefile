@@ -60,3 +60,9 @@ bench: deps
 
 clean:
 	rm -rf $(BUILD)
+
+# plotdesk's main window with the example drawing, drawn without a desktop, for the README.
+.PHONY: screenshot
+screenshot: build
+	@QT_QPA_PLATFORM=offscreen $(BUILD)/bin/plotdesk_screenshot examples/bracket.plt \
+	  src/plotdesk/screenshot.png
