@@ -40,8 +40,11 @@ const std::string kHelp =
 
 const std::string kNoInput = "Имя входного файла обязательно должно быть задано!\n\n";
 const std::string kBadOption = "Неверный ключ или нет аргумента\n\n";
-// Until saving and plotting are built, a run that gets that far ends here.
-const std::string kOutputStep = "plotline: output is not built yet\n";
+// The runs name drawings that are not there: the output step ends on them.
+std::string OutputStep(const std::string& name) {
+  return "Ошибка открытия файла `" + name + "': No such file or directory\n";
+}
+const std::string kOutputStep = OutputStep("a.plt");
 const int kOutputStatus = 1;
 
 RunResult Plotline(std::vector<std::string> args,
@@ -107,7 +110,8 @@ TEST(PlotlineCli, VerboseLineShowsSourceAndDestination) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    ExpectRun(Plotline(c.args), kOutputStatus, kBanner + c.line, kOutputStep);
+    ExpectRun(Plotline(c.args), kOutputStatus, kBanner + c.line,
+              OutputStep(c.line.substr(0, c.line.find(" ->>"))));
   }
   ExpectRun(Plotline({"-qv", "a.plt"}), kOutputStatus, "a.plt ->> COM2:9600,7,e,1\n", kOutputStep);
   ExpectRun(Plotline({"a.plt"}), kOutputStatus, kBanner, kOutputStep);
