@@ -22,6 +22,7 @@ void PlotWindow::Plot() {
   }
   int code;
   {
+    const DrawingLease sending(*this);  // repaints meanwhile must not rewind it
     drawing->Rewind();
     Plotter6470 plotter(os, paper, Coord(0, 0));
     {
@@ -46,6 +47,7 @@ int PlotWindow::Save(const QString& name) {
   }
   int code;
   {
+    const DrawingLease sending(*this);  // repaints meanwhile must not rewind it
     drawing->Rewind();
     Plotter6470 plotter(os, paper, Coord(0, 0));
     OutputDialog dialog(this, &plotter, drawing.get(), &os);

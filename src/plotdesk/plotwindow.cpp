@@ -141,15 +141,20 @@ void PlotWindow::PaintDrawing(QPainter& dc, const WinRect& area) {
   if (area.Width() < 2 || area.Height() < 2) return;
   const QRect target = ToQRect(area);
   if (picture.isNull() || pictureArea != target) {
-    RenderPicture(WinRect{0, 0, area.Width(), area.Height()});
+    if (!RenderPicture(WinRect{0, 0, area.Width(), area.Height()})) return;
     pictureArea = target;
   }
   dc.drawImage(target.topLeft(), picture);
 }
 
 // The drawing between the margin lines, on a transparent image of that size: the
-// pixels do not depend on where the area lies, only on its size.
-void PlotWindow::RenderPicture(const WinRect& area) {
+// pixels do not depend on where the area lies, only on its size. False when the
+// drawing is being sent and only reading it again could give the picture.
+bool PlotWindow::RenderPicture(const WinRect& area) {
+  if (leases && !record.Valid()) {
+    picture = QImage();
+    return false;
+  }
   if (!recordTried) {
     recordTried = true;
     ++replays;
@@ -162,13 +167,20 @@ void PlotWindow::RenderPicture(const WinRect& area) {
   paintedFromRecord = record.Valid();
   if (paintedFromRecord) {
     plotter.Play(record);
-    return;
+    return true;
   }
   ++replays;
   drawing->Rewind();
   do {
     *drawing >> plotter;
   } while (++*drawing);
+  return true;
+}
+
+PlotWindow::DrawingLease::DrawingLease(PlotWindow& w) : window(w) { ++window.leases; }
+
+PlotWindow::DrawingLease::~DrawingLease() {
+  if (--window.leases == 0 && window.picture.isNull()) window.update(ToQRect(window.SheetRect()));
 }
 
 void PlotWindow::EditPaper() {

@@ -34,6 +34,20 @@ class PlotWindow : public QWidget {
   int FitSheet(int cx, int cy);
   WinRect SheetRect() const;
 
+  // Held while the drawing is being sent (plotted or saved): repaints then must
+  // not rewind it, and show the kept strokes or picture, or the sheet without
+  // the drawing until the lease ends.
+  class DrawingLease {
+   public:
+    explicit DrawingLease(PlotWindow& w);
+    ~DrawingLease();
+    DrawingLease(const DrawingLease&) = delete;
+    DrawingLease& operator=(const DrawingLease&) = delete;
+
+   private:
+    PlotWindow& window;
+  };
+
   void EditPaper();
   void EditPort();
   void Plot();
@@ -53,7 +67,7 @@ class PlotWindow : public QWidget {
 
  private:
   void PaintDrawing(QPainter& dc, const WinRect& area);
-  void RenderPicture(const WinRect& area);
+  bool RenderPicture(const WinRect& area);
   void PaperChanged();
 
   QString fileName;
@@ -65,6 +79,7 @@ class PlotWindow : public QWidget {
   bool recordTried = false;
   bool paintedFromRecord = false;
   int replays = 0;
+  int leases = 0;
 };
 
 // True when a file of this name is read as CM-6470 commands: the text after the

@@ -53,6 +53,7 @@ class PlotWindowTest : public QObject {
   void DirectPixelsEqualPaintedSpans();
   void RecordIsRebuiltWhenThePaperChanges();
   void RepaintAroundTheSheetDoesNotReplay();
+  void RepaintDuringOutputLeavesTheDrawingAlone();
   void ChoosesTheKindOfDrawingByName_data();
   void ChoosesTheKindOfDrawingByName();
 };
@@ -342,6 +343,24 @@ void PlotWindowTest::RepaintAroundTheSheetDoesNotReplay() {
   QCOMPARE(window.Replays(), before);
   QCOMPARE(window.FitSheet(640, 320), 1);
   QTRY_VERIFY(window.Replays() > before);
+}
+
+void PlotWindowTest::RepaintDuringOutputLeavesTheDrawingAlone() {
+  PlotWindow window(nullptr, 0);  // no record: a picture needs the drawing read again
+  window.SetDrawing(Script({PenOp(1), MoveOp(10, 150), LineOp(400, 150)}));
+  const int row = Pixel600x400(0, 150).y();
+  {
+    PlotWindow::DrawingLease sending(window);
+    const QImage img = Grab(window, 600, 400);
+    QCOMPARE(window.Replays(), 0);
+    QCOMPARE(img.pixel(200, row), kWhite);  // the sheet, without the drawing
+  }
+  QCOMPARE(Grab(window, 600, 400).pixel(200, row), kRed);
+  QCOMPARE(window.Replays(), 2);  // the record tried, then the replay
+  // A picture kept from before stays on the screen while the drawing is sent.
+  PlotWindow::DrawingLease sending(window);
+  QCOMPARE(Grab(window, 600, 400).pixel(200, row), kRed);
+  QCOMPARE(window.Replays(), 2);
 }
 
 void PlotWindowTest::ChoosesTheKindOfDrawingByName_data() {
