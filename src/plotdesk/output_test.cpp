@@ -140,6 +140,7 @@ class OutputTest : public QObject {
   void ReportsAFileThatCannotBeCreated();
   void ReportsAWriteErrorWhileSaving();
   void PlotsToTheEmulatorAsTheFileHolds();
+  void BreaksOffAPlotToASilentPlotter();
   void ReportsAPortThatCannotOpenWithoutADialog();
   void ReportsADeviceLostDuringThePlot();
 };
@@ -306,6 +307,32 @@ void OutputTest::PlotsToTheEmulatorAsTheFileHolds() {
   QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join("|")));
   QVERIFY(plotsim.Finished());
   QCOMPARE(ReadAll(record), saved);
+}
+
+// A plotter that never answers (a cable pulled out): nothing is sent until the user
+// breaks off, which says nothing and still gives the plotter its closing line.
+void OutputTest::BreaksOffAPlotToASilentPlotter() {
+  QTemporaryDir dir;
+  const QString record = dir.filePath("record.647");
+  Emulator plotsim(record, {"--silent-after", "0"});
+  QVERIFY(!plotsim.device.isEmpty());
+  PlotWindow window;
+  window.SetDrawing(BigDrawing());
+  Com2 com(plotsim.device);
+  MessageCapture messages;
+  unsigned stepped = 1;
+  DialogWatch watch(
+      [&](OutputDialog* d) {
+        stepped = d->Indicator()->Pos();
+        QTest::keyClick(d, Qt::Key_Escape);
+      },
+      200);
+  window.Plot();
+  QCOMPARE(watch.seen, 1);
+  QCOMPARE(stepped, 0u);  // the indicator stood still
+  QVERIFY(messages.texts.isEmpty());
+  QVERIFY(plotsim.Finished());
+  QCOMPARE(ReadAll(record), QByteArray("PS;SO;PK;\r\n"));
 }
 
 void OutputTest::ReportsAPortThatCannotOpenWithoutADialog() {
