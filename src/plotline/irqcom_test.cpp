@@ -297,4 +297,20 @@ TEST_F(UartDriver, ClosingNormallyWritesNothingAndGivesTheUartBack) {
   EXPECT_EQ(ErrorStreamOf([] { EControl.Finish(); }), "");
 }
 
+TEST_F(UartDriver, BreakWhileOpenGivesTheMachineBackAsItWas) {
+  pc::outportb(kMcr, 0x04);
+  pc::InterruptHandler before = pc::getvect(0x0B);
+  DosSerialPort port(0);
+  ASSERT_EQ(port.Open(Settings("2")), 0);
+  std::string err = ErrorStreamOf([] { EControl.Finish(); });
+  EXPECT_TRUE(err.starts_with("Special controls cleaned (")) << err;
+  EXPECT_TRUE(err.ends_with(")\n")) << err;
+  EXPECT_EQ(com_installed, 0);
+  EXPECT_EQ(pc::getvect(0x0B), before);
+  EXPECT_EQ(pc::inportb(0x21), 0xB8);
+  EXPECT_EQ(pc::inportb(kIer), 0x00);
+  EXPECT_EQ(pc::inportb(kMcr), 0x04);
+  EXPECT_EQ(ErrorStreamOf([] { EControl.Finish(); }), "");  // once only
+}
+
 }  // namespace
