@@ -81,14 +81,25 @@ Stream6470& Stream6470::operator<<(const char* s) {
 
 // Digits never end a command: they go straight into it, cut like single characters.
 Stream6470& Stream6470::operator<<(long n) {
+  unsigned long u = n < 0 ? 0UL - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+  std::size_t len = n < 0 ? 2 : 1;
+  for (unsigned long v = u; v >= 10; v /= 10) ++len;
+  if (len <= static_cast<std::size_t>(cmd + kMaxCommand + 1 - cmdptr)) {
+    // The common case: the whole number fits, written in place from its last digit.
+    char* p = cmdptr + len;
+    cmdptr = p;
+    do {
+      *--p = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u);
+    if (n < 0) *--p = '-';
+    return *this;
+  }
+  // Only the leading characters that fit are kept.
   char text[kNumber];
-  char* const end = text + kNumber - 1;
-  const char* digits = FormatLong(n, end);
-  std::size_t len = static_cast<std::size_t>(end - digits);
   const std::size_t room = static_cast<std::size_t>(cmd + kMaxCommand + 1 - cmdptr);
-  if (len > room) len = room;
-  std::memcpy(cmdptr, digits, len);
-  cmdptr += len;
+  std::memcpy(cmdptr, FormatLong(n, text + kNumber - 1), room);
+  cmdptr += room;
   return *this;
 }
 
@@ -96,6 +107,7 @@ Stream6470& Stream6470::operator<<(char c) {
   if (c != ';') {
     // Characters past the longest command are dropped; the command is then refused.
     if (cmdptr < cmd + kMaxCommand + 1) *cmdptr++ = c;
+    if (c == '\0') nul = true;
     return *this;
   }
   EndCommand();
@@ -104,8 +116,10 @@ Stream6470& Stream6470::operator<<(char c) {
 
 void Stream6470::EndCommand() {
   *cmdptr = 0;
+  // A NUL written into the command ends it there.
+  const std::size_t len = nul ? std::strlen(cmd) : static_cast<std::size_t>(cmdptr - cmd);
   cmdptr = cmd;
-  const std::size_t len = std::strlen(cmd);
+  nul = false;
   if (len < 2 || len > static_cast<std::size_t>(kMaxCommand)) return;
   cmd[0] = Upper(cmd[0]);
   cmd[1] = Upper(cmd[1]);

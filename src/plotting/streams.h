@@ -87,6 +87,8 @@ class Stream6470 : public OutStream {
 
  private:
   void EndCommand();
+
+  bool nul = false;  // a NUL went into the command being assembled
 };
 
 // A Stream6470 whose lines, each followed by CR LF, go to another stream (a .647 file).

@@ -170,6 +170,35 @@ TEST(Stream6470, DropsCommandsThatCannotBeStoredSafely) {
   EXPECT_EQ(s.lines[2], "MA5 6;");
 }
 
+TEST(Stream6470, WritesNumbersIntoTheCommandAsPrintf) {
+  for (long n : {0L, 9L, 10L, -1L, -10L, 99999L, 1000000L, LONG_MAX, LONG_MIN}) {
+    LineRecorder s;
+    s << "MA" << n << ' ' << -n << ';';
+    s.Flush();
+    char want[64];
+    std::snprintf(want, sizeof want, "MA%ld %ld;", n, -n);
+    EXPECT_EQ(s.lines, std::vector<std::string>{want}) << n;
+  }
+}
+
+TEST(Stream6470, KeepsANumberThatJustFillsTheLongestCommand) {
+  const std::string head = "DA" + std::string(Stream6470::kMaxCommand - 2 - 5, '1');
+  LineRecorder s;
+  s << head.c_str() << 12345L << ';' << head.c_str() << 123456L << ';';
+  s << head.c_str() << -1234L << ';' << head.c_str() << -12345L << ';';
+  s.Flush();
+  EXPECT_EQ(s.lines, (std::vector<std::string>{head + "12345;", head + "-1234;"}));
+}
+
+TEST(Stream6470, EndsACommandAtANulWrittenIntoIt) {
+  LineRecorder s;
+  s << "MA1 2" << '\0' << "99;"
+    << "MA3 4;" << 'D' << '\0' << "A5 6;"
+    << "DA7 8;";
+  s.Flush();
+  EXPECT_EQ(s.lines, std::vector<std::string>{"MA1 2#3 4;DA7 8;"});
+}
+
 TEST(FileStream6470, WritesLinesWithCrLf) {
   StringSink sink;
   FileStream6470 s(sink);
