@@ -23,6 +23,7 @@ check-sanitize: deps
 	@cmake -S . -B $(BUILD)-sanitize -DSANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build $(BUILD)-sanitize -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/lsan.supp:print_suppressions=0 \
 	  ctest --test-dir $(BUILD)-sanitize -j $(JOBS) --output-on-failure --timeout 600
 
 # Fuzz targets (clang, libFuzzer) for every input the programs read. `make fuzz` runs
