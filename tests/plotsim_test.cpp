@@ -348,6 +348,20 @@ TEST(Plotsim, RunsACommandAgainstItself) {
   EXPECT_NE(r.err.find("plotsim: 1 line, 11 bytes"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
 
+  // A host that writes more than the emulator reads ahead and leaves at once.
+  std::string burst, expected;
+  for (int i = 0; i < 100; i++) {
+    std::string line = "SP1;MA" + std::to_string(i) + " 0;DA" + std::to_string(i) + " 5000;" +
+                       std::string(60, ';');
+    burst += "\n" + line + "\n";
+    expected += line + "\r\n";
+  }
+  write_file(dir / "burst", burst);
+  r = run_program({"plotsim", "--fast", "--record", dir / "out.647", "--", "/bin/sh", "-c",
+                   "cat \"$0\" > \"$CM6470_COM2\"", dir / "burst"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(dir / "out.647"), expected);
+
   r = run_program({"plotsim", "--", dir / "no-such-program"});
   EXPECT_EQ(r.status, 127);
   EXPECT_NE(r.err.find("cannot run " + dir / "no-such-program" + ": No such file"),

@@ -35,7 +35,8 @@ void Emulator::Turn(int wakeFd) {
   pollfd fds[2];
   int n = 0;
   if (wakeFd >= 0) fds[n++] = {wakeFd, POLLIN, 0};
-  if (pty.IsOpen() && connected) fds[n++] = {pty.Fd(), POLLIN, 0};
+  // With the read-ahead full, waiting on the line would only spin until the deadline.
+  if (pty.IsOpen() && connected && pending.size() < kMaxPending) fds[n++] = {pty.Fd(), POLLIN, 0};
   timespec wait;
   timespec* timeout = nullptr;
   if (deadline >= 0) {
@@ -48,15 +49,14 @@ void Emulator::Turn(int wakeFd) {
 }
 
 void Emulator::Drain() {
-  do {
-    Read(NowNs());
-    Deliver(NowNs(), true);
-  } while (!pending.empty());
+  while (Read(NowNs()) > 0 || !pending.empty()) Deliver(NowNs(), true);
 }
 
 double Emulator::ActiveSeconds() const {
-  if (firstWire < 0 || lastAnswer < firstWire) return 0;
-  return (lastAnswer - firstWire) / 1e9;
+  // Bytes taken at once from a host that is gone still count their time on the line.
+  int64_t end = lastAnswer > lastDue ? lastAnswer : lastDue;
+  if (firstWire < 0 || end < firstWire) return 0;
+  return (end - firstWire) / 1e9;
 }
 
 void Emulator::Step(int64_t now) {
@@ -65,34 +65,38 @@ void Emulator::Step(int64_t now) {
   Idle(now);
 }
 
-void Emulator::Read(int64_t now) {
+size_t Emulator::Read(int64_t now) {
   unsigned char buf[512];
+  size_t taken = 0;
   while (pty.IsOpen() && pending.size() < kMaxPending) {
     size_t room = kMaxPending - pending.size();
     ssize_t n = pty.Read(buf, room < sizeof buf ? room : sizeof buf);
     if (n == 0) {
       connected = true;  // an empty read, not EIO: the slave side is open
-      return;
+      break;
     }
     if (n < 0) {
       if (connected) pending.push_back({-1, pending.empty() ? now : pending.back().due});
       connected = false;
-      return;
+      break;
     }
     connected = true;
     awaitingFirst = false;
+    taken += n;
     for (ssize_t i = 0; i < n; i++) {
       int64_t due = pacer.Arrival(now);
       if (firstWire < 0) firstWire = due - pacer.ByteNs();
       pending.push_back({buf[i], due});
     }
   }
+  return taken;
 }
 
 void Emulator::Deliver(int64_t now, bool all) {
   while (!pending.empty() && (all || pending.front().due <= now)) {
     Entry e = pending.front();
     pending.pop_front();
+    if (e.due > lastDue) lastDue = e.due;
     if (e.byte < 0) {
       PeerGone(now);
     } else {

@@ -53,7 +53,8 @@ class Emulator {
   };
 
   void Step(int64_t now);
-  void Read(int64_t now);
+  // Answers how many bytes it took from the line.
+  size_t Read(int64_t now);
   void Deliver(int64_t now, bool all);
   void Perform(const Protocol::Action& a, int64_t now);
   void PeerGone(int64_t now);
@@ -76,4 +77,5 @@ class Emulator {
   int64_t nextIdleCheck = 0;
   int64_t firstWire = -1;
   int64_t lastAnswer = -1;
+  int64_t lastDue = -1;
 };
