@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "plotdesk/papersetupdialog.h"
 #include "plotdesk/serialsetupdialog.h"
@@ -78,8 +79,9 @@ int PlotWindow::FitSheet(int cx, int cy) {
     update();
     return 1;
   }
-  cx -= 10;
-  cy -= 10;
+  // The picture's size is kept in 16 bits.
+  cx = std::min(cx, 32767) - 10;
+  cy = std::min(cy, 32767) - 10;
   const double W = paper.Size.x, H = paper.Size.y;
   int w = cx, h = static_cast<int>(H * cx / W);
   if (h > cy) {
