@@ -82,6 +82,7 @@ class Plotsim {
     return status;
   }
   void Stop() { kill(pid, SIGTERM); }
+  pid_t Pid() const { return pid; }
   const std::string& Err() const { return err; }
 
  private:
@@ -367,6 +368,15 @@ TEST(Plotsim, RunsACommandAgainstItself) {
   EXPECT_NE(r.err.find("cannot run " + dir / "no-such-program" + ": No such file"),
             std::string::npos)
       << r.err;
+}
+
+TEST(Plotsim, LeavesCtrlCToTheCommandAndPassesTerminationOn) {
+  Plotsim sim({"--", "/bin/sleep", "30"});
+  usleep(300 * 1000);
+  kill(sim.Pid(), SIGINT);
+  EXPECT_EQ(sim.Wait(300), -1);  // the command goes on, and so does plotsim
+  sim.Stop();
+  EXPECT_EQ(sim.Wait(5000), 128 + SIGTERM);
 }
 
 TEST(Plotsim, RefusesBadOptionsAndFilesItCannotMake) {

@@ -11,6 +11,7 @@ namespace {
 constexpr int kCaught[] = {SIGCHLD, SIGINT, SIGTERM, SIGHUP};
 struct sigaction previous[sizeof kCaught / sizeof kCaught[0]];
 volatile sig_atomic_t writeFd = -1;
+bool caught = false;  // previous holds the dispositions from before SignalPipe
 
 void OnSignal(int sig) {
   int saved = errno;
@@ -35,7 +36,7 @@ SignalPipe::SignalPipe() {
   sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
   for (size_t i = 0; i < sizeof kCaught / sizeof kCaught[0]; i++)
     sigaction(kCaught[i], &sa, &previous[i]);
-  installed = true;
+  installed = caught = true;
 }
 
 SignalPipe::~SignalPipe() {
@@ -43,6 +44,7 @@ SignalPipe::~SignalPipe() {
     for (size_t i = 0; i < sizeof kCaught / sizeof kCaught[0]; i++)
       sigaction(kCaught[i], &previous[i], nullptr);
   }
+  caught = false;
   writeFd = -1;
   for (int fd : fds)
     if (fd >= 0) close(fd);
@@ -69,7 +71,14 @@ int StartChild(const std::vector<std::string>& argv, pid_t* pid) {
     return err;
   }
   if (p == 0) {
-    for (int sig : kCaught) signal(sig, SIG_DFL);
+    // The command starts with the dispositions plotsim was given: a signal ignored
+    // by the shell (as for a background job) stays ignored.
+    for (size_t i = 0; i < sizeof kCaught / sizeof kCaught[0]; i++) {
+      if (caught)
+        sigaction(kCaught[i], &previous[i], nullptr);
+      else
+        signal(kCaught[i], SIG_DFL);
+    }
     close(report[0]);
     execvp(args[0], args.data());
     int err = errno;
