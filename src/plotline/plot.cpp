@@ -124,6 +124,7 @@ int Plot(const DriverState& state) {
   {
     DrawingHPGL drawing(
         input, Coord(paper.Origin.x + paper.Size.x / 2, paper.Origin.y + paper.Size.y / 2));
+    Place(drawing, placement, paper);
     Plotter6470 plotter(os, paper, Coord(0, 0));
     Indicator indicator;
     if (!quiet) console.Write("Черчение - ");

@@ -15,6 +15,7 @@
 int16_t quiet = 0;
 int16_t verbose = 0;
 int16_t fossil = 0;
+Placement placement = Placement::Centre;
 
 namespace {
 
@@ -49,7 +50,9 @@ const char kHelp[] =
     "   -q         - не выдавать никакой диагностики и индикаторов\n"
     "   -v         - максимум диагностики\n";
 
-const char kOptions[] = "Hh?Fqvp:s:m:o:";
+// "a:" (placement) is an addition to the classic options, left out of the usage
+// and help texts.
+const char kOptions[] = "Hh?Fqvp:s:m:o:a:";
 
 // The parser stays on some of the words it rejects (one whose last letter is
 // unknown, a lone "-", "--x"); step past them so that each is reported once.
@@ -63,6 +66,7 @@ void StepPastRejected() {
 struct Files {
   const char* infile = nullptr;
   const char* outfile = nullptr;
+  const char* badPlacement = nullptr;  // the -a argument that names no placement
 };
 
 // Handles each option in order; the last word that is not an option is the input.
@@ -109,6 +113,9 @@ Files ReadCommandLine(int ac, char** av, DriverState& state) {
         break;
       case 'o':
         files.outfile = optarg;
+        break;
+      case 'a':
+        files.badPlacement = ParsePlacement(optarg, placement) ? nullptr : optarg;
         break;
     }
   }
@@ -157,6 +164,11 @@ int plotline_main(int ac, char** av) {
 
   Files files = ReadCommandLine(ac, av, state);
   header();
+  if (files.badPlacement) {
+    error((std::string("Неизвестное положение чертежа `") + files.badPlacement +
+           "' (centre, corner или fit)\n\n")
+              .c_str());
+  }
   if (!files.infile) error("Имя входного файла обязательно должно быть задано!\n\n");
   if (verbose) {
     printf("%s ->> %s\n", files.infile,

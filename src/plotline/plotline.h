@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "plotting/placement.h"
 #include "plotting/serialparams.h"
 
 // plotline: plots one HPGL file on the CM-6470 over a serial line, or with -o
@@ -11,6 +12,8 @@
 extern int16_t quiet;    // -q: no banner, no progress on the console
 extern int16_t verbose;  // -v: the "file ->> destination" line
 extern int16_t fossil;   // -F: the system's serial driver instead of the built-in one
+// -a: where an HPGL drawing lands on the sheet; centred unless asked otherwise.
+extern Placement placement;
 
 // The banner on the standard output, unless quiet.
 void header();

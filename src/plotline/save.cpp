@@ -11,6 +11,7 @@
 
 #include "platform/console_text.h"
 #include "platform/terminal.h"
+#include "plotline/plotline.h"
 #include "plotting/drawings.h"
 #include "plotting/plotters.h"
 #include "plotting/streams.h"
@@ -100,6 +101,7 @@ int Save(const DriverState& state, const char* name) {
   {
     DrawingHPGL drawing(
         input, Coord(paper.Origin.x + paper.Size.x / 2, paper.Origin.y + paper.Size.y / 2));
+    Place(drawing, placement, paper);
     Plotter6470 plotter(os, paper, Coord(0, 0));
     aborted = Replay(drawing, plotter, keys, error);
     if (aborted) {
