@@ -12,6 +12,7 @@ constexpr int64_t kMs = 1'000'000;
 constexpr int64_t kIdleCheckNs = 100 * kMs;
 // A pseudo-terminal shows no event when its slave side is opened: look this often.
 constexpr int64_t kConnectCheckNs = 10 * kMs;
+constexpr int64_t kDrainNs = 2000 * kMs;
 
 }  // namespace
 
@@ -49,7 +50,10 @@ void Emulator::Turn(int wakeFd) {
 }
 
 void Emulator::Drain() {
-  while (Read(NowNs()) > 0 || !pending.empty()) Deliver(NowNs(), true);
+  // A host that still sends without waiting for answers is cut off after a while.
+  int64_t end = NowNs() + kDrainNs;
+  while ((Read(NowNs()) > 0 || !pending.empty()) && NowNs() < end) Deliver(NowNs(), true);
+  Deliver(NowNs(), true);
 }
 
 double Emulator::ActiveSeconds() const {
