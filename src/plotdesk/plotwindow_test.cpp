@@ -16,6 +16,7 @@ const QRgb kTan = qRgb(245, 197, 114);
 const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kBlack = qRgb(0, 0, 0);
 const QRgb kRed = qRgb(255, 0, 0);
+const Paper kA3Paper(0, 0, 420, 297, 1, 1, 1, 1);
 
 QImage Grab(PlotWindow& w, int cx, int cy) {
   w.resize(cx, cy);
@@ -51,6 +52,7 @@ class PlotWindowTest : public QObject {
   void CutsStrokesAtTheMarginLine();
   void RecordedPictureEqualsReplayedPicture();
   void DirectPixelsEqualPaintedSpans();
+  void RecordKeepsWithinItsBound();
   void RecordIsRebuiltWhenThePaperChanges();
   void RepaintAroundTheSheetDoesNotReplay();
   void RepaintDuringOutputLeavesTheDrawingAlone();
@@ -312,6 +314,29 @@ void PlotWindowTest::DirectPixelsEqualPaintedSpans() {
     }
   }
   QCOMPARE(painted.toImage().convertToFormat(QImage::Format_RGB32), direct);
+}
+
+void PlotWindowTest::RecordKeepsWithinItsBound() {
+  // A move and 100 strokes inside the zone, then a pen and a stroke wholly outside.
+  std::vector<ScriptDrawing::Op> ops{MoveOp(10, 10)};
+  for (int i = 1; i <= 100; ++i) ops.push_back(LineOp(10 + i, 10 + i % 2));
+  ops.push_back(PenOp(2));
+  ops.push_back(MoveOp(500, 500));
+  ops.push_back(LineOp(510, 500));
+  ScriptDrawing drawing(ops);
+  const size_t fits = 102 * StrokeRecord::kBytesPerOp;
+  StrokeRecord record(fits);
+  QVERIFY(record.Record(drawing, kA3Paper));
+  QCOMPARE(record.Size(), size_t{102});
+  QVERIFY(record.Bytes() <= fits);
+  std::vector<StrokeRecord::Kind> kinds;
+  record.Play([&](StrokeRecord::Kind k, const Coord&) { kinds.push_back(k); });
+  QCOMPARE(kinds.front(), StrokeRecord::Move);
+  QCOMPARE(kinds.back(), StrokeRecord::Pen);
+  StrokeRecord small(fits - 1);
+  QVERIFY(!small.Record(drawing, kA3Paper));
+  QVERIFY(!small.Valid());
+  QCOMPARE(small.Size(), size_t{0});
 }
 
 void PlotWindowTest::RecordIsRebuiltWhenThePaperChanges() {
