@@ -42,8 +42,8 @@ struct Sample {
 struct Child {
   Child(std::vector<std::string> a) : argv(std::move(a)) {}
   std::vector<std::string> argv;
-  std::string out = "/dev/null";  // standard output
-  std::string err = "/dev/null";  // standard error
+  std::string out = "/dev/null";  // standard output; empty: this program's
+  std::string err = "/dev/null";  // standard error; empty: this program's
   std::vector<std::string> env;   // NAME=value added to the environment
 };
 
@@ -54,6 +54,7 @@ double Now() {
 }
 
 void Redirect(const std::string& path, int fd, int flags) {
+  if (path.empty()) return;
   int f = open(path.c_str(), flags, 0644);
   if (f < 0) _exit(126);
   dup2(f, fd);
@@ -166,7 +167,7 @@ bool Generate(const Options& o, const std::string& name, long bytes, int seed, D
   // Drawings are kept between runs, and made again when the generator has changed.
   if (FileSize(path) < bytes || Older(path, tool)) {
     Child gen{{tool, std::to_string(bytes), name, std::to_string(seed)}};
-    gen.err = "/dev/stderr";
+    gen.err = "";
     if (Run(gen, o.work).status != 0) return false;
   }
   d->bytes = FileSize(path);
