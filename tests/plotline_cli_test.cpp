@@ -195,4 +195,15 @@ TEST(PlotlineCli, Cp866LocaleGetsCp866) {
             "\xA1\xEB\xE2\xEC \xA7\xA0\xA4\xA0\xAD\xAE!\n\n");
 }
 
+TEST(PlotlineCli, AbsolutePathsAreNamesNotOptions) {
+  // "/" also begins option words; a word naming an existing file is a name.
+  TempDir dir;
+  write_file(dir / "in.plt", "PU0,0;PD400,0;");
+  RunResult r = Plotline({"-q", "-o", dir / "out.647", dir / "in.plt"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(dir / "out.647"), "PS;SO;MA4200 2970;DA4400 2970;PK;\r\n");
+  // An option word that names nothing is still read as options.
+  ExpectRun(Plotline({"/q", "/?"}), 1, kUsage + kHelp, "");
+}
+
 }  // namespace

@@ -6,6 +6,7 @@ namespace cmdline {
 
 int16_t nextargv = 1;
 const char* nextchar = nullptr;
+bool (*IsPathName)(const char* word) = nullptr;
 
 namespace {
 
@@ -30,7 +31,7 @@ int getopt(int argc, const char* const* argv, const char* format, const char*& a
       nextargv += 1;
       return kEnd;
     }
-    if (!IsSwitch(*nextchar)) {
+    if (!IsSwitch(*nextchar) || (*nextchar == '/' && IsPathName && IsPathName(nextchar))) {
       nextchar = nullptr;
       return kNotOption;
     }

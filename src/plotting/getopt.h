@@ -21,4 +21,9 @@ enum : int { kEnd = -1, kNotOption = -2, kBad = -3 };
 // After kBad the parser may still stand on the rejected word.
 int getopt(int argc, const char* const* argv, const char* format, const char*& argument);
 
+// Where "/" also begins absolute paths, a program can tell which words starting
+// with "/" are names rather than options (for instance: the file exists). Such a
+// word is left to the caller as a non-option. Null: every such word is an option.
+extern bool (*IsPathName)(const char* word);
+
 }  // namespace cmdline

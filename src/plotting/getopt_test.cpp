@@ -121,4 +121,12 @@ TEST(Getopt, LeavesTheCLibraryParserAlone) {
   EXPECT_EQ(::getopt(2, argv, "x"), 'x');
 }
 
+TEST(Getopt, WordsThatArePathNamesAreNotOptions) {
+  cmdline::IsPathName = [](const char* word) { return std::string(word) == "/home/a.plt"; };
+  EXPECT_EQ(Trace("ab:", {"-a", "/home/a.plt", "/a", "/b/tmp/x"}, 4),
+            "a -2 /home/a.plt a b(/tmp/x)");
+  cmdline::IsPathName = nullptr;
+  EXPECT_EQ(Trace("ab:", {"/home/a.plt"}, 1), "-3@1+");
+}
+
 }  // namespace
