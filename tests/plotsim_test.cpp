@@ -301,6 +301,25 @@ TEST(Plotsim, AHostThatOpensLateFindsOneReadyReply) {
   EXPECT_EQ(sim.Wait(5000), 0);
 }
 
+TEST(Plotsim, KeepsServingHostAfterHost) {
+  TempDir dir;
+  Plotsim sim({"--fast", "--keep", "--record", dir / "out.647"});
+  std::string device = sim.Device();
+  for (const char* line : {"PS;SO;PK;", "PS;SP1;PK;"}) {
+    usleep(50 * 1000);  // a host program takes longer than that to start
+    Host host(device);
+    ASSERT_TRUE(host.Ok());
+    EXPECT_EQ(host.Answer(), "TTTT\r") << line;
+    host.Send(line);
+    EXPECT_EQ(host.Answer(), "TTTT\r") << line;
+  }
+  EXPECT_EQ(sim.Wait(500), -1);
+  sim.Stop();
+  EXPECT_EQ(sim.Wait(5000), 0);
+  EXPECT_EQ(read_file(dir / "out.647"), "PS;SO;PK;\r\nPS;SP1;PK;\r\n");
+  EXPECT_NE(sim.Err().find("2 plots"), std::string::npos) << sim.Err();
+}
+
 TEST(Plotsim, ReadsAtTheLineSpeed) {
   Plotsim sim({"--baud", "9600"});
   Host host(sim.Device());

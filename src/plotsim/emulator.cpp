@@ -37,7 +37,11 @@ void Emulator::Turn(int wakeFd) {
   int n = 0;
   if (wakeFd >= 0) fds[n++] = {wakeFd, POLLIN, 0};
   // With the read-ahead full, waiting on the line would only spin until the deadline.
-  if (pty.IsOpen() && connected && pending.size() < kMaxPending) fds[n++] = {pty.Fd(), POLLIN, 0};
+  int line = -1;
+  if (pty.IsOpen() && connected && pending.size() < kMaxPending) {
+    line = n;
+    fds[n++] = {pty.Fd(), POLLIN, 0};
+  }
   timespec wait;
   timespec* timeout = nullptr;
   if (deadline >= 0) {
@@ -45,7 +49,8 @@ void Emulator::Turn(int wakeFd) {
     wait = {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
     timeout = &wait;
   }
-  ppoll(fds, n, timeout, nullptr);
+  if (ppoll(fds, n, timeout, nullptr) > 0 && line >= 0 && (fds[line].revents & POLLHUP))
+    hangupSeen = true;
   Step(NowNs());
 }
 
@@ -76,10 +81,16 @@ size_t Emulator::Read(int64_t now) {
     size_t room = kMaxPending - pending.size();
     ssize_t n = pty.Read(buf, room < sizeof buf ? room : sizeof buf);
     if (n == 0) {
-      connected = true;  // an empty read, not EIO: the slave side is open
+      // An empty read, not EIO: the slave side is open, though perhaps by a host
+      // that opened it right after the one before closed it.
+      if (hangupSeen && connected)
+        pending.push_back({-1, pending.empty() ? now : pending.back().due});
+      hangupSeen = false;
+      connected = true;
       break;
     }
     if (n < 0) {
+      hangupSeen = false;
       if (connected) pending.push_back({-1, pending.empty() ? now : pending.back().due});
       connected = false;
       break;

@@ -69,6 +69,7 @@ class Emulator {
   Pacer pacer;
   std::deque<Entry> pending;
   bool connected = false;
+  bool hangupSeen = false;  // the line showed its slave side closed since the last read
   bool hungUp = false;
   bool sessionOver = false;
   long sessionLines = 0;
