@@ -12,6 +12,7 @@ enum Command {
   CmPlot = 3004,
   CmClose = 3005,
   CmPaper = 4001,
+  CmPlacement = 4003,
   CmExit = 24310,
 };
 

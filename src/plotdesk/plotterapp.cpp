@@ -72,6 +72,7 @@ void MainFrame::BuildMenu() {
   QMenu* settings = menuBar()->addMenu("Настройки");
   settings->menuAction()->setStatusTip(StringTable(CmPaper - 1));
   AddCommand(settings, CmPaper, "Бумага");
+  AddCommand(settings, CmPlacement, "Положение чертежа");
 
   // "Помощь" stands at the right end of the bar, in a bar of its own.
   auto* right = new QMenuBar(menuBar());
@@ -201,7 +202,7 @@ bool PlotterApp::CommandEnabled(int command) const {
 
 void PlotterApp::UpdateCommands() {
   for (int command :
-       {CmOpen, CmSaveAs, CmClose, CmSetupPlotter, CmPlot, CmPaper, CmAbout, CmExit}) {
+       {CmOpen, CmSaveAs, CmClose, CmSetupPlotter, CmPlot, CmPaper, CmPlacement, CmAbout, CmExit}) {
     frame->Action(command)->setEnabled(CommandEnabled(command));
   }
 }
@@ -221,6 +222,8 @@ void PlotterApp::Execute(int command) {
       return client->Plot();
     case CmPaper:
       return client->EditPaper();
+    case CmPlacement:
+      return client->EditPlacement();
     case CmAbout:
       return About();
     case CmExit:

@@ -50,7 +50,9 @@ int PlotWindow::SetDrawingFile(const QString& name) {
     if (Is6470Name(name)) {
       next = std::make_unique<Drawing6470>(file.constData());
     } else {
-      next = std::make_unique<DrawingHPGL>(file.constData(), Coord(210, 148));
+      auto hpgl = std::make_unique<DrawingHPGL>(file.constData(), Coord(210, 148));
+      Place(*hpgl, placement, paper);
+      next = std::move(hpgl);
     }
     *next << paper;
   }

@@ -9,6 +9,7 @@
 #include "plotdesk/dcplotter.h"
 #include "plotdesk/strokerecord.h"
 #include "plotting/geometry.h"
+#include "plotting/placement.h"
 #include "plotting/serialparams.h"
 
 class Drawing;
@@ -50,11 +51,14 @@ class PlotWindow : public QWidget {
 
   void EditPaper();
   void EditPort();
+  // "Положение чертежа": where HPGL drawings land, for the picture, plotting and saving.
+  void EditPlacement();
   void Plot();
   int Save(const QString& name);
 
   SerialParams serial{1, 9600, 7, SerialParams::Even, 1, 0};
   Paper paper{0, 0, 420, 297, 1, 1, 1, 1};
+  Placement placement = Placement::Centre;
   short previewWidth = 0, previewHeight = 0;
 
   // How the last paint drew the drawing: from the record, or by replaying it.

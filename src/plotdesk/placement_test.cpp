@@ -1,0 +1,247 @@
+// "Положение чертежа": the dialog, its menu item, and the mode applied to the
+// picture, to saving and to newly loaded drawings.
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+
+#include "plotdesk/commands.h"
+#include "plotdesk/placementdialog.h"
+#include "plotdesk/plotterapp.h"
+#include "plotdesk/plotwindow.h"
+#include "plotdesk/testsupport.h"
+
+using D = PlacementDialog;
+Q_DECLARE_METATYPE(Placement)
+
+namespace {
+
+const QRgb kBlack = qRgb(0, 0, 0);
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text) {
+  QFile f(dir.filePath(name));
+  if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) return QString();
+  return f.fileName();
+}
+
+QByteArray ReadAll(const QString& name) {
+  QFile f(name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Answers the next modal placement dialog with a mode, or cancels it.
+void Answer(int id, bool ok) {
+  QTimer::singleShot(0, [=] {
+    auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+    QVERIFY(d);
+    d->Button(id)->setChecked(true);
+    ok ? d->accept() : d->reject();
+  });
+}
+
+// The smallest rectangle around the black pixels on the sheet's picture (its
+// black frame and shadow left out).
+QRect BlackBox(PlotWindow& w) {
+  w.resize(600, 400);
+  w.FitSheet(600, 400);
+  const QImage img = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const WinRect s = w.SheetRect();
+  QRect box;
+  for (int y = s.top; y < s.bottom; ++y) {
+    for (int x = s.left; x < s.right; ++x) {
+      if (img.pixel(x, y) == kBlack) box |= QRect(x, y, 1, 1);
+    }
+  }
+  return box;
+}
+
+// Where a point of the default sheet lands in a 600 x 400 client area.
+QPoint Pixel(double x, double y) {
+  return QPoint(4 + int((x - 1) * (549.0 / 418)), 393 - int((y - 1) * (388.0 / 295)) - 1);
+}
+
+bool Near(QPoint a, QPoint b) {
+  return std::abs(a.x() - b.x()) <= 1 && std::abs(a.y() - b.y()) <= 1;
+}
+
+// A 100 mm square from HPGL (0, 0), drawn with pen 1 (black).
+const QByteArray kSquare = "IN;SP1;PU0,0;PD4000,0,4000,4000,0,4000,0,0;";
+
+}  // namespace
+
+class PlacementTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void DialogShowsTheModeAndStoresItOnOk_data();
+  void DialogShowsTheModeAndStoresItOnOk();
+  void DialogTextsAndNothingClipped();
+  void MenuItemWithItsHintAndNoButton();
+  void PictureInEachMode_data();
+  void PictureInEachMode();
+  void CancelKeepsThePicture();
+  void SavingFollowsTheMode();
+  void LoadedDrawingsTakeTheMode();
+  void CommandFilesNeverMove();
+};
+
+void PlacementTest::DialogShowsTheModeAndStoresItOnOk_data() {
+  QTest::addColumn<Placement>("mode");
+  QTest::addColumn<int>("id");
+  QTest::newRow("centre") << Placement::Centre << int(D::IdCentre);
+  QTest::newRow("corner") << Placement::Corner << int(D::IdCorner);
+  QTest::newRow("fit") << Placement::Fit << int(D::IdFit);
+}
+
+void PlacementTest::DialogShowsTheModeAndStoresItOnOk() {
+  QFETCH(Placement, mode);
+  QFETCH(int, id);
+  Placement shown = mode;
+  D d(nullptr, &shown);
+  for (int other : {D::IdCentre, D::IdCorner, D::IdFit}) {
+    QCOMPARE(d.Button(other)->isChecked(), other == id);
+  }
+  // Choosing another mode and cancelling changes nothing; OK stores it.
+  Placement stored = Placement::Centre;
+  D choose(nullptr, &stored);
+  choose.Button(id)->setChecked(true);
+  choose.reject();
+  QCOMPARE(stored, Placement::Centre);
+  choose.Button(id)->setChecked(true);
+  choose.accept();
+  QCOMPARE(stored, mode);
+}
+
+void PlacementTest::DialogTextsAndNothingClipped() {
+  Placement mode = Placement::Centre;
+  D d(nullptr, &mode);
+  QCOMPARE(d.windowTitle(), "Положение чертежа");
+  QCOMPARE(d.Button(D::IdCentre)->text(), "Начало координат в центре листа");
+  QCOMPARE(d.Button(D::IdCorner)->text(), "Начало координат в углу рабочего поля");
+  QCOMPARE(d.Button(D::IdFit)->text(), "Вписать в рабочее поле");
+  QStringList buttons;
+  for (QPushButton* b : d.findChildren<QPushButton*>()) buttons << b->text();
+  QCOMPARE(buttons, (QStringList{"OK", "Отмена"}));
+  QVERIFY(d.findChildren<QPushButton*>()[0]->isDefault());
+  for (QWidget* w : d.findChildren<QWidget*>()) {
+    int need = 0;
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) need = b->sizeHint().width();
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+      need = g->fontMetrics().horizontalAdvance(g->title());
+    QVERIFY(w->width() >= need);
+    QVERIFY(w->geometry().right() < d.width() && w->geometry().bottom() < d.height());
+  }
+}
+
+void PlacementTest::MenuItemWithItsHintAndNoButton() {
+  PlotterApp app;
+  app.InitMainWindow();
+  QMenu* settings = app.Frame()->menuBar()->actions()[1]->menu();
+  QStringList items;
+  for (QAction* a : settings->actions()) items << a->text();
+  QCOMPARE(items, (QStringList{"Бумага", "Положение чертежа"}));
+  QAction* item = app.Frame()->Action(CmPlacement);
+  QCOMPARE(item->statusTip(), "Масштаб, положение чертежа на бумаге");
+  QVERIFY(item->isEnabled());
+  QVERIFY(!app.Frame()->ToolButton(CmPlacement));
+  // The command runs the dialog on the window's setting.
+  Answer(D::IdFit, true);
+  app.Execute(CmPlacement);
+  QCOMPARE(app.Client()->placement, Placement::Fit);
+}
+
+void PlacementTest::PictureInEachMode_data() {
+  QTest::addColumn<int>("id");
+  QTest::addColumn<QPointF>("lowerLeft");  // of the square on the sheet, mm
+  QTest::addColumn<double>("side");
+  QTest::newRow("centre") << int(D::IdCentre) << QPointF(210.025, 148.525) << 100.0;
+  QTest::newRow("corner") << int(D::IdCorner) << QPointF(1, 1) << 100.0;
+  // 295 mm high, the zone's height, centred across its 418 mm.
+  QTest::newRow("fit") << int(D::IdFit) << QPointF(62.5, 1) << 295.0;
+}
+
+void PlacementTest::PictureInEachMode() {
+  QFETCH(int, id);
+  QFETCH(QPointF, lowerLeft);
+  QFETCH(double, side);
+  QTemporaryDir dir;
+  PlotWindow window;
+  window.SetDrawingFile(WriteFile(dir, "square.plt", kSquare));
+  BlackBox(window);  // the picture as it was, to see that it is drawn anew
+  Answer(id, true);
+  window.EditPlacement();
+  const QRect box = BlackBox(window);
+  const double x = lowerLeft.x(), y = lowerLeft.y();
+  const QPoint bottomLeft = Pixel(x, y), topRight = Pixel(std::min(x + side, 419.0), y + side);
+  QVERIFY2(Near(box.bottomLeft(), bottomLeft),
+           qPrintable(QString("%1,%2").arg(box.left()).arg(box.bottom())));
+  QVERIFY2(Near(box.topRight(), topRight),
+           qPrintable(QString("%1,%2").arg(box.right()).arg(box.top())));
+}
+
+void PlacementTest::CancelKeepsThePicture() {
+  QTemporaryDir dir;
+  PlotWindow window;
+  window.SetDrawingFile(WriteFile(dir, "square.plt", kSquare));
+  const QRect before = BlackBox(window);
+  QVERIFY(!before.isEmpty());
+  Answer(D::IdFit, false);
+  window.EditPlacement();
+  QCOMPARE(window.placement, Placement::Centre);
+  QCOMPARE(BlackBox(window), before);
+}
+
+void PlacementTest::SavingFollowsTheMode() {
+  QTemporaryDir dir;
+  PlotWindow window;
+  window.SetDrawingFile(WriteFile(dir, "square.plt", kSquare));
+  MessageCapture messages;
+  const struct {
+    int id;
+    const char* stream;
+  } cases[] = {
+      {D::IdFit, "PS;SO;SP1;MA1250 20;DA7150 20#7150 5920#1250 5920#1250 20;PK;\r\n"},
+      {D::IdCorner, "PS;SO;SP1;MA20 20;DA2020 20#2020 2020#20 2020#20 20;PK;\r\n"},
+      {D::IdCentre, "PS;SO;SP1;MA4200 2970;DA6200 2970#6200 4970#4200 4970#4200 2970;PK;\r\n"},
+  };
+  for (const auto& c : cases) {
+    Answer(c.id, true);
+    window.EditPlacement();
+    const QString saved = dir.filePath(QString("out%1.647").arg(c.id));
+    QCOMPARE(window.Save(saved), int(QDialog::Accepted));
+    QCOMPARE(ReadAll(saved), QByteArray(c.stream));
+  }
+  QVERIFY(messages.texts.isEmpty());
+}
+
+void PlacementTest::LoadedDrawingsTakeTheMode() {
+  QTemporaryDir dir;
+  PlotWindow window;
+  Answer(D::IdCorner, true);
+  window.EditPlacement();  // with no drawing loaded
+  window.SetDrawingFile(WriteFile(dir, "square.plt", kSquare));
+  const QRect box = BlackBox(window);
+  QVERIFY(Near(box.bottomLeft(), Pixel(1, 1)));
+  QVERIFY(Near(box.topRight(), Pixel(101, 101)));
+}
+
+void PlacementTest::CommandFilesNeverMove() {
+  QTemporaryDir dir;
+  PlotWindow window;
+  window.SetDrawingFile(
+      WriteFile(dir, "square.647", "PS;SO;SP1;MA200 400;DA2200 400#2200 2400;PK;"));
+  const QRect before = BlackBox(window);
+  QVERIFY(!before.isEmpty());
+  for (int id : {D::IdFit, D::IdCorner}) {
+    Answer(id, true);
+    window.EditPlacement();
+    QCOMPARE(BlackBox(window), before);
+  }
+}
+
+QTEST_MAIN(PlacementTest)
+#include "placement_test.moc"

@@ -1,0 +1,32 @@
+#pragma once
+// "Положение чертежа": where an HPGL drawing lands on the sheet. The mode is kept
+// by the window for the picture, plotting and saving alike; .647 drawings are in
+// plotter steps already and never move.
+
+#include <QDialog>
+
+#include "plotting/placement.h"
+
+class QAbstractButton;
+class QButtonGroup;
+
+class PlacementDialog : public QDialog {
+  Q_OBJECT
+ public:
+  enum Control {
+    IdCentre = 22402,
+    IdCorner = 22403,
+    IdFit = 22404,
+  };
+
+  PlacementDialog(QWidget* parent, Placement* placement);
+
+  QAbstractButton* Button(int id) const;
+
+ public slots:
+  void accept() override;
+
+ private:
+  Placement* placement;
+  QButtonGroup* modes;
+};
