@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/line_speed.h"
+
 std::string ComDevicePath(int n) {
   if (n < 1 || n > 8) return "";
   char name[16];
@@ -23,30 +25,6 @@ std::string ComDevicePath(int n) {
 }
 
 namespace {
-
-struct Speed {
-  long baud;
-  speed_t code;
-};
-
-constexpr Speed kSpeeds[] = {
-    {50, B50},       {75, B75},         {110, B110},       {134, B134},       {150, B150},
-    {200, B200},     {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
-    {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
-    {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
-};
-
-// The standard speed nearest to baud: a divisor that gives an odd rate still gets
-// the line going at the rate the other end most likely uses.
-speed_t NearestSpeed(long baud) {
-  const Speed* best = &kSpeeds[0];
-  for (const Speed& s : kSpeeds) {
-    long d = s.baud > baud ? s.baud - baud : baud - s.baud;
-    long bd = best->baud > baud ? best->baud - baud : baud - best->baud;
-    if (d < bd) best = &s;
-  }
-  return best->code;
-}
 
 tcflag_t DataBits(int bits) {
   switch (bits) {
