@@ -42,6 +42,12 @@ fuzz: fuzz-build
 fuzz-smoke: fuzz-build
 	@./fuzz/run $(BUILD)-fuzz 30 $(FUZZ_CORPUS)
 
+# Line and branch coverage that the corpus in FUZZ_CORPUS reaches.
+fuzz-coverage: deps
+	@cmake -S fuzz -B $(BUILD)-fuzz-cov -DCMAKE_CXX_COMPILER=clang++ -DFUZZ_COVERAGE=ON >/dev/null
+	@cmake --build $(BUILD)-fuzz-cov -j $(JOBS)
+	@./fuzz/coverage $(BUILD)-fuzz-cov $(FUZZ_CORPUS)
+
 demo: build
 	@./scripts/demo $(BUILD)
 
