@@ -1,6 +1,7 @@
 // Arbitrary bytes as an HPGL file, saved as a .647 file the way the programs save
 // it: DrawingHPGL, Plotter6470, FileStream6470 on a file. The last byte of the
-// input also picks the sheet.
+// input also picks the sheet and where the drawing lands on it (centred, on the
+// zone's corner, or fitted to the zone).
 //
 // Properties: the drawing ends, one element per byte at most; the file is a valid
 // CM-6470 command stream (lines of at most 134 characters ending in ";" and CR LF,
@@ -11,16 +12,22 @@
 #include "fuzz_support.h"
 #include "hpgl/hpgl.h"
 #include "plotting/drawings.h"
+#include "plotting/placement.h"
 
 constexpr std::size_t kRoundTripMax = 256 * 1024;
+constexpr Placement kPlacements[] = {Placement::Centre, Placement::Corner, Placement::Fit};
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static fuzz::MemFile plt, first, second, third;
-  const fuzz::Sheet& sheet = fuzz::PickSheet(size ? data[size - 1] : 0);
+  const unsigned char pick = size ? data[size - 1] : 0;
+  const fuzz::Sheet& sheet = fuzz::PickSheet(pick);
+  const Placement placement = kPlacements[pick / 8 % 3];
   plt.Put(data, size);
   std::string saved;
   {
     DrawingHPGL drawing(plt.Path(), Coord(0, 0));
+    const double* v = sheet.v;
+    Place(drawing, placement, Paper(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]));
     saved = fuzz::Save(drawing, sheet, first, size + 1);
   }
   fuzz::Check647(saved);
