@@ -126,7 +126,8 @@ int Drawing6470::operator++() {
 // when the text reaches kText characters.
 int Drawing6470::Read() {
   int n = 0;
-  if (repeat) {
+  // Before the first mnemonic cmd is empty and a "#" has no letters to repeat.
+  if (repeat && cmd[0]) {
     buf[n++] = cmd[0];
     buf[n++] = cmd[1];
   }

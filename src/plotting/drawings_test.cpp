@@ -155,6 +155,8 @@ TEST(Drawing6470, ReplaysCommandsInPlotterSteps) {
        "M 1 1\nL 2 1\n"},
       // An unterminated last command is dropped.
       {"MA0 0;DA20 20", ""},
+      // "#" before any mnemonic has nothing to repeat: the next command reads as written.
+      {"#MA100,100;DA200,200;", "M 5 5\nL 10 10\n"},
       // Only two arguments count; the table never overflows, "$" still sees the last.
       {"MA20 40 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 60;DA$ 80;",
        "M 1 2\nL 3 4\n"},
