@@ -172,11 +172,13 @@ TEST(Stream6470, DropsCommandsThatCannotBeStoredSafely) {
 
 TEST(Stream6470, WritesNumbersIntoTheCommandAsPrintf) {
   for (long n : {0L, 9L, 10L, -1L, -10L, 99999L, 1000000L, LONG_MAX, LONG_MIN}) {
+    // Negated without overflow: LONG_MIN stays LONG_MIN.
+    const long m = static_cast<long>(0UL - static_cast<unsigned long>(n));
     LineRecorder s;
-    s << "MA" << n << ' ' << -n << ';';
+    s << "MA" << n << ' ' << m << ';';
     s.Flush();
     char want[64];
-    std::snprintf(want, sizeof want, "MA%ld %ld;", n, -n);
+    std::snprintf(want, sizeof want, "MA%ld %ld;", n, m);
     EXPECT_EQ(s.lines, std::vector<std::string>{want}) << n;
   }
 }
