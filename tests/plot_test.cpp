@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -111,6 +112,28 @@ TEST(Plot, PortsThatCannotBeReachedEndWithTheirReason) {
     opt.cwd = dir.path();
     opt.env = {"LC_ALL=C.UTF-8", "CM6470_COM2=/nonexistent/tty"};
     RunResult r = run_program(args, opt);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// As when saving: an input that cannot be read is reported before the port is opened.
+TEST(Plot, InputThatCannotBeReadIsReported) {
+  TempDir dir;
+  mkdir((dir / "sub").c_str(), 0755);
+  struct Case {
+    const char* input;
+    const char* err;
+  } cases[] = {
+      {"missing.plt", "Ошибка открытия файла `missing.plt': No such file or directory\n"},
+      {"sub", "Ошибка открытия файла `sub': Is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    RunOptions opt;
+    opt.cwd = dir.path();
+    opt.env = {"LC_ALL=C.UTF-8", "CM6470_COM2=/nonexistent/tty"};
+    RunResult r = run_program({"plotline", "-q", c.input}, opt);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
   }

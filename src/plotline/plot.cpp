@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -83,11 +84,15 @@ bool AwaitFinal(SerialStream6470& os) {
   return true;
 }
 
+// A directory opens, but reads as nothing: refused as when saving.
 int CheckInput(const char* name) {
   int fd = open(name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
+  struct stat st;
+  int error = fstat(fd, &st) == 0 ? 0 : errno;
   close(fd);
-  return 0;
+  if (!error && S_ISDIR(st.st_mode)) error = EISDIR;
+  return error;
 }
 
 class KeyPoll {
