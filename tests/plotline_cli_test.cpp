@@ -202,6 +202,12 @@ TEST(PlotlineCli, AbsolutePathsAreNamesNotOptions) {
   RunResult r = Plotline({"-q", "-o", dir / "out.647", dir / "in.plt"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_file(dir / "out.647"), "PS;SO;MA4200 2970;DA4400 2970;PK;\r\n");
+  // A missing drawing is reported as missing, also in a missing directory.
+  for (std::string missing : {dir / "missing.plt", dir / "no/such.plt"}) {
+    r = Plotline({"-q", "-o", dir / "out.647", missing});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, OutputStep(missing));
+  }
   // An option word that names nothing is still read as options.
   ExpectRun(Plotline({"/q", "/?"}), 1, kUsage + kHelp, "");
 }

@@ -1,20 +1,33 @@
 #include <sys/stat.h>
 
+#include <cstring>
+#include <string>
+
 #include "plotline/plotline.h"
 #include "plotting/getopt.h"
 
 namespace {
 
-// "/" begins both an option word and an absolute path: a word that names an
-// existing file or directory is a name. A lone "/" stays a (rejected) option word.
-bool Exists(const char* word) {
+// "/" begins both an option word and an absolute path. A word is a name when it
+// names an existing file or directory, or when its first component is an
+// existing directory (a missing drawing is then reported as missing, while
+// "/o/tmp/x.647" stays the option o). A lone "/" stays a (rejected) option word.
+bool IsDirectory(const std::string& path) {
   struct stat st;
-  return word[1] != '\0' && stat(word, &st) == 0;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsPath(const char* word) {
+  struct stat st;
+  if (word[1] == '\0') return false;
+  if (stat(word, &st) == 0) return true;
+  const char* second = strchr(word + 1, '/');
+  return second && IsDirectory(std::string(word, second));
 }
 
 }  // namespace
 
 int main(int ac, char** av) {
-  cmdline::IsPathName = Exists;
+  cmdline::IsPathName = IsPath;
   return plotline_main(ac, av);
 }
