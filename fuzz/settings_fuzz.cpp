@@ -5,7 +5,8 @@
 // Properties of the settings text: the result depends on the text alone, and a field
 // either takes the value from the text or keeps its own; an accepted text leaves
 // every field valid; the text form is exact for any values and reads back as the
-// same settings. Properties of the parser, driven the way plotline drives it: it
+// same settings. Properties of the parser, driven the way plotline drives it
+// (words with a further "/" stand for absolute paths of files that exist): it
 // ends within one call per character and word; letters are from the format, with
 // an argument exactly when the format asks for one, and that argument is the tail
 // of a word; its position stays inside the current word; and every word is read
@@ -86,6 +87,9 @@ void CheckDriverState(const std::vector<std::string>& words) {
   }
 }
 
+// Stands in for "the file exists": a word with a further "/" names a file.
+bool IsPath(const char* word) { return std::strchr(word + 1, '/') != nullptr; }
+
 // Where a pointer lies among the words: the word's index, or -1.
 int WordOf(const char* p, const std::vector<const char*>& argv, int argc) {
   for (int i = 0; i < argc; ++i)
@@ -105,6 +109,7 @@ void CheckOptions(const char* format, const std::vector<std::string>& words) {
   seen[0] = 'p';
   cmdline::nextargv = 1;
   cmdline::nextchar = nullptr;
+  cmdline::IsPathName = IsPath;
   const std::size_t budget = chars + argc + 2;
   for (std::size_t calls = 1;; ++calls) {
     FUZZ_CHECK(calls <= budget, "the parser goes on past %zu calls", budget);
@@ -119,15 +124,15 @@ void CheckOptions(const char* format, const std::vector<std::string>& words) {
     FUZZ_CHECK(cmdline::nextargv >= before && cmdline::nextargv <= before + 2,
                "the parser moved from word %d to %d", before, cmdline::nextargv);
     if (r == cmdline::kNotOption) {
-      FUZZ_CHECK(argv[before][0] != '-' && argv[before][0] != '/',
+      FUZZ_CHECK(argv[before][0] != '-' && (argv[before][0] != '/' || IsPath(argv[before])),
                  "option word \"%s\" is no option", argv[before]);
       FUZZ_CHECK(seen[before] == '.', "word %d read twice", before);
       seen[before] = 'n';
       cmdline::nextargv += 1;
       continue;
     }
-    FUZZ_CHECK(argv[before][0] == '-' || argv[before][0] == '/', "\"%s\" is read as an option word",
-               argv[before]);
+    FUZZ_CHECK(argv[before][0] == '-' || (argv[before][0] == '/' && !IsPath(argv[before])),
+               "\"%s\" is read as an option word", argv[before]);
     FUZZ_CHECK(seen[before] == '.' || seen[before] == 'o', "word %d read twice", before);
     seen[before] = 'o';
     if (r == cmdline::kBad) {
