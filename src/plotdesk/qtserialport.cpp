@@ -1,6 +1,7 @@
 #include "plotdesk/qtserialport.h"
 
 #include <poll.h>
+#include <sys/file.h>
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -50,6 +51,14 @@ int DeskSerialPort::Open(const SerialParams& settings) {
   device->setReadBufferSize(kQueue);
   if (!device->open(QIODevice::ReadWrite)) {
     Lose(device->errorString());
+    return 1;
+  }
+  // The lock plotline takes: two programs on one line would take each other's
+  // replies, and QSerialPort's own lock does not stop plotline (nor root).
+  if (flock(int(device->handle()), LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno == EWOULDBLOCK ? EBUSY : errno;
+    device->close();
+    Lose(QString::fromLocal8Bit(std::strerror(err)));
     return 1;
   }
   QObject::connect(device.get(), &QSerialPort::errorOccurred, device.get(),

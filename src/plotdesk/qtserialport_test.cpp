@@ -5,8 +5,11 @@
 
 #include <QElapsedTimer>
 #include <QtTest>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
+#include "platform/serial_device.h"
 #include "platform/test_pty.h"
 
 Q_DECLARE_METATYPE(QSerialPort::Parity)
@@ -43,6 +46,7 @@ class QtSerialPortTest : public QObject {
   void NamesPortDeviceAndReasonWhenItCannotOpen_data();
   void NamesPortDeviceAndReasonWhenItCannotOpen();
   void ReportsAHangUp();
+  void LineInUseByPlotlineOrAnotherPortIsBusy();
 };
 
 void QtSerialPortTest::MapsTheSettings_data() {
@@ -179,6 +183,34 @@ void QtSerialPortTest::ReportsAHangUp() {
   QVERIFY2(error.startsWith(QString::fromStdString("COM2 (" + pty.Slave() + "): ")),
            qPrintable(error));
   QCOMPARE(port.GetByte(), -1);
+}
+
+// plotline and plotdesk on one line would take each other's replies.
+void QtSerialPortTest::LineInUseByPlotlineOrAnotherPortIsBusy() {
+  TestPty pty;
+  QVERIFY(pty.Ok());
+  ComVariable com(2, pty.Slave());
+  const QString busy = QString::fromStdString("COM2 (" + pty.Slave() + "): ") +
+                       QString::fromLocal8Bit(std::strerror(EBUSY));
+  {
+    SerialDevice plotline;
+    QCOMPARE(plotline.Open(pty.Slave().c_str()), 0);
+    DeskSerialPort port;
+    QCOMPARE(port.Open(Settings(1)), 1);
+    QCOMPARE(port.Failed(), 1);
+    QCOMPARE(QString::fromUtf8(port.Error()), busy);
+  }
+  DeskSerialPort port;
+  QCOMPARE(port.Open(Settings(1)), 0);
+  SerialDevice plotline;
+  QCOMPARE(plotline.Open(pty.Slave().c_str()), EBUSY);
+  pty.Send("T");
+  QElapsedTimer wait;
+  wait.start();
+  int c = -1;
+  while ((c = port.GetByte()) == -1 && wait.elapsed() < 2000) {
+  }
+  QCOMPARE(c, int('T'));
 }
 
 QTEST_GUILESS_MAIN(QtSerialPortTest)
