@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -30,62 +29,92 @@ double Bounded(double x) {
   return x;
 }
 
-// Drops trailing zeros of a "%0.2f" text (never its first character), then a bare point.
-std::size_t Trim(char* s, std::size_t n) {
-  while (n > 1 && s[n - 1] == '0') --n;
-  if (n > 1 && s[n - 1] == '.') --n;
-  s[n] = '\0';
-  return n;
-}
+// "00" to "99", for writing two digits at a time.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324"
+    "25262728293031323334353637383940414243444546474849"
+    "50515253545556575859606162636465666768697071727374"
+    "75767778798081828384858687888990919293949596979899";
 
 char* Digits(unsigned long long v, char* end) {
-  do *--end = static_cast<char>('0' + v % 10);
-  while (v /= 10);
+  while (v >= 100) {
+    const char* d = kPairs + 2 * (v % 100);
+    v /= 100;
+    *--end = d[1];
+    *--end = d[0];
+  }
+  if (v >= 10) {
+    *--end = kPairs[2 * v + 1];
+    *--end = kPairs[2 * v];
+  } else {
+    *--end = static_cast<char>('0' + v);
+  }
   return end;
 }
 
-// x as "%0.2f" would print it, trailing zeros dropped; |x| <= kMaxCoord. Answers the length.
-std::size_t Format(double x, char* out) {
-#if LDBL_MANT_DIG >= 60
-  // x * 100 needs at most 58 significant bits, so in long double it is exact and the
-  // rounding below (to nearest, ties to even) is the one printf makes.
-  long double t = std::fabs(static_cast<long double>(x) * 100);
-  long double whole = std::floor(t);
-  long double rest = t - whole;
-  unsigned long long n = static_cast<unsigned long long>(whole);
-  if (rest > 0.5L || (rest == 0.5L && (n & 1))) ++n;
-  char tmp[kNumber];
-  char* end = tmp + sizeof tmp;
+// x, |x| <= kMaxCoord, as "%0.2f" would print it with trailing zeros and a bare
+// point dropped, written backwards so that it ends at `end`; answers its start.
+// The exact x * 100 is the rounded product plus its error e (Dekker's product,
+// exact without fused multiply-add; 100 needs no split), so the rounding to whole
+// hundredths, ties to even, is the one printf makes from the exact value.
+char* FormatBack(double x, char* end) {
+  double a = std::fabs(x);
   char* p = end;
-  *--p = static_cast<char>('0' + n % 10);
-  *--p = static_cast<char>('0' + n / 10 % 10);
-  *--p = '.';
+  // Whole numbers, the most common coordinates, need no rounding.
+  const auto whole = static_cast<unsigned long long>(a);
+  if (static_cast<double>(whole) == a) {
+    p = Digits(whole, p);
+    if (std::signbit(x)) *--p = '-';
+    return p;
+  }
+  unsigned long long n = 0;
+  // Below 0.004 the hundredths round to 0, and the split cannot lose bits to underflow.
+  if (a >= 0.004) {
+    double hundredths = a * 100;
+    double c = 134217729.0 * a;
+    double high = c - (c - a), low = a - high;
+    double e = -((hundredths - high * 100) - low * 100);
+    double floor = static_cast<double>(static_cast<long long>(hundredths));
+    double rest = ((hundredths - floor) - 0.5) + e;  // the sign of the exact rest - 0.5
+    n = static_cast<unsigned long long>(floor);
+    if (rest > 0 || (rest == 0 && (n & 1))) ++n;
+  }
+  if (unsigned cents = static_cast<unsigned>(n % 100)) {
+    if (cents % 10) *--p = kPairs[2 * cents + 1];
+    *--p = kPairs[2 * cents];
+    *--p = '.';
+  }
   p = Digits(n / 100, p);
   if (std::signbit(x)) *--p = '-';
-  std::size_t len = static_cast<std::size_t>(end - p);
-  std::memcpy(out, p, len);
-  return Trim(out, len);
-#else
-  int len = std::snprintf(out, kNumber, "%0.2f", x);
-  return Trim(out, static_cast<std::size_t>(len));
-#endif
+  return p;
 }
 
-std::size_t FormatPair(double x, double y, char* out) {
-  std::size_t n = Format(Bounded(x), out);
-  out[n++] = ',';
-  return n + Format(Bounded(y), out + n);
+// "x,y" ending at `end`; answers its start.
+char* PairBack(double x, double y, char* end) {
+  char* p = FormatBack(Bounded(y), end);
+  *--p = ',';
+  return FormatBack(Bounded(x), p);
 }
 
-// One output line: prefix, the pair, suffix, written in one go.
+void Copy(char* out, const char* from, const char* end) {
+  std::size_t n = static_cast<std::size_t>(end - from);
+  std::memcpy(out, from, n);
+  out[n] = '\0';
+}
+
+// One output line: two prefix letters, the pair, the suffix, written in one go.
 void Emit(std::FILE* f, const char* prefix, double x, double y, const char* suffix) {
   char line[2 + kPair + 4];
-  std::size_t n = std::strlen(prefix);
-  std::memcpy(line, prefix, n);
-  n += FormatPair(x, y, line + n);
+  char* end = line + sizeof line;
+  char* p = end;
   std::size_t m = std::strlen(suffix);
-  std::memcpy(line + n, suffix, m);
-  std::fwrite(line, 1, n + m, f);
+  p -= m;
+  std::memcpy(p, suffix, m);
+  p = PairBack(x, y, p);
+  *--p = prefix[1];
+  *--p = prefix[0];
+  // One thread writes the output: the stream's lock is not needed.
+  fwrite_unlocked(p, 1, static_cast<std::size_t>(end - p), f);
 }
 
 void move_to(void* arg, double x, double y) {
@@ -175,13 +204,15 @@ int convert_file(const char* name) {
 
 const char* str_double(double x) {
   static char buf[kNumber];
-  Format(Bounded(x), buf);
+  char tmp[kNumber];
+  Copy(buf, FormatBack(Bounded(x), tmp + sizeof tmp), tmp + sizeof tmp);
   return buf;
 }
 
 const char* str_xy(double x, double y) {
   static char buf[kPair];
-  FormatPair(x, y, buf);
+  char tmp[kPair];
+  Copy(buf, PairBack(x, y, tmp + sizeof tmp), tmp + sizeof tmp);
   return buf;
 }
 

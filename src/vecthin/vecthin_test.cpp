@@ -66,6 +66,19 @@ TEST(StrDouble, AgreesWithPrintf) {
   }
 }
 
+// Whole numbers take a path of their own; next to them the hundredths round up
+// into the next whole number or down onto this one.
+TEST(StrDouble, AgreesWithPrintfAroundWholeNumbers) {
+  std::mt19937_64 random(1);
+  std::uniform_int_distribution<long long> whole(-9999999998LL, 9999999998LL);
+  for (int i = 0; i < 20000; ++i) {
+    double w = static_cast<double>(i < 2000 ? i - 1000 : whole(random));
+    for (double x : {w, w + 0.004, w - 0.004, w + 0.005, w - 0.005, w + 0.995, w - 0.995,
+                     std::nextafter(w, 0.0), std::nextafter(w, 1e300)})
+      ASSERT_EQ(str_double(x), Reference(x)) << x;
+  }
+}
+
 TEST(VthName, ReplacesTheExtensionOfTheLastNameOnly) {
   const struct {
     const char* in;
