@@ -4,6 +4,7 @@
 
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMimeDatabase>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -72,6 +73,7 @@ class PlotterAppTest : public QObject {
   void SaveAsProposesAName();
   void HpglPensShowTheirColours();
   void Reads647Files();
+  void DesktopFileTakesEveryTypeOfADrawing();
 
  private:
   std::unique_ptr<PlotterApp> app;
@@ -339,6 +341,28 @@ void PlotterAppTest::Reads647Files() {
   };
   for (QPoint p : {pixel(10, 20), pixel(20, 20), pixel(30, 20), pixel(30, 30), pixel(30, 40)}) {
     QCOMPARE(img.pixel(p), qRgb(255, 0, 0));
+  }
+}
+
+// A file manager picks one of the types that the MIME database gives a name;
+// plotdesk must be offered for whichever it picks, the system's own HPGL type too.
+void PlotterAppTest::DesktopFileTakesEveryTypeOfADrawing() {
+  QFile desktop(qEnvironmentVariable("CM6470_SOURCE_DIR") +
+                "/src/plotdesk/resources/plotdesk.desktop");
+  QVERIFY(desktop.open(QIODevice::ReadOnly | QIODevice::Text));
+  QStringList taken;
+  for (const QByteArray& line : desktop.readAll().split('\n')) {
+    if (line.startsWith("MimeType=")) {
+      taken = QString::fromUtf8(line.mid(9)).split(';', Qt::SkipEmptyParts);
+    }
+  }
+  QVERIFY(taken.contains("application/vnd.hp-HPGL"));
+  QVERIFY(taken.contains("application/x-cm6470-commands"));
+  const QMimeDatabase types;
+  for (const char* name : {"a.hpgl", "a.HPGL", "a.hpg", "a.hgl", "a.plt", "a.647"}) {
+    for (const QMimeType& type : types.mimeTypesForFileName(name)) {
+      QVERIFY2(taken.contains(type.name()), qPrintable(QString("%1: %2").arg(name, type.name())));
+    }
   }
 }
 
