@@ -445,6 +445,12 @@ bool WriteReadme(const std::string& path, const std::string& body) {
   return std::rename(tmp.c_str(), path.c_str()) == 0;
 }
 
+std::string Absolute(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char dir[4096];
+  return getcwd(dir, sizeof dir) ? std::string(dir) + "/" + path : path;
+}
+
 bool ParseArgs(int argc, char** argv, Options* o) {
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string k = argv[i], v = argv[i + 1];
@@ -463,6 +469,9 @@ bool ParseArgs(int argc, char** argv, Options* o) {
     else
       return false;
   }
+  // The programs run in the work directory: every path must hold from there.
+  for (std::string* path : {&o->bin, &o->tools, &o->work, &o->readme, &o->plotdeskBench})
+    *path = Absolute(*path);
   return argc % 2 == 1 && !o->bin.empty() && !o->tools.empty() && !o->work.empty();
 }
 
