@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -50,7 +51,11 @@ int DeskSerialPort::Open(const SerialParams& settings) {
   device->setPortName(QFileInfo(QString::fromLocal8Bit(path.c_str())).absoluteFilePath());
   device->setReadBufferSize(kQueue);
   if (!device->open(QIODevice::ReadWrite)) {
-    Lose(device->errorString());
+    // QSerialPort calls a line that another program has locked a permission
+    // error; the user should hear that it is busy.
+    const bool locked =
+        device->error() == QSerialPort::PermissionError && ::access(path.c_str(), R_OK | W_OK) == 0;
+    Lose(locked ? QString::fromLocal8Bit(std::strerror(EBUSY)) : device->errorString());
     return 1;
   }
   // The lock plotline takes: two programs on one line would take each other's

@@ -204,6 +204,10 @@ void QtSerialPortTest::LineInUseByPlotlineOrAnotherPortIsBusy() {
   QCOMPARE(port.Open(Settings(1)), 0);
   SerialDevice plotline;
   QCOMPARE(plotline.Open(pty.Slave().c_str()), EBUSY);
+  // QSerialPort calls a line locked by another user a permission error.
+  DeskSerialPort second;
+  QCOMPARE(second.Open(Settings(1)), 1);
+  QCOMPARE(QString::fromUtf8(second.Error()), busy);
   pty.Send("T");
   QElapsedTimer wait;
   wait.start();
