@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
@@ -80,7 +81,10 @@ void MainFrame::BuildMenu() {
   AddCommand(help, CmAbout, "О программе");
   menuBar()->setCornerWidget(right, Qt::TopRightCorner);
 
-  for (QMenu* menu : {file, settings, help}) {
+  popups = {file, settings, help};
+  helpBar = right;
+  for (QMenu* menu : popups) {
+    menu->installEventFilter(this);
     connect(menu, &QMenu::aboutToShow, &app, &PlotterApp::UpdateCommands);
     // A popup's hint stands while its title is highlighted or it is open, until
     // one of its items is highlighted (the item's hint then takes its place).
@@ -101,7 +105,28 @@ void MainFrame::ShowHint(QAction* action) {
   }
 }
 
+// Qt moves between the popups of one bar only; the step between the main bar and
+// the one of "Помощь" is taken here, so that the arrows go round all of them.
+bool MainFrame::StepPopup(QMenu* from, int step) {
+  const int n = popups.size();
+  const int i = popups.indexOf(from);
+  if (i < 0 || (from->activeAction() && from->activeAction()->menu())) return false;
+  QMenu* to = popups[(i + step + n) % n];
+  auto barOf = [this](QMenu* m) { return m == popups.back() ? helpBar : menuBar(); };
+  if (barOf(from) == barOf(to)) return false;
+  from->hide();
+  barOf(to)->setActiveAction(to->menuAction());
+  return true;
+}
+
 bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (auto* menu = qobject_cast<QMenu*>(watched); menu && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key == Qt::Key_Left || key == Qt::Key_Right) &&
+        StepPopup(menu, key == Qt::Key_Right ? 1 : -1)) {
+      return true;
+    }
+  }
   auto* bar = qobject_cast<QMenuBar*>(watched);
   if (bar && event->type() == QEvent::Leave && !bar->activeAction()) statusBar()->clearMessage();
   return QMainWindow::eventFilter(watched, event);

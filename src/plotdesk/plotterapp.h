@@ -11,6 +11,8 @@
 class PlotWindow;
 class PlotterApp;
 class QAction;
+class QMenu;
+class QMenuBar;
 class QToolButton;
 class QToolBar;
 
@@ -33,9 +35,13 @@ class MainFrame : public QMainWindow {
   void BuildMenu();
   void BuildToolBar();
   void ShowHint(QAction* action);
+  bool StepPopup(QMenu* from, int step);
 
   PlotterApp& app;
   QToolBar* toolBar = nullptr;
+  // The popups in menu-bar order; the last one, "Помощь", stands in helpBar.
+  QList<QMenu*> popups;
+  QMenuBar* helpBar = nullptr;
   std::map<int, QAction*> actions;
 };
 

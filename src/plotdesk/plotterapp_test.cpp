@@ -70,6 +70,7 @@ class PlotterAppTest : public QObject {
   void MenuTextsAndHints();
   void ToolBarButtonsAndGaps();
   void StatusBarShowsHints();
+  void ArrowsReachEveryPopup();
   void SaveAsProposesAName();
   void HpglPensShowTheirColours();
   void Reads647Files();
@@ -282,6 +283,39 @@ void PlotterAppTest::StatusBarShowsHints() {
   QToolButton* button = app->Frame()->ToolButton(CmSetupPlotter);
   QTest::mouseMove(button);
   QTRY_COMPARE(app->Frame()->statusBar()->currentMessage(), StringTable(CmSetupPlotter));
+}
+
+// Left and Right go round all three popups as along one bar, "Помощь" included,
+// although it stands apart at the right end.
+void PlotterAppTest::ArrowsReachEveryPopup() {
+  app->Frame()->show();
+  QVERIFY(QTest::qWaitForWindowExposed(app->Frame()));
+  QMenuBar* bar = app->Frame()->menuBar();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions()[0]).center());
+  auto open = [] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu ? menu->title() : QString();
+  };
+  QTRY_COMPARE(open(), "Ф&айл");
+  const std::pair<Qt::Key, const char*> steps[] = {{Qt::Key_Left, "Помощь"},
+                                                   {Qt::Key_Left, "Настройки"},
+                                                   {Qt::Key_Right, "Помощь"},
+                                                   {Qt::Key_Right, "Ф&айл"},
+                                                   {Qt::Key_Right, "Настройки"}};
+  for (auto [key, title] : steps) {
+    QTest::keyClick(QApplication::activePopupWidget(), key);
+    QTRY_COMPARE(open(), QString(title));
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    QCOMPARE(std::count_if(windows.begin(), windows.end(),
+                           [](QWidget* w) { return qobject_cast<QMenu*>(w) && w->isVisible(); }),
+             1);
+  }
+  // Reached by the arrows, "Помощь" shows no hint, not the one of the popup before it.
+  QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Right);
+  QTRY_COMPARE(open(), "Помощь");
+  QCOMPARE(app->Frame()->statusBar()->currentMessage(), "");
+  QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+  QTRY_COMPARE(open(), "");
 }
 
 void PlotterAppTest::SaveAsProposesAName() {
