@@ -77,6 +77,25 @@ TEST(Geometry, QuarterArcEndsExactlyAtItsEndPoint) {
   }
 }
 
+TEST(Geometry, ArcAnglesStartFromTheCurrentPointAndAccumulateByAddition) {
+  // For this centre atan2(d.y, d.x) - pi differs from atan2(-d.y, -d.x) in the
+  // last bits, and phi0 + k * eps differs from the running sum.
+  const HPGL_Pt c{123.25, -47.5};
+  const double r = std::sqrt(c.x * c.x + c.y * c.y);
+  const double phi0 = std::atan2(-(c.y - 0), -(c.x - 0));
+  const double eps = 5 * 0.017453292519943295, sweep = 270 * 0.017453292519943295;
+  auto v = run("PA0,0;PD;AA123.25,-47.5,270;").all();
+  ASSERT_EQ(v.size(), 56u);  // the move, 54 chord points, the end point
+  double phi = phi0 + eps;
+  for (std::size_t k = 1; k + 1 < v.size(); ++k, phi = phi + eps) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(v[k].x, c.x + r * std::cos(phi));
+    EXPECT_EQ(v[k].y, c.y + r * std::sin(phi));
+  }
+  EXPECT_EQ(v.back().x, c.x + r * std::cos(phi0 + sweep));
+  EXPECT_EQ(v.back().y, c.y + r * std::sin(phi0 + sweep));
+}
+
 TEST(Geometry, ClockwiseArcWithChordAngle) {
   auto v = run("PA0,0;PD;AA0,100,-90,10;").all();
   ASSERT_GE(v.size(), 10u);
