@@ -201,9 +201,11 @@ class Plotter {
 // plotline on a pseudo-terminal of its own, its controlling terminal.
 class Console {
  public:
-  Console(const TempDir& dir, const std::vector<std::string>& args, const std::string& device) {
+  Console(const TempDir& dir, const std::vector<std::string>& args, const std::string& device,
+          bool ignoreHangUp = false) {
     pid = forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
+      if (ignoreHangUp) signal(SIGHUP, SIG_IGN);  // as under nohup
       if (chdir(dir.path().c_str()) != 0) _exit(126);
       setenv("LC_ALL", "C.UTF-8", 1);
       setenv("CM6470_COM2", device.c_str(), 1);
@@ -241,6 +243,25 @@ class Console {
     ASSERT_EQ(write(master, s.data(), s.size()), static_cast<ssize_t>(s.size()));
   }
   bool Running() { return waitpid(pid, nullptr, WNOHANG) == 0; }
+  // Closes the terminal, as when its window goes away.
+  void HangUp() {
+    close(master);
+    master = -1;
+  }
+  // The CPU time the program has used, in clock ticks.
+  long CpuTicks() const {
+    std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    size_t p = stat.rfind(')');
+    if (p == std::string::npos) return -1;
+    std::vector<std::string> fields;
+    for (size_t i = p + 2, j; i < stat.size(); i = j + 1) {
+      j = stat.find(' ', i);
+      if (j == std::string::npos) j = stat.size();
+      fields.push_back(stat.substr(i, j - i));
+    }
+    // After the command: state is field 3; utime and stime are fields 14 and 15.
+    return fields.size() > 12 ? std::stol(fields[11]) + std::stol(fields[12]) : -1;
+  }
   tcflag_t Modes() const {
     termios t{};
     tcgetattr(master, &t);
@@ -313,6 +334,22 @@ TEST(Plot, KeyBreaksOffWithoutWaitingForThePlotter) {
   plotter.Serve(false);
   // The closing line still went out, unasked.
   EXPECT_EQ(plotter.received.substr(plotter.received.size() - 5), ";PK;\n");
+}
+
+TEST(Plot, ATerminalThatGoesAwayIsNotPolledInASpin) {
+  TempDir dir;
+  write_file(dir / "a.plt", kDrawing);
+  Plotter plotter;  // silent: plotline waits for it
+  Console console(dir, {"a.plt"}, plotter.Device(), true);
+  ASSERT_TRUE(console.ReadUntil("Черчение - ", plotter, false));
+  console.HangUp();
+  usleep(200000);
+  long before = console.CpuTicks();
+  usleep(1000000);
+  long used = console.CpuTicks() - before;
+  ASSERT_TRUE(console.Running());
+  // A spinning wait would use about the whole second (sysconf(_SC_CLK_TCK) ticks).
+  EXPECT_LT(used, sysconf(_SC_CLK_TCK) / 4) << "ticks used in one second: " << used;
 }
 
 TEST(Plot, SilentPlotterWaitsInQuietModeUntilCtrlC) {

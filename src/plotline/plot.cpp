@@ -68,10 +68,13 @@ void Report(const std::string& text) { PutText((text + "\n").c_str(), stderr); }
 
 // Sleeps until a byte may have come from the plotter or a key was pressed. The
 // time-out only bounds how late a line lost without a sign is noticed.
-void WaitForPlotterOrKey(const SerialStream6470& os, const Keyboard* keys, int tty) {
+// A terminal that has gone away (closed under nohup) answers every poll at once:
+// it is no longer watched, or the wait would spin.
+void WaitForPlotterOrKey(const SerialStream6470& os, const Keyboard* keys, int& tty) {
   pollfd p[2] = {{os.Port().WaitHandle(), POLLIN, 0}, {-1, POLLIN, 0}};
   if (keys && keys->HasTerminal()) p[1].fd = tty;
   poll(p, 2, 200);
+  if (p[1].revents & (POLLHUP | POLLERR | POLLNVAL)) tty = -1;
 }
 
 // After the closing line: waits for the plotter's last ready reply (or for
@@ -79,7 +82,8 @@ void WaitForPlotterOrKey(const SerialStream6470& os, const Keyboard* keys, int t
 bool AwaitFinal(SerialStream6470& os) {
   while (!os) {
     if (os.Failed()) return false;
-    WaitForPlotterOrKey(os, nullptr, -1);
+    int none = -1;
+    WaitForPlotterOrKey(os, nullptr, none);
   }
   return true;
 }
@@ -123,6 +127,7 @@ int Plot(const DriverState& state) {
   std::unique_ptr<Keyboard> keys;
   if (!quiet) keys = std::make_unique<Keyboard>();
   KeyPoll tty;
+  int watched = tty.fd;
   Console console;
   const Paper& paper = state;
   bool lost = false;
@@ -140,7 +145,7 @@ int Plot(const DriverState& state) {
           lost = true;
           break;
         }
-        WaitForPlotterOrKey(os, keys.get(), tty.fd);
+        WaitForPlotterOrKey(os, keys.get(), watched);
         continue;
       }
       drawing >> plotter;
