@@ -20,6 +20,34 @@ bool exit_hook = false;
 
 void RestoreAtExit() { terminal_restore(); }
 
+// Signals that end the program without a handler of ours (Ctrl-\, a hang-up)
+// give the terminal back first and then end it as they would have.
+constexpr int kFatal[] = {SIGQUIT, SIGHUP};
+struct sigaction previous[sizeof kFatal / sizeof kFatal[0]];
+
+void RestoreAndRaise(int sig) {
+  terminal_restore();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void CatchFatal() {
+  for (size_t i = 0; i < sizeof kFatal / sizeof kFatal[0]; ++i) {
+    sigaction(kFatal[i], nullptr, &previous[i]);
+    if (previous[i].sa_handler != SIG_DFL) continue;  // ignored (nohup) or the program's own
+    struct sigaction sa {};
+    sa.sa_handler = RestoreAndRaise;
+    sigemptyset(&sa.sa_mask);
+    sigaction(kFatal[i], &sa, nullptr);
+  }
+}
+
+void ReleaseFatal() {
+  for (size_t i = 0; i < sizeof kFatal / sizeof kFatal[0]; ++i) {
+    if (previous[i].sa_handler == SIG_DFL) sigaction(kFatal[i], &previous[i], nullptr);
+  }
+}
+
 int OpenForeground() {
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
@@ -44,6 +72,7 @@ void Take() {
   saved = mode;
   taken = 1;
   if (!exit_hook) exit_hook = std::atexit(RestoreAtExit) == 0;
+  CatchFatal();
   mode.c_lflag &= ~(ICANON | ECHO);
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
@@ -51,6 +80,7 @@ void Take() {
 }
 
 void GiveBack() {
+  if (tty >= 0) ReleaseFatal();
   terminal_restore();
   if (tty >= 0) close(tty);
   tty = -1;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -56,6 +58,22 @@ TEST(Keyboard, TerminalModeComesBackOnEveryWayOut) {
          terminal_restore();
          terminal_restore();
          _exit(0);
+         return 0;
+       },
+       kCooked},
+      {"Ctrl-\\ (SIGQUIT)",
+       [] {
+         rlimit none = {0, 0};  // no core file
+         setrlimit(RLIMIT_CORE, &none);
+         Keyboard k;
+         raise(SIGQUIT);
+         return 0;
+       },
+       kCooked},
+      {"hang-up (SIGHUP)",
+       [] {
+         Keyboard k;
+         raise(SIGHUP);
          return 0;
        },
        kCooked},
