@@ -27,7 +27,10 @@ struct Replay {
   std::string trace() const {
     std::string s;
     for (auto& cmd : per_cmd)
-      for (auto& r : cmd) s += (s.empty() ? "" : " ") + text(r);
+      for (auto& r : cmd) {
+        if (!s.empty()) s += ' ';
+        s += text(r);
+      }
     return s;
   }
   std::vector<Rec> all() const {

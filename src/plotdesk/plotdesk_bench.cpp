@@ -73,7 +73,8 @@ void LoadHpgl(int megabytes) {
     text += "PU" + std::to_string(x) + "," + std::to_string(y) + ";PD";
     for (int i = 0; i < 16; ++i) {
       x += random.bounded(-200, 201), y += random.bounded(-200, 201);
-      text += (i ? "," : "") + std::to_string(x) + "," + std::to_string(y);
+      if (i) text += ',';
+      text += std::to_string(x) + "," + std::to_string(y);
     }
     text += ";";
     if (random.bounded(200) == 0) text += "SP" + std::to_string(pen = pen % 6 + 1) + ";";
