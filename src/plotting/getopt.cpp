@@ -45,9 +45,9 @@ int getopt(int argc, const char* const* argv, const char* format, const char*& a
     nextchar = nullptr;
     return kBad;
   }
-  const char* spec = strchr(format, letter);
-  if (letter == ':' || !spec) return kBad;
-  if (spec[1] == ':') {
+  const char* entry = strchr(format, letter);
+  if (letter == ':' || !entry) return kBad;
+  if (entry[1] == ':') {
     nextargv += 1;
     if (*nextchar == '\0') {
       if (nextargv >= argc) return kBad;
