@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plotting/plotters.h"
+#include "plotting/recording_plotter_testing.h"
 #include "plotting/streams.h"
 
 namespace {
@@ -43,26 +44,8 @@ std::string Slurp(const std::string& path) {
 }
 
 // Records what reaches the device, one text per call.
-class Recorder : public Plotter {
- public:
-  std::string calls;
-  explicit Recorder(const Paper& paper = kSheet) : Plotter(paper, Coord()) {}
-  int SelectPen(unsigned pen) override {
-    calls += "P " + std::to_string(pen) + "\n";
-    return 0;
-  }
-
- protected:
-  int DoMoveTo(const Coord& c) override { return Add("M", c); }
-  int DoLineTo(const Coord& c) override { return Add("L", c); }
-
- private:
-  int Add(const char* op, const Coord& c) {
-    char text[80];
-    std::snprintf(text, sizeof text, "%s %.10g %.10g\n", op, c.x, c.y);
-    calls += text;
-    return 0;
-  }
+struct Recorder : RecordingPlotter {
+  explicit Recorder(const Paper& paper = kSheet) : RecordingPlotter(paper) {}
 };
 
 // Replays a whole drawing by the drivers' protocol; answers the number of elements.

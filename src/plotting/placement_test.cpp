@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plotting/drawings.h"
+#include "plotting/recording_plotter_testing.h"
 
 namespace {
 
@@ -31,26 +32,8 @@ std::string Temp(const std::string& text) {
 }
 
 // Records the device calls, as the drivers' plotters would get them.
-class Recorder : public Plotter {
- public:
-  std::string calls;
-  explicit Recorder(const Paper& paper = kA3) : Plotter(paper, Coord()) {}
-  int SelectPen(unsigned pen) override {
-    calls += "P " + std::to_string(pen) + "\n";
-    return 0;
-  }
-
- protected:
-  int DoMoveTo(const Coord& c) override { return Add("M", c); }
-  int DoLineTo(const Coord& c) override { return Add("L", c); }
-
- private:
-  int Add(const char* op, const Coord& c) {
-    char text[80];
-    std::snprintf(text, sizeof text, "%s %.10g %.10g\n", op, c.x, c.y);
-    calls += text;
-    return 0;
-  }
+struct Recorder : RecordingPlotter {
+  explicit Recorder(const Paper& paper = kA3) : RecordingPlotter(paper) {}
 };
 
 template <class P>
