@@ -18,12 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     saved = fuzz::Save(drawing, sheet, first, size + 1);
   }
   fuzz::Check647(saved);
-  std::string again = fuzz::Resave647(saved, sheet, first, second);
-  fuzz::Check647(again);
-  if (sheet.whole_steps) {
-    std::string third_pass = fuzz::Resave647(again, sheet, second, third);
-    FUZZ_CHECK(third_pass == again, "a saved .647 file changes when saved again:\n%s\n%s",
-               again.c_str(), third_pass.c_str());
-  }
+  fuzz::CheckResaves(saved, sheet, first, second, third);
   return 0;
 }

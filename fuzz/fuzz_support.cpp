@@ -169,4 +169,14 @@ std::string Resave647(const std::string& file, const Sheet& sheet, MemFile& in, 
   return Save(drawing, sheet, out, file.size() + 1);
 }
 
+void CheckResaves(const std::string& saved, const Sheet& sheet, MemFile& first, MemFile& second,
+                  MemFile& third) {
+  std::string again = Resave647(saved, sheet, first, second);
+  Check647(again);
+  if (!sheet.whole_steps) return;
+  std::string third_pass = Resave647(again, sheet, second, third);
+  FUZZ_CHECK(third_pass == again, "a saved .647 file changes when saved again:\n%s\n%s",
+             again.c_str(), third_pass.c_str());
+}
+
 }  // namespace fuzz

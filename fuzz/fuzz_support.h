@@ -109,4 +109,9 @@ std::string Save(Drawing& drawing, const Sheet& sheet, MemFile& out, std::size_t
 // Reads a .647 file back with Drawing6470 and saves it again.
 std::string Resave647(const std::string& file, const Sheet& sheet, MemFile& in, MemFile& out);
 
+// Reads a saved .647 file back and saves it again: the result keeps every rule,
+// and on a sheet of whole steps a third pass gives the same bytes as the second.
+void CheckResaves(const std::string& saved, const Sheet& sheet, MemFile& first, MemFile& second,
+                  MemFile& third);
+
 }  // namespace fuzz
