@@ -16,6 +16,7 @@ int tty = -1;
 int users = 0;
 termios saved;
 volatile sig_atomic_t taken = 0;
+bool hung_up = false;
 bool exit_hook = false;
 
 void RestoreAtExit() { terminal_restore(); }
@@ -84,6 +85,7 @@ void GiveBack() {
   terminal_restore();
   if (tty >= 0) close(tty);
   tty = -1;
+  hung_up = false;
 }
 
 }  // namespace
@@ -104,12 +106,15 @@ Keyboard::~Keyboard() {
 
 bool Keyboard::HasTerminal() const { return tty >= 0; }
 
+int Keyboard::WaitHandle() const { return hung_up ? -1 : tty; }
+
 bool Keyboard::KeyWaiting() const {
   if (tty < 0) return false;
   pollfd p = {tty, POLLIN, 0};
   if (poll(&p, 1, 0) <= 0) return false;
   // A hung-up terminal reads as the end of input, which is no key.
-  return (p.revents & POLLIN) && !(p.revents & (POLLHUP | POLLERR | POLLNVAL));
+  if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) hung_up = true;
+  return (p.revents & POLLIN) && !hung_up;
 }
 
 int Keyboard::ReadKey() {

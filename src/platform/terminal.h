@@ -20,6 +20,9 @@ class Keyboard {
   int ReadKey();
   // True when keys can be seen at all.
   bool HasTerminal() const;
+  // A descriptor to wait on for a key (poll for reading); -1 when there is no
+  // terminal, or once it has gone away (a hung-up terminal answers every poll).
+  int WaitHandle() const;
 };
 
 // Puts the terminal back into the mode it had before the first Keyboard took it.

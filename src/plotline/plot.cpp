@@ -68,13 +68,9 @@ void Report(const std::string& text) { PutText((text + "\n").c_str(), stderr); }
 
 // Sleeps until a byte may have come from the plotter or a key was pressed. The
 // time-out only bounds how late a line lost without a sign is noticed.
-// A terminal that has gone away (closed under nohup) answers every poll at once:
-// it is no longer watched, or the wait would spin.
-void WaitForPlotterOrKey(const SerialStream6470& os, const Keyboard* keys, int& tty) {
-  pollfd p[2] = {{os.Port().WaitHandle(), POLLIN, 0}, {-1, POLLIN, 0}};
-  if (keys && keys->HasTerminal()) p[1].fd = tty;
+void WaitForPlotterOrKey(const SerialStream6470& os, const Keyboard* keys) {
+  pollfd p[2] = {{os.Port().WaitHandle(), POLLIN, 0}, {keys ? keys->WaitHandle() : -1, POLLIN, 0}};
   poll(p, 2, 200);
-  if (p[1].revents & (POLLHUP | POLLERR | POLLNVAL)) tty = -1;
 }
 
 // After the closing line: waits for the plotter's last ready reply (or for
@@ -82,8 +78,7 @@ void WaitForPlotterOrKey(const SerialStream6470& os, const Keyboard* keys, int& 
 bool AwaitFinal(SerialStream6470& os) {
   while (!os) {
     if (os.Failed()) return false;
-    int none = -1;
-    WaitForPlotterOrKey(os, nullptr, none);
+    WaitForPlotterOrKey(os, nullptr);
   }
   return true;
 }
@@ -98,17 +93,6 @@ int CheckInput(const char* name) {
   if (!error && S_ISDIR(st.st_mode)) error = EISDIR;
   return error;
 }
-
-class KeyPoll {
- public:
-  KeyPoll() : fd(open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC)) {}
-  ~KeyPoll() {
-    if (fd >= 0) close(fd);
-  }
-  KeyPoll(const KeyPoll&) = delete;
-  KeyPoll& operator=(const KeyPoll&) = delete;
-  const int fd;
-};
 
 }  // namespace
 
@@ -126,8 +110,6 @@ int Plot(const DriverState& state) {
   }
   std::unique_ptr<Keyboard> keys;
   if (!quiet) keys = std::make_unique<Keyboard>();
-  KeyPoll tty;
-  int watched = tty.fd;
   Console console;
   const Paper& paper = state;
   bool lost = false;
@@ -145,7 +127,7 @@ int Plot(const DriverState& state) {
           lost = true;
           break;
         }
-        WaitForPlotterOrKey(os, keys.get(), watched);
+        WaitForPlotterOrKey(os, keys.get());
         continue;
       }
       drawing >> plotter;
