@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 
 #include "platform/console_text.h"
 #include "platform/terminal.h"
+#include "plotline/input_file.h"
 #include "plotline/plotline.h"
 #include "plotline/serial.h"
 #include "plotting/drawings.h"
@@ -83,23 +83,12 @@ bool AwaitFinal(SerialStream6470& os) {
   return true;
 }
 
-// A directory opens, but reads as nothing: refused as when saving.
-int CheckInput(const char* name) {
-  int fd = open(name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  struct stat st;
-  int error = fstat(fd, &st) == 0 ? 0 : errno;
-  close(fd);
-  if (!error && S_ISDIR(st.st_mode)) error = EISDIR;
-  return error;
-}
-
 }  // namespace
 
 int Plot(const DriverState& state) {
   const char* input = state;
   if (int err = CheckInput(input)) {
-    Report(std::string("Ошибка открытия файла `") + input + "': " + std::strerror(err));
+    ReportInput(input, err);
     return 0;
   }
   SerialStream6470 os(static_cast<const SerialParams&>(state),

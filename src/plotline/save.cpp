@@ -1,6 +1,5 @@
 #include "plotline/save.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 
 #include "platform/console_text.h"
 #include "platform/terminal.h"
+#include "plotline/input_file.h"
 #include "plotline/plotline.h"
 #include "plotting/drawings.h"
 #include "plotting/plotters.h"
@@ -21,26 +21,6 @@ namespace {
 void Report(const char* what, const char* name, int error) {
   std::string text = std::string(what) + " `" + name + "': " + std::strerror(error) + "\n";
   PutText(text.c_str(), stderr);
-}
-
-// The identity of a file, to tell whether two names lead to the same one.
-struct FileId {
-  dev_t dev = 0;
-  ino_t ino = 0;
-  bool operator==(const FileId&) const = default;
-};
-
-// Checks that the input can be read before the output is created, so that a bad
-// name leaves no output behind. Answers 0 or the errno of the failure.
-int CheckInput(const char* name, FileId& id) {
-  int fd = open(name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  struct stat st;
-  int error = fstat(fd, &st) == 0 ? 0 : errno;
-  close(fd);
-  if (!error && S_ISDIR(st.st_mode)) error = EISDIR;
-  id = {st.st_dev, st.st_ino};
-  return error;
 }
 
 bool IsSameFile(const char* name, const FileId& input) {
@@ -78,8 +58,8 @@ bool Replay(Drawing& drawing, Plotter& plotter, const Keyboard& keys, int& error
 int Save(const DriverState& state, const char* name) {
   const char* input = state;
   FileId id;
-  if (int error = CheckInput(input, id)) {
-    Report("Ошибка открытия файла", input, error);
+  if (int error = CheckInput(input, &id)) {
+    ReportInput(input, error);
     return kSaveFailed;
   }
   if (IsSameFile(name, id)) {
