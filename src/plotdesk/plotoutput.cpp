@@ -11,6 +11,20 @@
 #include "plotting/serialstream6470.h"
 #include "plotting/streams.h"
 
+int PlotWindow::Output(Stream6470& os, SerialStream6470* serial) {
+  const DrawingLease sending(*this);  // repaints meanwhile must not rewind it
+  drawing->Rewind();
+  Plotter6470 plotter(os, paper, Coord(0, 0));
+  int code;
+  {
+    OutputDialog dialog(this, &plotter, drawing.get(), &os);
+    code = dialog.exec();
+  }
+  // Finished or broken off, closing must not wait for the plotter.
+  if (serial) serial->NoWait(1);
+  return code;
+}
+
 void PlotWindow::Plot() {
   if (!drawing) return;
   SerialStream6470 os(serial, std::make_unique<DeskSerialPort>());
@@ -20,18 +34,7 @@ void PlotWindow::Plot() {
     ui::MessageBox(this, QString("Не удалось открыть порт ") + os.Port().Error(), "Ошибка");
     return;
   }
-  int code;
-  {
-    const DrawingLease sending(*this);  // repaints meanwhile must not rewind it
-    drawing->Rewind();
-    Plotter6470 plotter(os, paper, Coord(0, 0));
-    {
-      OutputDialog dialog(this, &plotter, drawing.get(), &os);
-      code = dialog.exec();
-    }
-    // Finished or broken off, closing must not wait for the plotter.
-    os.NoWait(1);
-  }
+  int code = Output(os, &os);
   if (code == OutputDialog::Lost) {
     ui::MessageBox(this, QString("Связь с плоттером потеряна: ") + os.Port().Error(), "Ошибка");
   }
@@ -45,14 +48,7 @@ int PlotWindow::Save(const QString& name) {
     ui::MessageBox(this, "Ошибка создания файла", "Ошибка записи");
     return 0;
   }
-  int code;
-  {
-    const DrawingLease sending(*this);  // repaints meanwhile must not rewind it
-    drawing->Rewind();
-    Plotter6470 plotter(os, paper, Coord(0, 0));
-    OutputDialog dialog(this, &plotter, drawing.get(), &os);
-    code = dialog.exec();
-  }
+  int code = Output(os, nullptr);
   // The plotter's closing line may be the first write to fail, and the file's
   // last bytes go out only now.
   if (!file.Close() || code == OutputDialog::Lost) {

@@ -13,6 +13,8 @@
 #include "plotting/serialparams.h"
 
 class Drawing;
+class SerialStream6470;
+class Stream6470;
 
 class PlotWindow : public QWidget {
   Q_OBJECT
@@ -73,6 +75,9 @@ class PlotWindow : public QWidget {
   void PaintDrawing(QPainter& dc, const WinRect& area);
   bool RenderPicture(const WinRect& area);
   void PaperChanged();
+  // Replays the drawing into a CM-6470 plotter on `os` through the output dialog;
+  // answers the dialog's code. A serial stream is told not to wait at the close.
+  int Output(Stream6470& os, SerialStream6470* serial);
 
   QString fileName;
   std::unique_ptr<Drawing> drawing;
