@@ -67,6 +67,7 @@ struct Files {
   const char* infile = nullptr;
   const char* outfile = nullptr;
   const char* badPlacement = nullptr;  // the -a argument that names no placement
+  const char* badSerial = nullptr;     // a -s argument with a number too large for its field
 };
 
 // Handles each option in order; the last word that is not an option is the input.
@@ -108,6 +109,11 @@ Files ReadCommandLine(int ac, char** av, DriverState& state) {
         PutText("Margins setup not supported\n", stderr);
         break;
       case 's':
+        // A number too large for its field would wrap into another port or speed.
+        if (!SerialParams::NumbersFit(optarg)) {
+          files.badSerial = optarg;
+          break;
+        }
         // A text rejected part-way still takes effect up to the bad field.
         static_cast<SerialParams&>(state) = optarg;
         break;
@@ -167,6 +173,11 @@ int plotline_main(int ac, char** av) {
   if (files.badPlacement) {
     error((std::string("Неизвестное положение чертежа `") + files.badPlacement +
            "' (centre, corner или fit)\n\n")
+              .c_str());
+  }
+  if (files.badSerial) {
+    error((std::string("Неверный аргумент ключа -s `") + files.badSerial +
+           "': число не помещается в поле\n\n")
               .c_str());
   }
   if (!files.infile) error("Имя входного файла обязательно должно быть задано!\n\n");

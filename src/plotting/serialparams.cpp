@@ -22,6 +22,21 @@ uint32_t ReadNumber(const char* s) {
   return negative ? 0u - n : n;
 }
 
+// True when the number ReadNumber reads at s, plus offset, is one that a 16-bit
+// field holds either way (-32768 to 65535), so that storing it wraps nothing.
+bool NumberFits(const char* s, long offset) {
+  while (isspace(static_cast<unsigned char>(*s))) s++;
+  bool negative = *s == '-';
+  if (*s == '-' || *s == '+') s++;
+  long n = 0;
+  for (; *s >= '0' && *s <= '9'; s++) {
+    n = n * 10 + (*s - '0');
+    if (n > 70000) return false;
+  }
+  long value = (negative ? -n : n) + offset;
+  return value >= -32768 && value <= 65535;
+}
+
 // Only the field's first character counts: "even" is 'e'.
 int ParityOf(char c) {
   switch (c) {
@@ -80,6 +95,19 @@ int SerialParams::operator=(const char* text) {
   if (FieldEmpty(p)) return 1;
   StopBits = static_cast<uint16_t>(ReadNumber(p));
   return StopBits == 1 || StopBits == 2;
+}
+
+bool SerialParams::NumbersFit(const char* text) {
+  if (!text) return true;
+  const char* p = strncasecmp(text, "com", 3) == 0 ? text + 3 : text;
+  if (*p != ',' && *p != ':' && !NumberFits(p, -1)) return false;
+  if (!(p = NextField(p, ",:"))) return true;
+  // Speed, data bits, parity (no number) and stop bits.
+  for (int field = 0; field < 4; ++field) {
+    if (field != 2 && !FieldEmpty(p) && !NumberFits(p, 0)) return false;
+    if (!(p = NextField(p, ","))) return true;
+  }
+  return true;
 }
 
 SerialParams::operator const char*() const {

@@ -27,6 +27,11 @@ struct SerialParams {
   // before it is checked, so a rejected text may have been applied in part.
   int operator=(const char* text);
 
+  // False when a number in the text does not fit its 16-bit field (the port's
+  // number less one, the speed, the data bits, the stop bits outside -32768 to
+  // 65535), which operator= would wrap into another value: "65537" into COM1.
+  static bool NumbersFit(const char* text);
+
   // The text form, in a buffer shared by all SerialParams: valid until the next
   // conversion of any of them.
   operator const char*() const;

@@ -84,6 +84,23 @@ TEST(SerialParams, TextIsAppliedFieldByFieldAndCheckedAfterStoring) {
   }
 }
 
+TEST(SerialParams, NumbersThatWouldWrapIntoAnotherValueDoNotFit) {
+  struct Case {
+    const char* text;
+    bool fits;
+  } cases[] = {
+      {"2,9600,7,e,1", true}, {"65536", true},     {"0", true},
+      {"-32767", true},       {"65537", false},    {"4294967297", false},
+      {"com99999", false},    {"1,75136", false},  {"1,9600,65543", false},
+      {"1,9600,8,n,65538", false},                 {"1,9600,8,99999999999,1", true},
+      {"1,,,,-40000", false}, {"x,y", true},       {",1200", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(SerialParams::NumbersFit(c.text), c.fits);
+  }
+}
+
 TEST(SerialParams, NullTextIsRejectedWithoutChange) {
   SerialParams s = Old();
   EXPECT_EQ(s = static_cast<const char*>(nullptr), 0);
