@@ -168,7 +168,7 @@ void ASCII_to_char(int c) {
   hs.CurrentLineType = LT_solid;
   unsigned code = static_cast<unsigned char>(c);
   if (code & 0x80) {
-    std::fprintf(stderr, "Illegal char in string: %c replaced by blank!\n", code);
+    hpgl_error_message("Illegal char in string: %c replaced by blank!\n", code);
     code = 32;
   }
   for (const char* s = charset0[code]; *s; ++s) {

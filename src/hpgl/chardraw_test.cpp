@@ -308,7 +308,7 @@ TEST(ChardrawLabel, ReplacesBytesAbove127ByABlankOnce) {
           "B" +
           ETX + "PD0,0;");
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "Illegal char in string: \xe9 replaced by blank!\n");
+  EXPECT_EQ(err, "Illegal char in string: \\xe9 replaced by blank!\n");
   expect_points(r, blank);
 }
 

@@ -36,6 +36,20 @@ double capped_chord(double eps, double sweep) {
   return turn / eps > kMaxChords ? turn / kMaxChords : eps;
 }
 
+// Widens the chord angle to the smallest that gives chords of kMinChord plotter
+// units on radius r (instruction units). Chords shorter than the finest step a
+// device can address add work but nothing the paper can show: a 5 cm circle in
+// thousandths of a degree would be 360000 chords of 0.0004 mm. Scaled, the
+// radius counts along its shorter axis, so no chord comes out shorter.
+double visible_chord(double eps, double r) {
+  double scale = hs.scale_flag ? std::min(std::fabs(hs.Q.x), std::fabs(hs.Q.y)) : 1;
+  double units = std::fabs(r) * scale;
+  if (!(units > 0) || !std::isfinite(units)) return eps;
+  constexpr double kHalfTurn = kFullTurn / 2;
+  double least = units <= kMinChord / 2 ? kHalfTurn : 2 * std::asin(kMinChord / (2 * units));
+  return std::max(eps, least);
+}
+
 }  // namespace
 
 void User_to_Plotter_coord(const HPGL_Pt* p_usr, HPGL_Pt* p_plot) {
@@ -92,7 +106,7 @@ int arcs(int relative, std::FILE* hd) {
   double rad = std::sqrt(d.x * d.x + d.y * d.y);
   if (rad == 0 || sweep == 0) return 0;
   double phi0 = std::atan2(-d.y, -d.x);
-  eps = capped_chord(eps, sweep);
+  eps = capped_chord(visible_chord(eps, rad), sweep);
   if (hs.GlobalLineType < 0) hs.cur_pat_len = chord_pattern(rad, eps);
   // The count also stops angles too small to change a large phi.
   long chords = 0;
@@ -147,7 +161,7 @@ int circles(std::FILE* hd) {
   eps = eps * kDegree;
   HPGL_Pt c = hs.p_last;
   if (r == 0) return 0;
-  eps = capped_chord(eps, kFullTurn);
+  eps = capped_chord(visible_chord(eps, r), kFullTurn);
   HPGL_Pt start{c.x + r, c.y};
   move(start);
   if (hs.GlobalLineType < 0) hs.cur_pat_len = chord_pattern(r, eps);

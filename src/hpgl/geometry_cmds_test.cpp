@@ -117,7 +117,8 @@ TEST(Geometry, CircleChordsAndClosingStroke) {
     bool closing;  // the last draw goes exactly back to the start
   };
   const Case cases[] = {
-      {"PA0,0;CI5,10;", 36, false}, {"PA0,0;CI30;", 12, true},    {"PA0,0;CI200;", 72, false},
+      // Chords of 0.87 units widen to one unit: 31 and the closing stroke.
+      {"PA0,0;CI5,10;", 32, true},  {"PA0,0;CI30;", 12, true},    {"PA0,0;CI200;", 72, false},
       {"PA0,0;CI90;", 36, false},   {"PA0,0;CI100,8;", 45, true}, {"PA0,0;CI50;", 24, false},
       {"PA0,0;CI15;", 4, true},
   };

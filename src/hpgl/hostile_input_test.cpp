@@ -84,6 +84,42 @@ TEST(HostileInput, ChordCountIsCapped) {
   }
 }
 
+// The shortest distance between two points one after the other, the closing
+// stroke of a circle (back to the first point) not counted.
+double shortest_chord(const std::vector<Rec>& v) {
+  double least = 1e300;
+  for (std::size_t i = 2; i + 1 < v.size(); ++i)
+    least = std::min(least, std::hypot(v[i].x - v[i - 1].x, v[i].y - v[i - 1].y));
+  return least;
+}
+
+TEST(HostileInput, ChordsAreAtLeastOnePlotterUnit) {
+  struct Case {
+    const char* text;
+    std::size_t most;  // records at most: the length in units, and a few
+  };
+  const Case cases[] = {
+      // 2000 units of radius: 12567 units around, not 360000 chords.
+      {"PA0,0;PD;CI2000,0.001;", 12570},
+      {"PA0,0;PD;AA0,3000,-180,0.0001;", 9430},
+      {"PA0,0;PD;AR0,2,90,1;", 6},
+      // Scaled 10000 by 7200 units per user unit: the shorter axis counts.
+      {"SC0,1,0,1;PA0.5,0.5;PD;CI0.1,0.01;", 4530},
+      // Smaller than a unit across: two points and the way back.
+      {"PA0,0;PD;CI0.3,1;", 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto v = run(c.text).all();
+    EXPECT_LE(v.size(), c.most);
+    EXPECT_GE(v.size(), 3u);
+    if (v.size() > 8) {
+      EXPECT_GE(shortest_chord(v), 1 - 1e-9);
+    }
+    expect_finite(run(c.text));
+  }
+}
+
 TEST(HostileInput, ShortPatternsOnLongStrokesAreDrawnSolid) {
   auto r = run("LT2,0.00001;PA0,0;PD1000000,0,0,0;");
   EXPECT_EQ(r.trace(), "M0,0 D1e+06,0 D0,0");

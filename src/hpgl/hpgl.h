@@ -46,6 +46,14 @@ void get_piece(void* piece, unsigned sz, std::size_t* ptr);
 int play_cmd_buf(void* arg, HPGL_PointFn move_to, HPGL_PointFn draw_to, HPGL_PointFn plot_at,
                  HPGL_PenFn set_pen);
 
-// Diagnostic log: silent until init_hpgl_log() names a stream. Always 200.
+// Diagnostic log: silent until init_hpgl_log() names a stream (which also starts
+// the counts below afresh). hpgl_log writes a program's own lines as they are;
+// always 200.
 void init_hpgl_log(std::FILE* f);
 int hpgl_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The interpreter's messages show each one kShownRepeats times in a run, with
+// every byte outside printable ASCII as \xNN; the rest are counted. At the end
+// of a run this writes, for each message held back, one line
+// "N more like this not shown: <the last one shown>" where that message went.
+constexpr long kShownRepeats = 10;
+void finish_hpgl_log();

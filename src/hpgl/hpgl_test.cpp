@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+
+#include "hpgl/lo_hpgl.h"
 
 #include "hpgl/hpgl_testing.h"
 
@@ -115,6 +118,51 @@ TEST(Log, SilentUntilAStreamIsSet) {
   auto r = run("SP9;");
   EXPECT_EQ(r.log, "Illegal pen number 9: replaced by 1\n");
   EXPECT_EQ(r.per_cmd[0][0].pen, 1);
+}
+
+// Runs the text with a log of its own and ends the run there.
+std::string log_of_run(const std::string& text) {
+  char* buf = nullptr;
+  std::size_t len = 0;
+  std::FILE* log = open_memstream(&buf, &len);
+  init_hpgl_log(log);
+  std::FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  initialize_hpgl();
+  while (prepare_hpgl_cmd(in) != -1) clean_cmd_buf();
+  std::fclose(in);
+  finish_hpgl_log();
+  init_hpgl_log(nullptr);
+  std::fclose(log);
+  std::string out(buf, len);
+  std::free(buf);
+  return out;
+}
+
+TEST(Log, EachMessageIsShownTenTimesAndTheRestCounted) {
+  std::string text = "SP1;";
+  for (int i = 0; i < 25; ++i) text += "SP" + std::to_string(9 + i) + ";PA1;";
+  text += "LT9;";
+  std::string expected;
+  // The parameter errors have no line feed of their own; the summary starts a line.
+  for (int i = 0; i < 10; ++i)
+    expected += "Illegal pen number " + std::to_string(9 + i) + ": replaced by " +
+                std::to_string((9 + i) % 8) + "\nHPGL command error (PA): No second parameter";
+  expected +=
+      "Illegal line type:\t9\n"
+      "15 more like this not shown: Illegal pen number 18: replaced by 2\n"
+      "15 more like this not shown: HPGL command error (PA): No second parameter\n";
+  EXPECT_EQ(log_of_run(text), expected);
+  // A new run counts afresh.
+  EXPECT_EQ(log_of_run("SP9;"), "Illegal pen number 9: replaced by 1\n");
+}
+
+TEST(Log, BytesOutsidePrintableAsciiAreShownAsCodes) {
+  char buf[5];
+  EXPECT_STREQ(shown_byte('A', buf), "A");
+  EXPECT_STREQ(shown_byte(0x9B, buf), "\\x9b");
+  EXPECT_STREQ(shown_byte(0x1B, buf), "\\x1b");
+  EXPECT_STREQ(shown_byte(0x7F, buf), "\\x7f");
+  EXPECT_STREQ(shown_byte('\t', buf), "\t");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "hpgl/chardraw.h"
 
@@ -92,7 +93,7 @@ int select_pen(std::FILE* hd) {
   double x;
   int n = read_double(&x, hd) == 0 ? to_int(x) : 0;
   if (n < 0 || n > 8) {
-    hpgl_log("Illegal pen number %d: replaced by %d\n", n, n % 8);
+    hpgl_warn("Illegal pen number %d: replaced by %d\n", n, n % 8);
     n = n % 8;
   }
   if (n != old) {
@@ -112,11 +113,11 @@ int line_type(std::FILE* hd) {
     if (n >= -6 && n <= 6)
       hs.GlobalLineType = static_cast<LineType>(n);
     else
-      hpgl_log("Illegal line type:\t%d\n", n);
+      hpgl_warn("Illegal line type:\t%d\n", n);
     double len;
     if (read_double(&len, hd) == 0) {
       if (len < 0)
-        hpgl_log("Illegal pattern length:\t%g\n", len);
+        hpgl_warn("Illegal pattern length:\t%g\n", len);
       else
         hs.glb_pat_len = len * hs.Diag_P1_P2 / 100;
     }
@@ -554,6 +555,8 @@ int par_err_exit(int code, int cmd) {
     default:
       text = "Internal error";
   }
-  hpgl_log("HPGL command error (%c%c): %s", (cmd >> 8) & 0xFF, cmd & 0xFF, text);
+  // Each code is a message of its own for the repeat count.
+  const std::string format = std::string("HPGL command error (%c%c): ") + text;
+  hpgl_warn(format.c_str(), (cmd >> 8) & 0xFF, cmd & 0xFF);
   return 100 + code;
 }

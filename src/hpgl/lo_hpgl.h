@@ -56,6 +56,9 @@ extern HpglState hs;
 
 // Bounds that keep any input within a fixed time and memory per instruction.
 constexpr long kMaxChords = 360000;  // per arc or circle
+// Shortest chord of an arc or circle, in plotter units (0.025 mm): the finest
+// step an HPGL device can address. Chord angles grow to keep chords this long.
+constexpr double kMinChord = 1;
 // A stroke needing more patterns, or more than the buffer has room for, is drawn solid.
 constexpr double kMaxPatternsPerStroke = 100000;
 
@@ -68,6 +71,13 @@ int read_double(double* x, std::FILE* hd);
 void read_string(char* buf, std::FILE* hd);
 void read_symbol_char(std::FILE* hd);
 void reset_HPGL();
+// The interpreter's own messages, bounded and escaped as hpgl.h describes:
+// hpgl_warn into the log (always 200), hpgl_error_message on the error stream.
+int hpgl_warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void hpgl_error_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The byte as a message shows it: itself when printable (or a line feed or a
+// tab), else "\xNN"; answers buf.
+const char* shown_byte(unsigned char c, char (&buf)[5]);
 // Logs "HPGL command error (%c%c): ..." for cmd = first letter * 256 + second; 100 + code.
 int par_err_exit(int code, int cmd);
 

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "hpgl/hpgl.h"
 #include "plotdesk/icons.h"
 #include "plotdesk/plotterapp.h"
 
@@ -11,5 +12,7 @@ int main(int argc, char** argv) {
   plotter.InitMainWindow();
   // Whatever state the caller asked for, the window starts in its normal size.
   plotter.Frame()->showNormal();
-  return app.exec();
+  const int status = app.exec();
+  finish_hpgl_log();
+  return status;
 }

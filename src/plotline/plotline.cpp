@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "hpgl/hpgl.h"
 #include "platform/break_signal.h"
 #include "platform/console_text.h"
 #include "platform/terminal.h"
@@ -186,7 +187,9 @@ int plotline_main(int ac, char** av) {
            files.outfile ? files.outfile : static_cast<const char*>(state.sio));
   }
   state = files.infile;
-  return Output(state, files.outfile);
+  const int status = Output(state, files.outfile);
+  finish_hpgl_log();
+  return status;
 }
 
 // The output step. Save (with outfile) or Plot go here; when Save answers 0,

@@ -238,12 +238,22 @@ int simplify(std::FILE* out, std::FILE* in) {
   return std::fflush(out) != 0 || std::ferror(out) ? 1 : 0;
 }
 
-int vecthin_main(int argc, char** argv) {
-  if (argc > 1 && (std::strncmp(argv[1], "-?", 2) == 0 || std::strncmp(argv[1], "-h", 2) == 0))
-    return usage();
-  init_hpgl_log(stderr);
+namespace {
+
+int convert_all(int argc, char** argv) {
   if (argc < 2) return simplify(stdout, stdin) ? cant_write("stdout") : 0;
   for (int i = 1; i < argc; ++i)
     if (int status = convert_file(argv[i])) return status;
   return 0;
+}
+
+}  // namespace
+
+int vecthin_main(int argc, char** argv) {
+  if (argc > 1 && (std::strncmp(argv[1], "-?", 2) == 0 || std::strncmp(argv[1], "-h", 2) == 0))
+    return usage();
+  init_hpgl_log(stderr);
+  const int status = convert_all(argc, argv);
+  finish_hpgl_log();
+  return status;
 }
