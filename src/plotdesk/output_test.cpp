@@ -17,6 +17,7 @@
 #include "plotdesk/plotwindow.h"
 #include "plotdesk/testsupport.h"
 #include "plotting/drawings.h"
+#include "plotting/outputrun.h"
 #include "plotting/plotters.h"
 #include "plotting/streams.h"
 
@@ -196,8 +197,9 @@ void OutputTest::SendsTwentyElementsATickAndMatchesPlotline() {
     DrawingHPGL drawing(QFile::encodeName(input).constData(), Coord(210, 148));
     drawing << paper;
     drawing.Rewind();
-    Plotter6470 plotter(os, paper, Coord(0, 0));
-    OutputDialog dialog(nullptr, &plotter, &drawing, &os);
+    OutputRun run(drawing, os, {paper, Coord(0, 0), OutputRun::Destination::File});
+    Plotter6470& plotter = run.Writer();
+    OutputDialog dialog(nullptr, run);
     QSignalSpy finished(&dialog, &QDialog::finished);
     const struct {
       unsigned sent;

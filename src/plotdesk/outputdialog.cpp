@@ -1,21 +1,18 @@
 #include "plotdesk/outputdialog.h"
 
+#include <QIODevice>
 #include <QPushButton>
 #include <cmath>
 
 #include "plotdesk/dialogunits.h"
 #include "plotdesk/plotindicator.h"
-#include "plotting/drawings.h"
-#include "plotting/plotters.h"
-#include "plotting/streams.h"
+#include "plotting/outputrun.h"
 
-OutputDialog::OutputDialog(QWidget* parent, Plotter* plotter, Drawing* drawing, OutStream* watch)
+OutputDialog::OutputDialog(QWidget* parent, OutputRun& run)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       indicator(new PlotIndicator(this, kIndicatorId)),
-      plotter(plotter),
-      drawing(drawing),
-      watch(watch),
+      run(run),
       breakButton(new QPushButton("Прервать", this)) {
   setWindowTitle("Вывод чертежа");
   DialogUnits du(this);
@@ -34,8 +31,25 @@ OutputDialog::OutputDialog(QWidget* parent, Plotter* plotter, Drawing* drawing, 
 
   timer.setSingleShot(true);
   connect(&timer, &QTimer::timeout, this, &OutputDialog::Tick);
-  connect(this, &QDialog::finished, &timer, &QTimer::stop);
+  connect(this, &QDialog::finished, this, [this] {
+    timer.stop();
+    awaiting = false;
+  });
 }
+
+// Queued: the port also announces bytes from inside a tick, while the run reads.
+void OutputDialog::WakeOn(QIODevice* device) {
+  if (!device) return;
+  line = true;
+  connect(
+      device, &QIODevice::readyRead, this,
+      [this] {
+        if (awaiting) Tick();
+      },
+      Qt::QueuedConnection);
+}
+
+bool OutputDialog::Done() const { return run.Replayed(); }
 
 void OutputDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -48,25 +62,35 @@ void OutputDialog::showEvent(QShowEvent* event) {
 
 void OutputDialog::Tick() {
   timer.stop();
-  for (int pass = 0; pass < kElementsPerTick; ++pass) {
-    if (!*plotter) {
-      if (watch && watch->Failed()) {
-        QDialog::done(Lost);
-        return;
-      }
+  awaiting = false;
+  const unsigned long before = run.Elements();
+  const OutputRun::Status status = run.Step(kElementsPerTick);
+  for (unsigned long n = before; n < run.Elements(); ++n) indicator->Step();
+  switch (status) {
+    case OutputRun::Status::Running:
+      // A plotter that is ready for more has nothing on its line: it would idle
+      // until a later tick. A file keeps the classic pace.
+      timer.start(line ? 0 : kTickMs);
       break;
-    }
-    if (done) {
-      // The plotter has taken the closing line.
+    case OutputRun::Status::Waiting:
+      AwaitPlotter();
+      break;
+    case OutputRun::Status::Done:
       QDialog::done(Accepted);
-      return;
-    }
-    *drawing >> *plotter;
-    if (!++*drawing) {
-      plotter->Close();
-      done = true;
-    }
-    indicator->Step();
+      break;
+    case OutputRun::Status::BrokenOff:
+      QDialog::done(Rejected);
+      break;
+    case OutputRun::Status::LineLost:
+    case OutputRun::Status::WriteFailed:
+      QDialog::done(Lost);
+      break;
   }
+}
+
+// The reply wakes the dialog; the timer still comes, for a line that nothing
+// wakes on and for bytes taken in while no tick was waiting for them.
+void OutputDialog::AwaitPlotter() {
+  awaiting = true;
   timer.start(kTickMs);
 }

@@ -1,15 +1,18 @@
 #pragma once
-// "Вывод чертежа": feeds a drawing to a plotter from timer ticks of a few elements
-// each, so that the window stays responsive, and lets the user break off with its
-// one button, "Прервать" (also Enter, Esc and the close command).
+// "Вывод чертежа": moves an output run on from ticks of a few elements each, so
+// that the window stays responsive, and lets the user break off with its one
+// button, "Прервать" (also Enter, Esc and the close command).
+//
+// A tick that leaves the plotter busy waits for the plotter's reply (WakeOn) and
+// takes it as soon as it comes, not at the next timer tick: the line stays as
+// busy as plotline keeps it.
 
 #include <QDialog>
 #include <QTimer>
 
-class Drawing;
-class OutStream;
-class Plotter;
+class OutputRun;
 class PlotIndicator;
+class QIODevice;
 class QPushButton;
 
 class OutputDialog : public QDialog {
@@ -17,21 +20,26 @@ class OutputDialog : public QDialog {
  public:
   static constexpr int kIndicatorId = 22101;
   static constexpr int kElementsPerTick = 20;
+  // The next tick when the plotter is busy and nothing wakes the dialog sooner.
   static constexpr int kTickMs = 10;
   // End codes: the drawing went out whole (Accepted), the user broke off
-  // (Rejected), or the destination was lost for good.
+  // (Rejected), or the destination was lost for good (a line, a file).
   enum { Lost = 2 };
 
-  // The drawing has been rewound. watch, when given, is the stream under the
-  // plotter: once it has failed for good the dialog ends with Lost instead of
-  // waiting for a readiness that cannot come.
-  OutputDialog(QWidget* parent, Plotter* plotter, Drawing* drawing, OutStream* watch = nullptr);
+  // The run is not owned; its drawing stands on its first element. Breaking off
+  // only ends the dialog: the caller breaks off the run.
+  OutputDialog(QWidget* parent, OutputRun& run);
 
-  // One tick: at most kElementsPerTick elements, each only while the plotter is
-  // ready; then the next tick in kTickMs. The first runs once the dialog shows.
+  // While the plotter is busy, the next tick comes as soon as device (the
+  // plotter's line, not owned) has bytes for the run; while it is ready, at once.
+  void WakeOn(QIODevice* device);
+
+  // One tick: at most kElementsPerTick elements while the plotter is ready; then
+  // the next tick at once, or when the plotter answers.
   void Tick();
 
-  bool Done() const { return done; }
+  // The drawing ran out and the plotter was closed.
+  bool Done() const;
   PlotIndicator* Indicator() const { return indicator; }
   QPushButton* BreakButton() const { return breakButton; }
 
@@ -39,12 +47,13 @@ class OutputDialog : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void AwaitPlotter();
+
   PlotIndicator* indicator;
-  Plotter* plotter;
-  Drawing* drawing;
-  OutStream* watch;
-  bool done = false;  // the drawing ran out and the plotter was closed
+  OutputRun& run;
   bool started = false;
   QPushButton* breakButton;
   QTimer timer;
+  bool awaiting = false;  // the last tick left the plotter busy
+  bool line = false;      // WakeOn was given a device
 };

@@ -7,34 +7,37 @@
 #include "plotdesk/plotwindow.h"
 #include "plotdesk/qtserialport.h"
 #include "plotting/drawings.h"
-#include "plotting/plotters.h"
+#include "plotting/outputrun.h"
 #include "plotting/serialstream6470.h"
 #include "plotting/streams.h"
 
-int PlotWindow::Output(Stream6470& os, SerialStream6470* serial) {
+int PlotWindow::Output(Stream6470& os, OutputRun::Destination destination, QIODevice* line) {
   const DrawingLease sending(*this);  // repaints meanwhile must not rewind it
   drawing->Rewind();
-  Plotter6470 plotter(os, paper, Coord(0, 0));
+  OutputRun run(*drawing, os, {paper, Coord(0, 0), destination});
   int code;
   {
-    OutputDialog dialog(this, &plotter, drawing.get(), &os);
+    OutputDialog dialog(this, run);
+    dialog.WakeOn(line);
     code = dialog.exec();
   }
-  // Finished or broken off, closing must not wait for the plotter.
-  if (serial) serial->NoWait(1);
+  // Broken off by the user: the closing line goes out, and nobody waits for it.
+  run.BreakOff();
   return code;
 }
 
 void PlotWindow::Plot() {
   if (!drawing) return;
-  SerialStream6470 os(serial, std::make_unique<DeskSerialPort>());
+  auto port = std::make_unique<DeskSerialPort>();
+  DeskSerialPort& line = *port;
+  SerialStream6470 os(serial, std::move(port));
   // A port that is not there would leave the dialog waiting for a plotter that
   // can never answer: say so instead.
   if (os.Failed()) {
     ui::MessageBox(this, QString("Не удалось открыть порт ") + os.Port().Error(), "Ошибка");
     return;
   }
-  int code = Output(os, &os);
+  int code = Output(os, OutputRun::Destination::Plotter, line.Device());
   if (code == OutputDialog::Lost) {
     ui::MessageBox(this, QString("Связь с плоттером потеряна: ") + os.Port().Error(), "Ошибка");
   }
@@ -48,7 +51,7 @@ int PlotWindow::Save(const QString& name) {
     ui::MessageBox(this, "Ошибка создания файла", "Ошибка записи");
     return 0;
   }
-  int code = Output(os, nullptr);
+  int code = Output(os, OutputRun::Destination::File, nullptr);
   // The plotter's closing line may be the first write to fail, and the file's
   // last bytes go out only now.
   if (!file.Close() || code == OutputDialog::Lost) {

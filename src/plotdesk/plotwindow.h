@@ -9,11 +9,12 @@
 #include "plotdesk/dcplotter.h"
 #include "plotdesk/strokerecord.h"
 #include "plotting/geometry.h"
+#include "plotting/outputrun.h"
 #include "plotting/placement.h"
 #include "plotting/serialparams.h"
 
 class Drawing;
-class SerialStream6470;
+class QIODevice;
 class Stream6470;
 
 class PlotWindow : public QWidget {
@@ -75,9 +76,9 @@ class PlotWindow : public QWidget {
   void PaintDrawing(QPainter& dc, const WinRect& area);
   bool RenderPicture(const WinRect& area);
   void PaperChanged();
-  // Replays the drawing into a CM-6470 plotter on `os` through the output dialog;
-  // answers the dialog's code. A serial stream is told not to wait at the close.
-  int Output(Stream6470& os, SerialStream6470* serial);
+  // Runs the output of the drawing into `os` through the output dialog; answers
+  // the dialog's code. line, when given, wakes the dialog with the plotter's replies.
+  int Output(Stream6470& os, OutputRun::Destination destination, QIODevice* line);
 
   QString fileName;
   std::unique_ptr<Drawing> drawing;

@@ -45,6 +45,8 @@ class DeskSerialPort : public SerialPort {
   void PutByte(unsigned char c) override;
   int Failed() const override { return !reason.isEmpty(); }
   const char* Error() const override;
+  // The device, once Open has made it; null before.
+  QIODevice* Device() const { return device.get(); }
 
  private:
   void Lose(const QString& why);

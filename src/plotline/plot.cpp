@@ -1,7 +1,6 @@
 #include "plotline/plot.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,7 +14,7 @@
 #include "plotline/plotline.h"
 #include "plotline/serial.h"
 #include "plotting/drawings.h"
-#include "plotting/plotters.h"
+#include "plotting/outputrun.h"
 #include "plotting/serialstream6470.h"
 
 namespace {
@@ -66,82 +65,77 @@ class Indicator {
 
 void Report(const std::string& text) { PutText((text + "\n").c_str(), stderr); }
 
-// Sleeps until a byte may have come from the plotter or a key was pressed. The
-// time-out only bounds how late a line lost without a sign is noticed.
-void WaitForPlotterOrKey(const SerialStream6470& os, const Keyboard* keys) {
-  pollfd p[2] = {{os.Port().WaitHandle(), POLLIN, 0}, {keys ? keys->WaitHandle() : -1, POLLIN, 0}};
-  poll(p, 2, 200);
+// The time-out only bounds how late a line lost without a sign is noticed.
+constexpr int kWaitMs = 200;
+
+// Replays until the drawing has run out, a key is waiting or the line is lost,
+// one element at a time so that a key is seen before every element.
+void Replay(OutputRun& run, const Keyboard* keys, Console& console, bool quiet) {
+  Indicator indicator;
+  while (!run.Replayed() && !run.Ended()) {
+    if (keys && keys->KeyWaiting()) return;
+    const unsigned long before = run.Elements();
+    const OutputRun::Status status = run.Step(1);
+    if (!quiet && run.Elements() != before) indicator.Step(console);
+    if (status == OutputRun::Status::Waiting && !run.Replayed()) {
+      run.Wait(kWaitMs, keys ? keys->WaitHandle() : -1);
+    }
+  }
 }
 
-// After the closing line: waits for the plotter's last ready reply (or for
-// nothing, after NoWait); false when the line is gone.
-bool AwaitFinal(SerialStream6470& os) {
-  while (!os) {
-    if (os.Failed()) return false;
-    WaitForPlotterOrKey(os, nullptr);
+// After the closing line: the plotter's last ready reply, or nothing after a
+// break-off.
+void AwaitFinal(OutputRun& run) {
+  while (!run.Ended()) {
+    if (run.Step(1) == OutputRun::Status::Waiting) run.Wait(kWaitMs);
   }
-  return true;
 }
 
 }  // namespace
 
-int Plot(const DriverState& state) {
+PlotResult Plot(const DriverState& state) {
   const char* input = state;
   if (int err = CheckInput(input)) {
     ReportInput(input, err);
-    return 0;
+    return PlotResult::Failed;
   }
+  const DriverState::Options& options = state.options;
   SerialStream6470 os(static_cast<const SerialParams&>(state),
-                      std::make_unique<DosSerialPort>(fossil));
+                      std::make_unique<DosSerialPort>(options.fossil));
   if (os.Failed()) {
     Report(std::string("Не удалось открыть порт ") + os.Port().Error());
-    return 0;
+    return PlotResult::Failed;
   }
   std::unique_ptr<Keyboard> keys;
-  if (!quiet) keys = std::make_unique<Keyboard>();
+  if (!options.quiet) keys = std::make_unique<Keyboard>();
   Console console;
   const Paper& paper = state;
-  bool lost = false;
+  bool lost;
   {
     DrawingHPGL drawing(
         input, Coord(paper.Origin.x + paper.Size.x / 2, paper.Origin.y + paper.Size.y / 2));
-    Place(drawing, placement, paper);
-    Plotter6470 plotter(os, paper, Coord(0, 0));
-    Indicator indicator;
-    if (!quiet) console.Write("Черчение - ");
-    for (;;) {
-      if (keys && keys->KeyWaiting()) break;
-      if (!plotter) {  // waiting for the plotter's handshake
-        if (os.Failed()) {
-          lost = true;
-          break;
-        }
-        WaitForPlotterOrKey(os, keys.get());
-        continue;
-      }
-      drawing >> plotter;
-      if (!quiet) indicator.Step(console);
-      if (!++drawing) break;
-    }
-    if (!quiet) {
+    Place(drawing, options.placement, paper);
+    OutputRun run(drawing, os, {paper, Coord(0, 0), OutputRun::Destination::Plotter});
+    if (!options.quiet) console.Write("Черчение - ");
+    Replay(run, keys.get(), console, options.quiet);
+    lost = run.State() == OutputRun::Status::LineLost;
+    if (!options.quiet) {
       console.Write("\b\b");
       if (lost || keys->KeyWaiting()) {
         if (!lost) keys->ReadKey();
         console.Write("прервано!");
-        os.NoWait(1);
+        run.BreakOff();
       } else {
         console.Write("завершено. Ждем завершения плоттером");
       }
       console.Write("\r\n");
     }
-    // The closing line goes out here; wait for the plotter's last reply without
-    // spinning, before the plotter's own wait finds it ready.
-    plotter.Close();
-    if (!lost && !AwaitFinal(os)) lost = true;
+    AwaitFinal(run);
+    lost = run.State() == OutputRun::Status::LineLost;
   }
   if (lost) {
     Report(std::string("Связь с плоттером потеряна: ") + os.Port().Error());
-    return 0;
+    return PlotResult::Failed;
   }
-  return 1;
+  return PlotResult::Plotted;
 }

@@ -15,8 +15,6 @@
 
 int16_t quiet = 0;
 int16_t verbose = 0;
-int16_t fossil = 0;
-Placement placement = Placement::Centre;
 
 namespace {
 
@@ -95,10 +93,11 @@ Files ReadCommandLine(int ac, char** av, DriverState& state) {
         header();
         help();
       case 'F':
-        fossil = 1;
+        state.options.fossil = true;
         break;
       case 'q':
         quiet = 1;
+        state.options.quiet = true;
         break;
       case 'v':
         verbose = 1;
@@ -122,7 +121,7 @@ Files ReadCommandLine(int ac, char** av, DriverState& state) {
         files.outfile = optarg;
         break;
       case 'a':
-        files.badPlacement = ParsePlacement(optarg, placement) ? nullptr : optarg;
+        files.badPlacement = ParsePlacement(optarg, state.options.placement) ? nullptr : optarg;
         break;
     }
   }
@@ -197,9 +196,9 @@ int plotline_main(int ac, char** av) {
 // failed ends with status 1.
 int Output(DriverState& state, const char* outfile) {
   if (outfile) {
-    int saved = Save(state, outfile);
-    if (saved == kSaveNotCreated) PutText("Ошибка: черчение прервано\n", stderr);
-    return saved == kSaveDone ? 0 : 1;
+    const SaveResult saved = Save(state, outfile);
+    if (saved == SaveResult::NotCreated) PutText("Ошибка: черчение прервано\n", stderr);
+    return saved == SaveResult::Done ? 0 : 1;
   }
-  return Plot(state) ? 0 : 1;
+  return Plot(state) == PlotResult::Plotted ? 0 : 1;
 }

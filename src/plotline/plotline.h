@@ -8,12 +8,10 @@
 // plotline: plots one HPGL file on the CM-6470 over a serial line, or with -o
 // writes the plotter's command stream into a file.
 
-// Flags of the run, 0 or 1, set from the command line.
+// Flags of the command line, 0 or 1, for the texts around the output; the output
+// itself takes its settings from the DriverState.
 extern int16_t quiet;    // -q: no banner, no progress on the console
 extern int16_t verbose;  // -v: the "file ->> destination" line
-extern int16_t fossil;   // -F: the system's serial driver instead of the built-in one
-// -a: where an HPGL drawing lands on the sheet; centred unless asked otherwise.
-extern Placement placement;
 
 // The banner on the standard output, unless quiet.
 void header();

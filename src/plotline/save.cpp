@@ -13,7 +13,7 @@
 #include "plotline/input_file.h"
 #include "plotline/plotline.h"
 #include "plotting/drawings.h"
-#include "plotting/plotters.h"
+#include "plotting/outputrun.h"
 #include "plotting/streams.h"
 
 namespace {
@@ -32,70 +32,65 @@ bool IsSameFile(const char* name, const FileId& input) {
 // still seen within microseconds.
 constexpr unsigned kKeyEvery = 64;
 
-// The replay loop; true when a key broke it off. A write error ends it too, and
-// `error` keeps its reason while it is fresh.
-bool Replay(Drawing& drawing, Plotter& plotter, const Keyboard& keys, int& error) {
+// Replays until the run ends or a key is waiting, one dot per element; true when
+// a key broke it off (also one pressed after the last element).
+bool Replay(OutputRun& run, const Keyboard& keys) {
   // On a screen the dots show as they come, not a buffer at a time.
   const bool screen = isatty(STDOUT_FILENO);
-  for (unsigned n = 0;; ++n) {
-    if (!plotter) {
-      error = errno;
-      break;
-    }
-    if (n % kKeyEvery == 0) {
-      if (screen) std::fflush(stdout);
-      if (keys.KeyWaiting()) break;
-    }
-    drawing >> plotter;
-    std::putchar('.');
-    if (!++drawing) break;
+  while (!run.Ended()) {
+    if (screen) std::fflush(stdout);
+    if (keys.KeyWaiting()) break;
+    const unsigned long before = run.Elements();
+    run.Step(kKeyEvery);
+    for (unsigned long n = before; n < run.Elements(); ++n) std::putchar('.');
   }
   return keys.KeyWaiting();
 }
 
 }  // namespace
 
-int Save(const DriverState& state, const char* name) {
+SaveResult Save(const DriverState& state, const char* name) {
   const char* input = state;
   FileId id;
   if (int error = CheckInput(input, &id)) {
     ReportInput(input, error);
-    return kSaveFailed;
+    return SaveResult::Failed;
   }
   if (IsSameFile(name, id)) {
     std::string text = std::string("Ошибка: выходной файл `") + name + "' совпадает с входным\n";
     PutText(text.c_str(), stderr);
-    return kSaveFailed;
+    return SaveResult::Failed;
   }
   OutStreamFile file(name);
   FileStream6470 os(file);
   if (!os) {
     PutText("Ошибка создания файла", stderr);
     file.Close();
-    return kSaveNotCreated;
+    return SaveResult::NotCreated;
   }
   Keyboard keys;
   const Paper& paper = state;
-  bool aborted;
-  int error = 0;
+  int error;
   {
     DrawingHPGL drawing(
         input, Coord(paper.Origin.x + paper.Size.x / 2, paper.Origin.y + paper.Size.y / 2));
-    Place(drawing, placement, paper);
-    Plotter6470 plotter(os, paper, Coord(0, 0));
-    aborted = Replay(drawing, plotter, keys, error);
-    if (aborted) {
+    Place(drawing, state.options.placement, paper);
+    OutputRun run(drawing, os, {paper, Coord(0, 0), OutputRun::Destination::File});
+    if (Replay(run, keys)) {
+      run.BreakOff();
       keys.ReadKey();
       std::fputs("Aborted\n", stdout);
     }
+    error = run.Error();
   }
-  // The closing commands' flush may have been the first write to fail.
+  // The closing commands' flush after a break-off may have been the first write
+  // to fail.
   if (!error && !file) error = errno;
   errno = 0;
   if (!file.Close()) {
     if (!error) error = errno ? errno : EIO;
     Report("Ошибка записи файла", name, error);
-    return kSaveFailed;
+    return SaveResult::Failed;
   }
-  return kSaveDone;
+  return SaveResult::Done;
 }

@@ -80,12 +80,7 @@ Plotter6470::Plotter6470(Stream6470& s, const Paper& paper, const Coord& shift)
           << "SO;";
 }
 
-// A stream that failed for good never becomes ready: stop waiting for it.
-Plotter6470::~Plotter6470() {
-  Close();
-  while (!*stream && !stream->Failed()) {
-  }
-}
+Plotter6470::~Plotter6470() { Close(); }
 
 long Plotter6470::convert(double mm) { return static_cast<long>(mm * 20); }
 
@@ -93,23 +88,28 @@ int Plotter6470::SelectPen(unsigned pen) {
   unsigned short number = static_cast<unsigned short>(pen + 1);
   if (number > 6) number = 6;
   *stream << "SP" << static_cast<long>(number) << ';';
+  place.pen = number;
   return 0;
 }
 
 Plotter6470::operator int() { return *stream; }
 
 int Plotter6470::DoMoveTo(const Coord& c) {
-  *stream << "MA" << convert(c.x) << ' ' << convert(c.y) << ';';
+  const long x = convert(c.x), y = convert(c.y);
+  *stream << "MA" << x << ' ' << y << ';';
+  place = {place.pen, x, y, true, false};
   return 0;
 }
 
 int Plotter6470::DoLineTo(const Coord& c) {
-  *stream << "DA" << convert(c.x) << ' ' << convert(c.y) << ';';
+  const long x = convert(c.x), y = convert(c.y);
+  *stream << "DA" << x << ' ' << y << ';';
+  place = {place.pen, x, y, true, true};
   return 0;
 }
 
 // The last line goes out whatever its length, and on to the file, so that a
-// failed write shows in the readiness the destructor waits on.
+// failed write shows in the readiness.
 void Plotter6470::DoClose() {
   *stream << "PK;";
   stream->Flush();

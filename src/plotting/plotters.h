@@ -39,11 +39,21 @@ class Plotter : public DRectangle {
   Coord shift;
 };
 
+// Where the CM-6470 stands after the commands written so far: its pen and the
+// point of its last move or stroke, in steps.
+struct PlotterPlace {
+  unsigned pen = 0;     // the number sent with SP (1 to 6); 0 before any
+  long x = 0, y = 0;    // the last MA or DA
+  bool placed = false;  // an MA or DA has been written
+  bool down = false;    // the last of them was a stroke (DA)
+  bool operator==(const PlotterPlace&) const = default;
+};
+
 // Writes CM-6470 commands, in steps of 1/20 mm, to a Stream6470 it does not own.
 class Plotter6470 : public Plotter {
  public:
   Plotter6470(Stream6470& s, const Paper& paper, const Coord& shift);
-  // Closes and waits until the stream is ready (or has failed for good).
+  // Closes (the closing commands go to the stream); never waits for the stream.
   ~Plotter6470() override;
   Plotter6470(const Plotter6470&) = delete;
   Plotter6470& operator=(const Plotter6470&) = delete;
@@ -54,6 +64,10 @@ class Plotter6470 : public Plotter {
   int SelectPen(unsigned pen) override;
   operator int() override;
 
+  // The place after the last complete command. While a command is being written
+  // (and the stream hands on the line it completes) it is still the one before.
+  const PlotterPlace& Where() const { return place; }
+
  protected:
   int DoMoveTo(const Coord& c) override;
   int DoLineTo(const Coord& c) override;
@@ -61,4 +75,5 @@ class Plotter6470 : public Plotter {
 
  private:
   Stream6470* stream;
+  PlotterPlace place;
 };

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "plotting/line_recorder_testing.h"
 #include "plotting/streams.h"
 
 namespace {
@@ -189,27 +190,6 @@ TEST(Plotter, ClosesOnce) {
   EXPECT_EQ(p.Current(), Coord(0, 0));
 }
 
-// Records lines; becomes ready only after `busy` polls.
-class LineRecorder : public Stream6470 {
- public:
-  std::vector<std::string> lines;
-  int busy = 0;
-  int polls = 0;
-  operator int() override {
-    ++polls;
-    return busy > 0 ? (--busy, 0) : 1;
-  }
-  int Send(const char* line) override {
-    lines.emplace_back(line);
-    return 1;
-  }
-  std::string All() const {
-    std::string all;
-    for (auto& l : lines) all += l + "\n";
-    return all;
-  }
-};
-
 TEST(Plotter6470, WritesTheOpeningAndClosingCommands) {
   LineRecorder s;
   { Plotter6470 p(s, kA3, Coord()); }
@@ -333,7 +313,7 @@ TEST(Plotter6470, WritesNothingForAStrokeClippedAway) {
   EXPECT_EQ(s.All(), "PS;SO;PK;\n");
 }
 
-TEST(Plotter6470, ReadinessIsTheStreamsAndTheDestructorWaitsForIt) {
+TEST(Plotter6470, ReadinessIsTheStreamsAndTheDestructorDoesNotWaitForIt) {
   LineRecorder s;
   {
     Plotter6470 p(s, kA3, Coord());
@@ -345,7 +325,7 @@ TEST(Plotter6470, ReadinessIsTheStreamsAndTheDestructorWaitsForIt) {
     s.busy = 5;
     s.polls = 0;
   }
-  EXPECT_EQ(s.polls, 6);
+  EXPECT_EQ(s.polls, 0);
   EXPECT_EQ(s.All(), "PS;SO;PK;\n");
 }
 

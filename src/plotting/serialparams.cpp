@@ -121,7 +121,8 @@ DriverState::DriverState(const Paper& p, const SerialParams& s, const char* name
   if (name) *this = name;
 }
 
-DriverState::DriverState(const DriverState& other) : paper(other.paper), sio(other.sio) {
+DriverState::DriverState(const DriverState& other)
+    : paper(other.paper), sio(other.sio), options(other.options) {
   *this = other.filename;
 }
 
@@ -129,6 +130,7 @@ DriverState& DriverState::operator=(const DriverState& other) {
   if (this != &other) {
     paper = other.paper;
     sio = other.sio;
+    options = other.options;
     *this = other.filename;
   }
   return *this;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "plotting/geometry.h"
+#include "plotting/placement.h"
 
 // Settings of the serial line to the plotter, with the short text form that the
 // command line accepts and the verbose line shows: "COM2:9600,7,e,1".
@@ -43,11 +44,20 @@ struct SerialParams {
   static char buf[32];
 };
 
-// Everything one run of plotline needs: the sheet, the line and the drawing's name.
+// Everything one run of plotline needs: the sheet, the line, the drawing's name
+// and how the output goes.
 struct DriverState {
+  // From the command line; the output reads them here, nowhere else.
+  struct Options {
+    bool quiet = false;   // -q: no progress on the console, no keys while plotting
+    bool fossil = false;  // -F: the system's serial driver instead of the built-in one
+    Placement placement = Placement::Centre;  // -a: where an HPGL drawing lands
+  };
+
   Paper paper;
   SerialParams sio;
   char* filename = nullptr;  // a heap copy owned by the state, or null
+  Options options;
 
   DriverState(const Paper& p, const SerialParams& s, const char* name = nullptr);
   DriverState(const DriverState& other);

@@ -28,7 +28,7 @@ class SerialStream6470 : public Stream6470 {
   // When non-zero the stream reports ready whatever the plotter says, so that
   // closing a plotter that was broken off does not wait for it.
   // Lines still held back go out at once.
-  void NoWait(short n);
+  void NoWait(short n) override;
   // Forgets the status received so far; the last line stays.
   void DropStatus();
 
@@ -38,6 +38,8 @@ class SerialStream6470 : public Stream6470 {
   int Send(const char* line) override;
   // The port is lost for good: nothing will ever make the stream ready.
   int Failed() override;
+
+  int WaitHandle() const override { return port->WaitHandle(); }
 
   const SerialPort& Port() const { return *port; }
   // Lines completed but not yet sent, waiting for the plotter's ready reply.

@@ -2,43 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 
+#include "plotting/fake_port_testing.h"
 #include "plotting/plotters.h"
 #include "plotting/serialparams.h"
 
 namespace {
-
-// A port whose far end the test plays: bytes to receive, and what was sent.
-struct Line {
-  std::deque<int> in;
-  std::string out;
-  SerialParams opened;
-  int opens = 0;
-  int failed = 0;
-};
-
-class FakePort : public SerialPort {
- public:
-  explicit FakePort(Line& l) : line(l) {}
-  int Open(const SerialParams& s) override {
-    line.opened = s;
-    ++line.opens;
-    return 0;
-  }
-  int GetByte() override {
-    if (line.in.empty()) return -1;
-    int c = line.in.front();
-    line.in.pop_front();
-    return c;
-  }
-  void PutByte(unsigned char c) override { line.out += static_cast<char>(c); }
-  int Failed() const override { return line.failed; }
-
- private:
-  Line& line;
-};
 
 class SerialStreamTest : public ::testing::Test {
  protected:
@@ -55,7 +25,7 @@ class SerialStreamTest : public ::testing::Test {
     for (size_t i = 0; i <= bytes.size(); ++i) answers += stream ? '1' : '0';
     return answers;
   }
-  Line line;
+  FakeLine line;
   SerialStream6470 stream;
 };
 
@@ -150,7 +120,8 @@ TEST_F(SerialStreamTest, NoWaitIsReadyWithoutAPlotter) {
   EXPECT_EQ(static_cast<int>(stream), 0);
 }
 
-TEST_F(SerialStreamTest, ClosingPlotterWaitsForTheLastReadyReply) {
+// Waiting for the reply to the closing line is the output run's, with a time-out.
+TEST_F(SerialStreamTest, ClosingPlotterSendsTheLastLineWithoutWaiting) {
   Polls("TTTT\r");
   {
     Plotter6470 plotter(stream, Paper(0, 0, 420, 297, 1, 1, 1, 1), Coord(0, 0));
@@ -158,7 +129,7 @@ TEST_F(SerialStreamTest, ClosingPlotterWaitsForTheLastReadyReply) {
     Arrive("TTTT\r");  // the plotter's reply to the closing line
   }
   EXPECT_EQ(line.out, "\nPS;SO;PK;\n");
-  EXPECT_TRUE(line.in.empty());
+  EXPECT_FALSE(line.in.empty());
 }
 
 TEST_F(SerialStreamTest, LostPortEndsTheClosingWait) {

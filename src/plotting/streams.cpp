@@ -155,6 +155,7 @@ void Stream6470::EndCommand() {
 int Stream6470::Flush() {
   *ptr++ = ';';
   *ptr = 0;
+  if (watch) watch->LineHanded(buf, static_cast<std::size_t>(ptr - buf));
   ptr = buf;
   const int ready = Send(buf);
   lastcmd = nullptr;
@@ -164,10 +165,7 @@ int Stream6470::Flush() {
 int Stream6470::Close() {
   Flush();
   Sync();
-  int ready;
-  while (!(ready = *this) && !Failed()) {
-  }
-  return ready;
+  return *this;
 }
 
 FileStream6470::FileStream6470(OutStream& sink) : stream(&sink) {}

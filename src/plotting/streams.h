@@ -48,6 +48,16 @@ class OutStreamFile : public OutStream {
   std::FILE* file;
 };
 
+// Told of every line a Stream6470 hands on, as it hands it on.
+class LineWatch {
+ public:
+  // line: the line's text as Send gets it (ending with ";", no framing).
+  virtual void LineHanded(const char* line, std::size_t length) = 0;
+
+ protected:
+  ~LineWatch() = default;
+};
+
 // Assembles CM-6470 commands, each ended by ";", into lines of at most 134
 // characters (the final ";" included), merges a repeated mnemonic with "#" and
 // hands each complete line to Send.
@@ -68,8 +78,8 @@ class Stream6470 : public OutStream {
   // Final so that texts and numbers go into the command without a virtual call each.
   Stream6470& operator<<(char c) final;
   operator int() override = 0;
-  // Flushes and syncs, then waits until the stream is ready or has failed for good;
-  // answers readiness.
+  // Flushes and syncs; answers readiness. Never waits: a plotter may still be
+  // working on the last line (OutputRun waits for it, with a time-out).
   int Close() override;
   // Delivers one complete line (ending with ";", no framing); non-zero when the
   // destination is ready afterwards.
@@ -77,6 +87,15 @@ class Stream6470 : public OutStream {
 
   // Ends the current line (even an empty one) and sends it; answers Send's result.
   int Flush();
+
+  // When non-zero the stream reports ready whatever its destination says, so that
+  // closing after a break-off does not wait for it. Only a plotter's stream waits.
+  virtual void NoWait(short) {}
+  // A descriptor that becomes readable when the stream may have become ready; -1
+  // when there is none (a file is ready or failed at once).
+  virtual int WaitHandle() const { return -1; }
+  // Tells watch (none when null, not owned) of every line from now on.
+  void Watch(LineWatch* w) { watch = w; }
 
  protected:
   char cmd[kBuffer];
@@ -89,6 +108,7 @@ class Stream6470 : public OutStream {
   void EndCommand();
 
   bool nul = false;  // a NUL went into the command being assembled
+  LineWatch* watch = nullptr;
 };
 
 // A Stream6470 whose lines, each followed by CR LF, go to another stream (a .647 file).

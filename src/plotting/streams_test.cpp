@@ -10,18 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "plotting/line_recorder_testing.h"
 
-// Keeps every line handed to Send.
-class LineRecorder : public Stream6470 {
- public:
-  std::vector<std::string> lines;
-  operator int() override { return 1; }
-  int Send(const char* line) override {
-    lines.emplace_back(line);
-    return 1;
-  }
-};
+namespace {
 
 // Collects characters in a string.
 class StringSink : public OutStream {
