@@ -78,7 +78,7 @@ TEST(PlotlineCli, HelpOptionsInOrderWithQuiet) {
       {{"-qh"}, kUsage + kHelp, ""},
       {{"-h", "-q"}, kBanner + kUsage + kHelp, ""},
       // Options before the help are handled; nothing after it is.
-      {{"-p", "A4", "-h", "-x"}, kBanner + kUsage + kHelp, "Paper size not supported\n"},
+      {{"-p", "A4", "-h", "-k"}, kBanner + kUsage + kHelp, "Paper size not supported\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + " ...");
@@ -153,11 +153,11 @@ TEST(PlotlineCli, RejectedOptionsAreReportedOnceAndSkipped) {
     int messages;
     bool banner;
   } cases[] = {
-      {{"-x"}, 1, true},   {{"-xyz"}, 3, true},
-      {{"-qx"}, 1, false}, {{"-xq"}, 1, false},
+      {{"-k"}, 1, true},   {{"-kyz"}, 3, true},
+      {{"-qk"}, 1, false}, {{"-kq"}, 1, false},
       {{"-:"}, 1, true},   {{"-"}, 1, true},
       {{"/"}, 1, true},    {{"--help"}, 1, true},
-      {{"-/q"}, 1, true},  {{"-x", "-", "--", "-q"}, 3, false},
+      {{"-/q"}, 1, true},  {{"-k", "-", "--", "-q"}, 3, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -175,7 +175,7 @@ TEST(PlotlineCli, TextsFollowTheLocalesCodeset) {
   // A locale that has no Cyrillic: each letter becomes "?", none is dropped.
   ExpectRun(Plotline({"-q"}, {"LC_ALL=C"}), 1, "",
             "??? ???????? ????? ??????????? ?????? ???? ?????\?!\n\n");
-  ExpectRun(Plotline({"-qx", "-o"}, {"LC_ALL=", "LC_CTYPE=", "LANG="}), 1, "",
+  ExpectRun(Plotline({"-qk", "-o"}, {"LC_ALL=", "LC_CTYPE=", "LANG="}), 1, "",
             "???????? ???? ??? ??? ?????????\n\n"
             "???????? ???? ??? ??? ?????????\n\n"
             "??? ???????? ????? ??????????? ?????? ???? ?????\?!\n\n");

@@ -94,7 +94,7 @@ TEST(Vecthin, UsageAndFailures) {
       {{"-help"}, kUsage},
       {{"-?"}, kUsage},
       {{"-h", "a.plt"}, kUsage},
-      {{"-x"}, "Can't read file `-x'!\n\n" + kUsage},
+      {{"-k"}, "Can't read file `-k'!\n\n" + kUsage},
       // Earlier outputs are finished before the failure.
       {{"a.plt", "missing.plt"}, "a.plt ->> a.vth\nCan't read file `missing.plt'!\n\n" + kUsage},
       {{"x.vth"}, "Can't write file `x.vth'!\n\n" + kUsage},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hpgl/hpgl2.h"
 #include "hpgl/lo_hpgl.h"
 
 TEXTPAR TEXTP;
@@ -218,6 +219,7 @@ void plot_string(const char* txt, LB_Mode mode) {
         break;
       case 14:
       case 15:
+        if (h2.extended) select_font(*s == 14);  // shift out: the alternate font
         break;
       case 32:
         add(tp->refpoint, tp->chardiff);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 // A point in HPGL plotter units (user scaling already applied).
 struct HPGL_Pt {
@@ -20,6 +21,18 @@ enum PlotCmd { NOP = 0, MOVE_TO = 1, DRAW_TO = 2, PLOT_AT = 3, SET_PEN = 4 };
 // Replay callbacks; arg is passed through unchanged, x and y are plotter units.
 using HPGL_PointFn = void (*)(void* arg, double x, double y);
 using HPGL_PenFn = void (*)(void* arg, int pen);
+
+// Which instructions the interpreter reads: the classic HPGL set, or in addition
+// the HP-GL/2 that today's programs write (exponents, the PCL wrapper, encoded
+// polylines, polygons and fills, rotation, windows, curves, fonts). Process-wide,
+// chosen before the first drawing; the classic reading is the default.
+enum class HpglReading { Classic, Extended };
+void set_hpgl_reading(HpglReading reading);
+HpglReading hpgl_reading();
+// After a classic reading: up to `max` names of what the drawing used that only
+// the extended reading draws, in the order first met ("PE, FP, ESC%B"); empty
+// when there was none. initialize_hpgl() forgets them.
+std::string hpgl_extended_only(int max);
 
 // Driving the interpreter.
 void initialize_hpgl();

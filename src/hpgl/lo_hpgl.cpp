@@ -10,6 +10,7 @@
 #include <string>
 
 #include "hpgl/chardraw.h"
+#include "hpgl/hpgl2.h"
 
 HpglState hs;
 
@@ -31,10 +32,16 @@ bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 // strtod in the C locale, whatever locale the program has set (a windowed
 // program takes the user's, which may use a decimal comma).
+}  // namespace
+
 double strtod_c(const char* s) {
   static locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
   return c_locale ? strtod_l(s, nullptr, c_locale) : std::strtod(s, nullptr);
 }
+
+namespace {
+
+}  // namespace
 
 // Converts collected number text exactly as strtod does. Short decimals take a
 // fast path that is correctly rounded too: an integer mantissa below 2^53
@@ -75,6 +82,8 @@ int to_int(double x) {
   if (!(x < 2147483647.0)) return 2147483647;
   return static_cast<int>(x);
 }
+
+namespace {
 
 // Reads up to n parameters; returns how many were read.
 int read_params(double* v, int n, std::FILE* hd) {
@@ -341,9 +350,11 @@ void reset_HPGL() {
 void initialize_hpgl() {
   reset_HPGL();
   hs.P_last = {0, 0};
+  reset_hpgl2();
 }
 
 int prepare_hpgl_cmd(std::FILE* hd) {
+  if (h2.extended) return prepare_hpgl2_cmd(hd);
   int c = getc_unlocked(hd);
   clean_cmd_buf();
   if (c == EOF) return -1;
@@ -358,7 +369,10 @@ int prepare_hpgl_cmd(std::FILE* hd) {
 int read_ESC_cmd(std::FILE* hd) {
   int c = getc_unlocked(hd);
   if (c == EOF) return -1;
-  if (c != '.') return 1;
+  if (c != '.') {
+    note_classic_escape(c);
+    return 1;
+  }
   switch (c = getc_unlocked(hd)) {
     case EOF:
       return -1;
@@ -481,11 +495,13 @@ int read_HPGL_cmd(int c, std::FILE* hd) {
       ax_ticks(1);
       return 0;
     default:
+      note_classic_key(cmd);
       return 0;
   }
 }
 
 int read_double(double* x, std::FILE* hd) {
+  if (h2.extended) return read_double2(x, hd);
   int c;
   for (;;) {
     c = getc_unlocked(hd);

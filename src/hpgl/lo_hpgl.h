@@ -78,6 +78,11 @@ void hpgl_error_message(const char* format, ...) __attribute__((format(printf, 1
 // The byte as a message shows it: itself when printable (or a line feed or a
 // tab), else "\xNN"; answers buf.
 const char* shown_byte(unsigned char c, char (&buf)[5]);
+// Number text to its value, as strtod reads it in the C locale.
+double text_to_double(const char* s);
+double strtod_c(const char* s);
+// Truncates toward zero; huge values saturate at the int range.
+int to_int(double x);
 // Logs "HPGL command error (%c%c): ..." for cmd = first letter * 256 + second; 100 + code.
 int par_err_exit(int code, int cmd);
 
@@ -96,5 +101,7 @@ int Pen_action_to_tmpfile(PlotCmd cmd, const HPGL_Pt* p, int scaled);
 // Writes one whole record (or none) of a point command; a point that is not
 // finite is dropped.
 int point_record(PlotCmd cmd, const HPGL_Pt* p);
+// The same without the extended reading's window and rotation.
+int point_record_raw(PlotCmd cmd, const HPGL_Pt* p);
 int Line_Generator(HPGL_Pt* pa, const HPGL_Pt* pb, int mv_flag);
 void LPattern_Generator(HPGL_Pt* pa, double dx, double dy, double start_of_pat, double end_of_pat);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "hpgl/hpgl2.h"
 #include "hpgl/lo_hpgl.h"
 
 namespace {
@@ -87,6 +88,11 @@ void walk_fixed(HPGL_Pt* pa, const double* el, double dx, double dy, double s, d
 }  // namespace
 
 int point_record(PlotCmd cmd, const HPGL_Pt* p) {
+  if (output_filtered()) return filtered_record(cmd, p);
+  return point_record_raw(cmd, p);
+}
+
+int point_record_raw(PlotCmd cmd, const HPGL_Pt* p) {
   if (!finite(*p)) return 0;
   unsigned char rec[1 + sizeof *p];
   rec[0] = static_cast<unsigned char>(cmd);
@@ -99,6 +105,7 @@ int Pen_action_to_tmpfile(PlotCmd cmd, const HPGL_Pt* p, int scaled) {
   if (scaled) User_to_Plotter_coord(p, &P);
   // An overflowed point would poison the pen position for the rest of the drawing.
   if (!finite(P)) return 0;
+  if (h2.polygon_mode && polygon_pen_action(cmd, P)) return 0;
   hs.HP_pos = P;
   if (cmd == MOVE_TO) {
     hs.mv_flag = 1;

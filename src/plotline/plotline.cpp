@@ -49,9 +49,9 @@ const char kHelp[] =
     "   -q         - не выдавать никакой диагностики и индикаторов\n"
     "   -v         - максимум диагностики\n";
 
-// "a:" (placement) is an addition to the classic options, left out of the usage
-// and help texts.
-const char kOptions[] = "Hh?Fqvp:s:m:o:a:";
+// "a:" (placement) and "x" (the extended HPGL reading) are additions to the
+// classic options, left out of the usage and help texts.
+const char kOptions[] = "Hh?Fqvxp:s:m:o:a:";
 
 // The parser stays on some of the words it rejects (one whose last letter is
 // unknown, a lone "-", "--x"); step past them so that each is reported once.
@@ -101,6 +101,9 @@ Files ReadCommandLine(int ac, char** av, DriverState& state) {
         break;
       case 'v':
         verbose = 1;
+        break;
+      case 'x':
+        set_hpgl_reading(HpglReading::Extended);
         break;
       case 'p':
         PutText("Paper size not supported\n", stderr);
@@ -152,6 +155,16 @@ void error(const char* text) {
   exit(1);
 }
 
+void HintExtended() {
+  if (hpgl_reading() != HpglReading::Classic) return;
+  std::string used = hpgl_extended_only(4);
+  if (used.empty()) return;
+  PutText(("Чертёж содержит инструкции HP-GL/2, которые чертятся только с ключом -x: " + used +
+           "\n")
+              .c_str(),
+          stderr);
+}
+
 int abort6470() {
   EControl.Finish();  // removes the UART driver while the port is open
   terminal_restore();
@@ -188,6 +201,7 @@ int plotline_main(int ac, char** av) {
   state = files.infile;
   const int status = Output(state, files.outfile);
   finish_hpgl_log();
+  if (verbose) HintExtended();
   return status;
 }
 

@@ -241,8 +241,12 @@ int simplify(std::FILE* out, std::FILE* in) {
 namespace {
 
 int convert_all(int argc, char** argv) {
-  if (argc < 2) return simplify(stdout, stdin) ? cant_write("stdout") : 0;
-  for (int i = 1; i < argc; ++i)
+  // -x (the extended reading) is an addition, left out of the usage text.
+  int first = 1;
+  for (; first < argc && std::strcmp(argv[first], "-x") == 0; ++first)
+    set_hpgl_reading(HpglReading::Extended);
+  if (first == argc) return simplify(stdout, stdin) ? cant_write("stdout") : 0;
+  for (int i = first; i < argc; ++i)
     if (int status = convert_file(argv[i])) return status;
   return 0;
 }
