@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/console_text.h"
+#include "platform/spooled_input.h"
 
 int CheckInput(const char* name, FileId* id) {
   int fd = open(name, O_RDONLY | O_CLOEXEC);
@@ -22,8 +23,24 @@ int CheckInput(const char* name, FileId* id) {
   return S_ISDIR(st.st_mode) ? EISDIR : 0;
 }
 
-void ReportInput(const char* name, int error) {
-  std::string text =
-      std::string("Ошибка открытия файла `") + name + "': " + std::strerror(error) + "\n";
+namespace {
+
+void Report(const char* what, const char* name, int error) {
+  std::string text = std::string(what) + " `" + name + "': " + std::strerror(error) + "\n";
   PutText(text.c_str(), stderr);
+}
+
+}  // namespace
+
+void ReportInput(const char* name, int error) { Report("Ошибка открытия файла", name, error); }
+
+void ReportRead(const char* name, int error) { Report("Ошибка чтения файла", name, error); }
+
+bool InputReady(const SpooledInput& input, const char* name) {
+  if (!input.Error()) return true;
+  if (input.FailedStep() == SpooledInput::Step::Open)
+    ReportInput(name, input.Error());
+  else
+    ReportRead(name, input.Error());
+  return false;
 }

@@ -16,3 +16,10 @@ int CheckInput(const char* name, FileId* id = nullptr);
 
 // Writes "Ошибка открытия файла `name': reason" on the error stream.
 void ReportInput(const char* name, int error);
+// Writes "Ошибка чтения файла `name': reason" on the error stream.
+void ReportRead(const char* name, int error);
+
+class SpooledInput;
+// True when the drawing opened (and spooled, if it had to be) as `input` can be
+// used; else reports why under `name` and answers false.
+bool InputReady(const SpooledInput& input, const char* name);

@@ -111,6 +111,7 @@ PlotResult Plot(const DriverState& state) {
   Console console;
   const Paper& paper = state;
   bool lost;
+  int readError;
   {
     DrawingHPGL drawing(
         input, Coord(paper.Origin.x + paper.Size.x / 2, paper.Origin.y + paper.Size.y / 2));
@@ -132,9 +133,14 @@ PlotResult Plot(const DriverState& state) {
     }
     AwaitFinal(run);
     lost = run.State() == OutputRun::Status::LineLost;
+    readError = drawing.ReadError();
   }
   if (lost) {
     Report(std::string("Связь с плоттером потеряна: ") + os.Port().Error());
+    return PlotResult::Failed;
+  }
+  if (readError) {
+    ReportRead(input, readError);
     return PlotResult::Failed;
   }
   return PlotResult::Plotted;

@@ -7,7 +7,9 @@
 #include "hpgl/hpgl.h"
 #include "platform/break_signal.h"
 #include "platform/console_text.h"
+#include "platform/spooled_input.h"
 #include "platform/terminal.h"
+#include "plotline/input_file.h"
 #include "plotline/irqcom.h"
 #include "plotline/plot.h"
 #include "plotline/save.h"
@@ -198,7 +200,12 @@ int plotline_main(int ac, char** av) {
     printf("%s ->> %s\n", files.infile,
            files.outfile ? files.outfile : static_cast<const char*>(state.sio));
   }
-  state = files.infile;
+  // A pipe or a FIFO can be read only once, and the input is opened more than
+  // once on the way (checks, placement's measuring pass): it is spooled first
+  // and stands in for the input from here on.
+  SpooledInput input(files.infile);
+  if (!InputReady(input, files.infile)) return 1;
+  state = input.Path().c_str();
   const int status = Output(state, files.outfile);
   finish_hpgl_log();
   if (verbose) HintExtended();

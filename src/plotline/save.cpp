@@ -71,6 +71,7 @@ SaveResult Save(const DriverState& state, const char* name) {
   Keyboard keys;
   const Paper& paper = state;
   int error;
+  int readError;
   {
     DrawingHPGL drawing(
         input, Coord(paper.Origin.x + paper.Size.x / 2, paper.Origin.y + paper.Size.y / 2));
@@ -82,6 +83,7 @@ SaveResult Save(const DriverState& state, const char* name) {
       std::fputs("Aborted\n", stdout);
     }
     error = run.Error();
+    readError = drawing.ReadError();
   }
   // The closing commands' flush after a break-off may have been the first write
   // to fail.
@@ -90,6 +92,11 @@ SaveResult Save(const DriverState& state, const char* name) {
   if (!file.Close()) {
     if (!error) error = errno ? errno : EIO;
     Report("Ошибка записи файла", name, error);
+    return SaveResult::Failed;
+  }
+  // What was read is saved and closed properly, but it is not the whole drawing.
+  if (readError) {
+    ReportRead(input, readError);
     return SaveResult::Failed;
   }
   return SaveResult::Done;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "hpgl/hpgl.h"
+#include "platform/spooled_input.h"
 #include "plotting/plotters.h"
 
 namespace {
@@ -53,11 +54,25 @@ void SetPen(void* arg, int pen) { static_cast<p_n_d*>(arg)->plotter->SelectPen(P
 
 }  // namespace
 
-Drawing::Drawing(const char* name) : file(std::fopen(name, "rb")) {
-  if (file)
-    std::setvbuf(file, nullptr, _IOFBF, kReadBuffer);
-  else
+Drawing::Drawing(const char* name) : file(nullptr) {
+  SpooledInput input(name);
+  if (int err = input.Error()) {
+    error = err;
+    if (input.FailedStep() == SpooledInput::Step::Read) readError = err;
+    return;
+  }
+  file = fdopen(input.Descriptor(), "rb");
+  if (!file) {
     error = errno ? errno : ENOENT;
+    return;
+  }
+  input.Release();
+  std::setvbuf(file, nullptr, _IOFBF, kReadBuffer);
+}
+
+void Drawing::NoteEnd() {
+  // The interpreter reads nothing after the failed read, so errno still tells why.
+  if (!readError && std::ferror(file)) readError = errno ? errno : EIO;
 }
 
 Drawing::~Drawing() {
@@ -80,7 +95,9 @@ int DrawingHPGL::Rewind() {
 
 int DrawingHPGL::operator++() {
   if (!file) return 0;
-  return prepare_hpgl_cmd(file) == -1 ? 0 : 1;
+  if (prepare_hpgl_cmd(file) != -1) return 1;
+  NoteEnd();
+  return 0;
 }
 
 DrawingHPGL& DrawingHPGL::operator>>(Plotter& p) {
@@ -133,7 +150,10 @@ int Drawing6470::Read() {
   }
   for (;;) {
     int c = getc(file);
-    if (c == EOF) return 0;
+    if (c == EOF) {
+      NoteEnd();
+      return 0;
+    }
     if (c < 0x20 || c > 0x7E) continue;
     if (c == ';' || c == '#') {
       repeat = c == '#';

@@ -13,7 +13,9 @@ class Plotter;
 
 class Drawing {
  public:
-  // Opens the file for reading; a file that cannot be opened gives an empty drawing.
+  // Opens the file for reading; a file that cannot be opened gives an empty
+  // drawing. An input that cannot be read twice (a pipe, a FIFO, /dev/stdin) is
+  // read once into a spool here (platform/spooled_input.h), so that Rewind works.
   explicit Drawing(const char* name);
   virtual ~Drawing();
   Drawing(const Drawing&) = delete;
@@ -31,10 +33,17 @@ class Drawing {
   // False when the file could not be opened; Error() then tells why (an errno value).
   bool IsOpen() const { return file != nullptr; }
   int Error() const { return error; }
+  // Nonzero (an errno value) once reading failed, while spooling or at any
+  // element since: the drawing then ended early, not at the end of its file.
+  int ReadError() const { return readError; }
 
  protected:
+  // At the end of the file: notes a read error that ended it there.
+  void NoteEnd();
+
   std::FILE* file;
   int error = 0;
+  int readError = 0;
 };
 
 // An HPGL file read through the interpreter, one instruction per element. The

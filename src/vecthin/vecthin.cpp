@@ -1,12 +1,17 @@
 #include "vecthin/vecthin.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "hpgl/hpgl.h"
+#include "platform/spooled_input.h"
 
 int nopen = 1;
 
@@ -158,16 +163,35 @@ int cant_read(const char* name) {
   return usage();
 }
 
+// A read that failed part-way, or a directory: the reason is worth telling.
+int cant_read(const char* name, int error) {
+  std::fprintf(stderr, "Can't read file `%s': %s!\n\n", name, std::strerror(error));
+  return usage();
+}
+
 int cant_write(const char* name) {
   std::fprintf(stderr, "Can't write file `%s'!\n\n", name);
   return usage();
 }
 
+struct FileId {
+  dev_t dev;
+  ino_t ino;
+  bool operator==(const FileId&) const = default;
+};
+
+bool IdOf(int fd, FileId& id) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  id = {st.st_dev, st.st_ino};
+  return true;
+}
+
 // True when `name` is the file already open as `in` (the same file under any name).
 bool SameFile(std::FILE* in, const char* name) {
-  struct stat a, b;
-  return fstat(fileno(in), &a) == 0 && stat(name, &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
+  struct stat b;
+  FileId a;
+  return IdOf(fileno(in), a) && stat(name, &b) == 0 && a == FileId{b.st_dev, b.st_ino};
 }
 
 // The extension rule over the whole name; answers where ".vth" goes.
@@ -181,9 +205,43 @@ std::size_t StemLength(const char* in) {
   return n;
 }
 
-int convert_file(const char* name) {
-  File in(std::fopen(name, "rb"));
-  if (!in) return cant_read(name);
+// The outputs written in this run, so that a later input with the same output
+// name ("a.plt a.hpgl") cannot overwrite an earlier result.
+struct Written {
+  FileId id;
+  std::string input;
+};
+
+const Written* WrittenAs(const std::vector<Written>& written, const char* name) {
+  struct stat st;
+  if (stat(name, &st) != 0) return nullptr;
+  for (const Written& w : written)
+    if (w.id == FileId{st.st_dev, st.st_ino}) return &w;
+  return nullptr;
+}
+
+// Opens the input once; one that cannot be read twice is read to its end first
+// (platform/spooled_input.h), so nothing is written while it is still coming.
+File OpenInput(SpooledInput& input, int& status, const char* name) {
+  if (int error = input.Error()) {
+    bool opening = input.FailedStep() == SpooledInput::Step::Open && error != EISDIR;
+    status = opening ? cant_read(name) : cant_read(name, error);
+    return nullptr;
+  }
+  File in(fdopen(input.Descriptor(), "rb"));
+  if (!in) {
+    status = cant_read(name, errno);
+    return nullptr;
+  }
+  input.Release();
+  return in;
+}
+
+int convert_file(const char* name, std::vector<Written>& written) {
+  SpooledInput input(name);
+  int status = 0;
+  File in = OpenInput(input, status, name);
+  if (!in) return status;
   char outname[kName];
   if (!vth_name(name, outname, sizeof outname)) {
     std::fprintf(stderr, "Can't write file `%.*s.vth'!\n\n", static_cast<int>(StemLength(name)),
@@ -191,13 +249,56 @@ int convert_file(const char* name) {
     return usage();
   }
   if (SameFile(in.get(), outname)) return cant_write(outname);
+  if (const Written* w = WrittenAs(written, outname)) {
+    std::fprintf(stderr, "Can't write file `%s': it holds the result of `%s'!\n\n", outname,
+                 w->input.c_str());
+    return usage();
+  }
   File out(std::fopen(outname, "w"));
   if (!out) return cant_write(outname);
   hpgl_log("%s ->> %s\n", name, outname);
-  int failed = simplify(out.get(), in.get());
+  FileId id;
+  if (IdOf(fileno(out.get()), id)) written.push_back({id, name});
+  int readError = 0;
+  int failed = simplify(out.get(), in.get(), &readError);
   in.reset();
   if (std::fclose(out.release()) != 0) failed = 1;
+  if (readError) {
+    // What was read looks like a whole result: none is better than a part.
+    std::remove(outname);
+    return cant_read(name, readError);
+  }
   return failed ? cant_write(outname) : 0;
+}
+
+// The standard input to the standard output; refuses an output that is the input.
+int convert_stdin() {
+  FileId a, b;
+  struct stat st;
+  if (IdOf(STDIN_FILENO, a) && IdOf(STDOUT_FILENO, b) && a == b &&
+      fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode)) {
+    std::fputs("Can't write file `stdout': it is the input file!\n\n", stderr);
+    return usage();
+  }
+  SpooledInput input(STDIN_FILENO, "stdin");
+  int status = 0;
+  File in = OpenInput(input, status, "stdin");
+  if (!in) return status;
+  int readError = 0;
+  if (simplify(stdout, in.get(), &readError)) return cant_write("stdout");
+  return readError ? cant_read("stdin", readError) : 0;
+}
+
+int convert_all(int argc, char** argv) {
+  // -x (the extended reading) is an addition, left out of the usage text.
+  int first = 1;
+  for (; first < argc && std::strcmp(argv[first], "-x") == 0; ++first)
+    set_hpgl_reading(HpglReading::Extended);
+  if (first == argc) return convert_stdin();
+  std::vector<Written> written;
+  for (int i = first; i < argc; ++i)
+    if (int status = convert_file(argv[i], written)) return status;
+  return 0;
 }
 
 }  // namespace
@@ -227,31 +328,18 @@ bool vth_name(const char* in, char* out, std::size_t size) {
   return true;
 }
 
-int simplify(std::FILE* out, std::FILE* in) {
+int simplify(std::FILE* out, std::FILE* in, int* readError) {
   std::setvbuf(in, nullptr, _IOFBF, kStreamBuffer);
   std::setvbuf(out, nullptr, _IOFBF, kStreamBuffer);
   initialize_hpgl();
   std::fputs("IN;PU;PA0,0;", out);
   while (!std::ferror(out) && prepare_hpgl_cmd(in) != -1)
     play_cmd_buf(out, move_to, draw_to, plot_at, set_pen);
+  // The interpreter reads nothing after a failed read: errno still tells why.
+  if (readError) *readError = std::ferror(in) ? (errno ? errno : EIO) : 0;
   if (!nopen) std::fputs("SP;\n", out);
   return std::fflush(out) != 0 || std::ferror(out) ? 1 : 0;
 }
-
-namespace {
-
-int convert_all(int argc, char** argv) {
-  // -x (the extended reading) is an addition, left out of the usage text.
-  int first = 1;
-  for (; first < argc && std::strcmp(argv[first], "-x") == 0; ++first)
-    set_hpgl_reading(HpglReading::Extended);
-  if (first == argc) return simplify(stdout, stdin) ? cant_write("stdout") : 0;
-  for (int i = first; i < argc; ++i)
-    if (int status = convert_file(argv[i])) return status;
-  return 0;
-}
-
-}  // namespace
 
 int vecthin_main(int argc, char** argv) {
   if (argc > 1 && (std::strncmp(argv[1], "-?", 2) == 0 || std::strncmp(argv[1], "-h", 2) == 0))

@@ -16,8 +16,9 @@ const char* str_double(double x);
 const char* str_xy(double x, double y);
 
 // Converts one input; closes neither stream. 0 when everything was written, 1 after
-// a write error (the conversion stops there).
-int simplify(std::FILE* out, std::FILE* in);
+// a write error (the conversion stops there). readError, when given, receives the
+// errno of a read failure that ended the input early, else 0.
+int simplify(std::FILE* out, std::FILE* in, int* readError = nullptr);
 
 // The output name for an input: its extension (the text from the last "." after
 // the last "/" or "\") replaced by ".vth", or ".vth" appended. False when the name

@@ -1,0 +1,148 @@
+#include "platform/spooled_input.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kCopyBuffer = 1 << 16;
+
+std::string TempDirectory() {
+  const char* dir = std::getenv("TMPDIR");
+  return dir && *dir ? dir : "/tmp";
+}
+
+// An unlinked file for reading and writing: O_TMPFILE never has a name; where
+// the file system cannot do that, a named file is unlinked at once.
+int OpenSpool() {
+  const std::string dir = TempDirectory();
+  int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  std::string name = dir + "/cm6470-spool-XXXXXX";
+  fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) unlink(name.c_str());
+  return fd;
+}
+
+int WriteAll(int fd, const char* p, std::size_t n) {
+  while (n) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return w < 0 ? errno : EIO;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return 0;
+}
+
+// Waits until the input has something (or has ended); false when stop turned true.
+bool AwaitInput(int in, const std::atomic<bool>* stop) {
+  for (;;) {
+    if (stop && stop->load()) return false;
+    pollfd p = {in, POLLIN, 0};
+    if (poll(&p, 1, stop ? 100 : -1) != 0) return true;
+  }
+}
+
+// A borrowed regular file gets an open file of its own, at the same offset, so
+// that reading leaves the owner's offset alone, and reads the file as it is
+// now: a /proc/self/mem opened by the shell before exec belongs to the shell's
+// old image and reads as empty, while it is this process's memory that the
+// name means (and that fails to read). Without /proc the descriptor is copied.
+int Reopen(int in) {
+  const std::string name = "/proc/self/fd/" + std::to_string(in);
+  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fcntl(in, F_DUPFD_CLOEXEC, 0);
+  off_t at = lseek(in, 0, SEEK_CUR);
+  if (at > 0) lseek(fd, at, SEEK_SET);
+  return fd;
+}
+
+}  // namespace
+
+SpooledInput::SpooledInput(const char* name, const std::atomic<bool>* stop, off_t limit)
+    : path(name) {
+  int in = open(name, O_RDONLY | O_CLOEXEC);
+  if (in < 0)
+    Fail(Step::Open, errno);
+  else
+    Take(in, true, stop, limit);
+}
+
+SpooledInput::SpooledInput(int descriptor, const char* name) : path(name) {
+  Take(descriptor, false, nullptr, kMaxSpool);
+}
+
+SpooledInput::~SpooledInput() {
+  if (fd >= 0) close(fd);
+}
+
+int SpooledInput::Release() {
+  int held = fd;
+  fd = -1;
+  return held;
+}
+
+void SpooledInput::Fail(Step at, int err) {
+  step = at;
+  error = err ? err : EIO;
+}
+
+void SpooledInput::Take(int in, bool own, const std::atomic<bool>* stop, off_t limit) {
+  struct stat st;
+  if (fstat(in, &st) != 0) {
+    Fail(Step::Open, errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    Fail(Step::Open, EISDIR);
+  } else if (S_ISREG(st.st_mode)) {
+    fd = own ? in : Reopen(in);
+    if (fd < 0) Fail(Step::Open, errno);
+    return;
+  } else if (int err = Spool(in, stop, limit)) {
+    Fail(Step::Read, err);
+  }
+  if (own) close(in);
+}
+
+// Copies the input to its end into a new spool; 0 or an errno value.
+int SpooledInput::Spool(int in, const std::atomic<bool>* stop, off_t limit) {
+  int out = OpenSpool();
+  if (out < 0) return errno;
+  std::vector<char> buf(kCopyBuffer);
+  off_t total = 0;
+  int err = 0;
+  for (;;) {
+    if (stop && !AwaitInput(in, stop)) {
+      err = ECANCELED;
+      break;
+    }
+    ssize_t n = read(in, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    // A standard input left non-blocking by its owner is waited on, not refused.
+    if (n < 0 && errno == EAGAIN) {
+      if (AwaitInput(in, stop)) continue;
+      err = ECANCELED;
+      break;
+    }
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    total += n;
+    err = total > limit ? EFBIG : WriteAll(out, buf.data(), static_cast<std::size_t>(n));
+    if (err) break;
+  }
+  if (!err && lseek(out, 0, SEEK_SET) != 0) err = errno;
+  if (err) {
+    close(out);
+    return err;
+  }
+  fd = out;
+  spooled = true;
+  path = "/proc/self/fd/" + std::to_string(fd);
+  return 0;
+}
