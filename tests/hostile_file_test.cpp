@@ -1,6 +1,8 @@
 // What plotline and vecthin make of hostile drawings and inputs: messages that
 // cannot reach the terminal raw, nor flood it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -9,14 +11,28 @@
 
 namespace {
 
-RunResult RunIn(const TempDir& dir, std::vector<std::string> args, const std::string& input = "") {
+RunResult RunIn(const TempDir& dir, std::vector<std::string> args, const std::string& input = "",
+                int timeout = 30) {
   RunOptions opt;
   opt.env = {"LC_ALL=C.UTF-8"};
   opt.cwd = dir.path();
   opt.input = input;
-  opt.timeout_seconds = 30;
+  opt.timeout_seconds = timeout;
   return run_program(args, opt);
 }
+
+// A shell command line in the test's directory, with the programs at $B.
+RunResult Shell(const TempDir& dir, const std::string& line, int timeout = 30) {
+  return RunIn(dir, {"/bin/sh", "-c", "B=" + std::string(BIN_DIR) + "; " + line}, "", timeout);
+}
+
+// A drawing larger than a pipe holds, so that its writer waits on the reader.
+std::string LargeDrawing() {
+  std::string text = "IN;SP1;";
+  for (int i = 0; i < 12000; ++i) text += "PU" + std::to_string(i % 4000) + ",0;PD0,4000;";
+  return text;
+}
+
 
 // Labels whose bytes above 127 would reach the terminal: 0x9B is its CSI.
 std::string CraftedLabels(int count) {
@@ -41,6 +57,54 @@ TEST(HostileFile, LabelBytesAreShownAsCodesAndRepeatsCounted) {
   RunResult p = RunIn(dir, {"plotline", "-q", "-o", "out.647", "crafted.plt"});
   EXPECT_EQ(p.status, 0);
   EXPECT_EQ(p.err, labels + summary);
+}
+
+TEST(HostileFile, PlotlineReadsAPipeOrFifoOnce) {
+  TempDir dir;
+  write_file(dir / "a.plt", LargeDrawing());
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  RunResult ref = RunIn(dir, {"plotline", "-q", "-a", "fit", "-o", "ref.647", "a.plt"});
+  ASSERT_EQ(ref.status, 0);
+  const std::string expected = read_file(dir / "ref.647");
+  ASSERT_GT(expected.size(), 100000u);
+  struct Case {
+    const char* what;
+    std::string line;
+  } cases[] = {
+      // Placing to fit reads the drawing twice: a pipe gave an empty drawing.
+      {"pipe", "cat a.plt | $B/plotline -q -a fit -o out.647 /dev/stdin"},
+      // The check's open and close of the FIFO killed its writer, and the next
+      // open waited for ever.
+      {"fifo", "cat a.plt > fifo & $B/plotline -q -a fit -o out.647 fifo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink((dir / "out.647").c_str());
+    RunResult r = Shell(dir, c.line + " >/dev/null", 10);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(read_file(dir / "out.647") == expected);
+  }
+}
+
+TEST(HostileFile, PlotlineReportsReadErrors) {
+  TempDir dir;
+  struct Case {
+    std::string line;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"$B/plotline -q -o out.647 /proc/self/mem", 1,
+       "Ошибка чтения файла `/proc/self/mem': Input/output error\n"},
+      {"$B/plotline -q -o out.647 /dev/stdin </proc/self/mem", 1,
+       "Ошибка чтения файла `/dev/stdin': Input/output error\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    RunResult r = Shell(dir, c.line + " >/dev/null");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+  }
 }
 
 }  // namespace

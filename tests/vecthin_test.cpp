@@ -30,6 +30,12 @@ RunResult Vecthin(const TempDir& dir, std::vector<std::string> args,
   return run_program(args, opt);
 }
 
+// A shell command line in the test's directory, with the programs at $B.
+RunResult Shell(const TempDir& dir, const std::string& line) {
+  return run_program({"/bin/sh", "-c", "B=" + std::string(BIN_DIR) + "; " + line},
+                     RunOptions{"", {}, dir.path(), 10});
+}
+
 TEST(Vecthin, StandardInputToStandardOutput) {
   struct Case {
     const char* hpgl;
@@ -166,6 +172,53 @@ TEST(Vecthin, ShippedExampleUsesOnlySimpleInstructions) {
     strokes += line.rfind("PD", 0) == 0;
   }
   EXPECT_GT(strokes, 1000u);
+}
+
+TEST(Vecthin, ReadErrorsAndDirectoriesAreReported) {
+  TempDir dir;
+  mkdir((dir / "adir").c_str(), 0755);
+  symlink("/proc/self/mem", (dir / "mem.plt").c_str());
+  struct Case {
+    std::string line;
+    std::string err;
+  } cases[] = {
+      {"$B/vecthin </proc/self/mem", "Can't read file `stdin': Input/output error!\n\n" + kUsage},
+      {"$B/vecthin adir", "Can't read file `adir': Is a directory!\n\n" + kUsage},
+      // The part written is removed: it would look like a whole result.
+      {"$B/vecthin mem.plt",
+       "mem.plt ->> mem.vth\nCan't read file `mem.plt': Input/output error!\n\n" + kUsage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    RunResult r = Shell(dir, c.line + " >/dev/null");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(access((dir / "adir.vth").c_str(), F_OK), -1);
+  EXPECT_EQ(access((dir / "mem.vth").c_str(), F_OK), -1);
+}
+
+TEST(Vecthin, NeverOverwritesWhatItReadsOrWrote) {
+  TempDir dir;
+  const std::string a = "SP1;PD1,1;", b = "SP2;PD2,2;";
+  write_file(dir / "a.plt", a);
+  write_file(dir / "a.hpgl", b);
+  // Appending to its own input it read its output for ever.
+  RunResult self = Shell(dir, "$B/vecthin <a.plt >>a.plt");
+  EXPECT_EQ(self.status, 1);
+  EXPECT_EQ(self.err, "Can't write file `stdout': it is the input file!\n\n" + kUsage);
+  EXPECT_EQ(read_file(dir / "a.plt"), a);
+  // The same through a pipe: the input is all read before anything is written.
+  RunResult piped = Shell(dir, "cat a.plt | $B/vecthin >>a.plt");
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(read_file(dir / "a.plt"), a + "IN;PU;PA0,0;SP1;\nPD1,1;\nSP;\n");
+  write_file(dir / "a.plt", a);
+  // Both would be a.vth: the second is refused and the first result kept.
+  RunResult twice = Vecthin(dir, {"a.plt", "a.hpgl"});
+  EXPECT_EQ(twice.status, 1);
+  EXPECT_EQ(twice.err, "a.plt ->> a.vth\nCan't write file `a.vth': it holds the result of `a.plt'!\n\n" +
+                           kUsage);
+  EXPECT_EQ(read_file(dir / "a.vth"), "IN;PU;PA0,0;SP1;\nPD1,1;\nSP;\n");
 }
 
 }  // namespace
