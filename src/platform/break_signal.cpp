@@ -3,7 +3,7 @@
 #include <errno.h>
 #include <unistd.h>
 
-#include "platform/terminal.h"
+#include "platform/exit_restore.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ void OnBreak(int) {
   int saved = errno;
   BreakHandler handler = current;
   if (!handler || handler() == 0) {
-    terminal_restore();  // _exit runs no destructor that would give the terminal back
+    RunRestoreActions(false);  // _exit runs no destructor: the terminal, the serial lines
     _exit(0);
   }
   errno = saved;

@@ -25,3 +25,10 @@ speed_t NearestSpeed(long baud) {
   }
   return best->code;
 }
+
+long SpeedInBaud(speed_t code) {
+  for (const Speed& s : kSpeeds) {
+    if (s.code == code) return s.baud;
+  }
+  return 0;
+}

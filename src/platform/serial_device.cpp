@@ -5,12 +5,15 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/line_speed.h"
 
@@ -22,6 +25,45 @@ std::string ComDevicePath(int n) {
   if (value && *value) return value;
   std::snprintf(name, sizeof name, "/dev/ttyS%d", n - 1);
   return name;
+}
+
+namespace {
+
+// The controlling terminal's device number from /proc/self/stat (the seventh
+// field, after the command name in parentheses), in the kernel's encoding; 0
+// when there is none.
+unsigned long ControllingTerminalNumber() {
+  int f = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+  if (f < 0) return 0;
+  char buf[1024];
+  ssize_t n = ::read(f, buf, sizeof buf - 1);
+  ::close(f);
+  if (n <= 0) return 0;
+  buf[n] = 0;
+  const char* p = std::strrchr(buf, ')');
+  unsigned long tty = 0;
+  char state;
+  int ppid, pgrp, session;
+  if (!p || std::sscanf(p + 1, " %c %d %d %d %lu", &state, &ppid, &pgrp, &session, &tty) != 5)
+    return 0;
+  return tty;
+}
+
+}  // namespace
+
+bool IsControllingTerminal(const char* path) {
+  struct stat st;
+  if (::stat(path, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  unsigned long tty = ControllingTerminalNumber();
+  if (tty == 0) return false;
+  if (st.st_rdev == makedev(5, 0)) return true;  // /dev/tty: whatever it is, it is ours
+  unsigned long ttyMajor = (tty >> 8) & 0xfff, ttyMinor = (tty & 0xff) | ((tty >> 12) & 0xfff00);
+  return major(st.st_rdev) == ttyMajor && minor(st.st_rdev) == ttyMinor;
+}
+
+const char* SerialErrorText(int err) {
+  if (err == kControllingTerminal) return "это управляющий терминал программы, а не линия к плоттеру";
+  return std::strerror(err);
 }
 
 namespace {
@@ -66,9 +108,10 @@ long NowMs() {
 
 SerialDevice::~SerialDevice() { Close(); }
 
-int SerialDevice::Open(const char* path) {
+int SerialDevice::Hold(const char* path) {
   Close();
   error = 0;
+  if (IsControllingTerminal(path)) return kControllingTerminal;
   int f = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (f < 0) return errno;
   // One program at a time on a line: a second one would steal the plotter's replies.
@@ -77,12 +120,18 @@ int SerialDevice::Open(const char* path) {
     ::close(f);
     return err;
   }
-  termios t;
-  if (tcgetattr(f, &t) != 0) {
-    int err = errno;
+  if (int err = saved.Save(f)) {
     ::close(f);
     return err;
   }
+  fd = f;
+  return 0;
+}
+
+int SerialDevice::Open(const char* path) {
+  if (int err = Hold(path)) return err;
+  termios t;
+  tcgetattr(fd, &t);
   cfmakeraw(&t);
   t.c_iflag &= ~(IXOFF | IXANY | INPCK);
   t.c_cflag &= ~CRTSCTS;
@@ -91,19 +140,22 @@ int SerialDevice::Open(const char* path) {
   // VMIN 1 and O_NONBLOCK it answers EAGAIN and 0 means the end.
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
-  if (tcsetattr(f, TCSANOW, &t) != 0) {
+  if (tcsetattr(fd, TCSANOW, &t) != 0) {
     int err = errno;
-    ::close(f);
+    saved.Restore(0);
+    Close();
     return err;
   }
   int lines;
-  modemLines = ioctl(f, TIOCMGET, &lines) == 0;
-  fd = f;
+  modemLines = ioctl(fd, TIOCMGET, &lines) == 0;
   return 0;
 }
 
 void SerialDevice::Close() {
-  if (fd >= 0) ::close(fd);
+  if (fd < 0) return;
+  // A line that is gone takes nothing more: no waiting for it.
+  saved.Restore(error ? 0 : SavedLineSettings::kDrainMs);
+  ::close(fd);
   fd = -1;
 }
 

@@ -2,10 +2,22 @@
 
 #include <string>
 
+#include "platform/saved_line_settings.h"
+
 // The device that stands for COMn (n = 1 to 8): the value of the environment
 // variable CM6470_COM<n> when it is set and not empty, else /dev/ttyS<n-1>.
 // Empty for any other n.
 std::string ComDevicePath(int n);
+
+// True when path is the controlling terminal of this process (the user's own
+// screen and keyboard, also as /dev/tty): never a line to a plotter.
+bool IsControllingTerminal(const char* path);
+
+// SerialDevice::Open's answer, beside the errno values, for a device that is the
+// controlling terminal.
+constexpr int kControllingTerminal = 0x10000;
+// The system's reason for an errno value, or ours for kControllingTerminal.
+const char* SerialErrorText(int err);
 
 // Format of the line: speed in baud, 5 to 8 data bits, parity 'n', 'e', 'o',
 // 'm' (mark) or 's' (space), 1 or 2 stop bits.
@@ -30,8 +42,16 @@ class SerialDevice {
   SerialDevice& operator=(const SerialDevice&) = delete;
 
   // Opens the device without waiting for carrier and puts it in raw mode. The input
-  // already waiting is kept: the plotter's first reply may be in it.
+  // already waiting is kept: the plotter's first reply may be in it. The program's
+  // controlling terminal is refused (kControllingTerminal).
   int Open(const char* path);
+  // Opens, refuses and locks the device as Open does and remembers its settings,
+  // but changes nothing: for a device that another layer (QSerialPort) drives,
+  // whose settings Close then puts back.
+  int Hold(const char* path);
+  // Puts the device's settings back as Open found them, once the output still
+  // queued has left (within SavedLineSettings::kDrainMs), and closes it. The
+  // settings come back also when the program ends without closing it.
   void Close();
   bool IsOpen() const { return fd >= 0; }
   int Fd() const { return fd; }
@@ -66,4 +86,5 @@ class SerialDevice {
   int fd = -1;
   int error = 0;
   bool modemLines = false;
+  SavedLineSettings saved;
 };

@@ -1,52 +1,100 @@
 #include "platform/terminal.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include "platform/exit_restore.h"
 
 namespace {
 
 // One terminal per process. The saved mode is written before `taken` is raised, so a
-// signal handler that sees `taken` set finds a complete copy.
+// signal handler that sees `taken` set finds a complete copy. The job-control
+// handlers change both, with every other signal blocked.
 int tty = -1;
 int users = 0;
 termios saved;
 volatile sig_atomic_t taken = 0;
 bool hung_up = false;
-bool exit_hook = false;
 
-void RestoreAtExit() { terminal_restore(); }
+void RestoreAction(bool) { terminal_restore(); }
 
-// Signals that end the program without a handler of ours (Ctrl-\, a hang-up)
-// give the terminal back first and then end it as they would have.
-constexpr int kFatal[] = {SIGQUIT, SIGHUP};
-struct sigaction previous[sizeof kFatal / sizeof kFatal[0]];
+bool Foreground() { return tcgetpgrp(tty) == getpgrp(); }
 
-void RestoreAndRaise(int sig) {
+// Our mode on the terminal: single keys at once, no echo. Takes the mode the
+// terminal has now as the one to give back, unless it is held already (the job was
+// stopped by SIGSTOP, which no handler sees, and the shell reset the terminal).
+// A job sent on in the background holds nothing: the terminal and its mode are the
+// foreground's, and changing them would stop us with SIGTTOU.
+void Hold() {
+  if (tty < 0) return;
+  if (!Foreground()) {
+    taken = 0;
+    return;
+  }
+  if (!taken) {
+    termios mode;
+    if (tcgetattr(tty, &mode) != 0) return;
+    saved = mode;
+    taken = 1;
+  }
+  termios mode = saved;
+  mode.c_lflag &= ~(ICANON | ECHO);
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  tcsetattr(tty, TCSANOW, &mode);
+}
+
+// Ctrl-Z: the terminal goes back to the shell's mode while the job is stopped (a
+// shell such as dash does not repair it), and is taken again when it goes on.
+struct sigaction previousStop, previousCont;
+bool jobControl = false;
+
+void OnStop(int) {
+  int err = errno;
   terminal_restore();
-  signal(sig, SIG_DFL);
-  raise(sig);
+  struct sigaction dfl {}, ours;
+  dfl.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &dfl, &ours);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  raise(SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stops here until SIGCONT
+  sigprocmask(SIG_BLOCK, &stop, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+  Hold();
+  errno = err;
 }
 
-void CatchFatal() {
-  for (size_t i = 0; i < sizeof kFatal / sizeof kFatal[0]; ++i) {
-    sigaction(kFatal[i], nullptr, &previous[i]);
-    if (previous[i].sa_handler != SIG_DFL) continue;  // ignored (nohup) or the program's own
-    struct sigaction sa {};
-    sa.sa_handler = RestoreAndRaise;
-    sigemptyset(&sa.sa_mask);
-    sigaction(kFatal[i], &sa, nullptr);
-  }
+// Also after SIGSTOP, and after `fg` of a job that `bg` had sent on in the background.
+void OnContinue(int) {
+  int err = errno;
+  Hold();
+  errno = err;
 }
 
-void ReleaseFatal() {
-  for (size_t i = 0; i < sizeof kFatal / sizeof kFatal[0]; ++i) {
-    if (previous[i].sa_handler == SIG_DFL) sigaction(kFatal[i], &previous[i], nullptr);
-  }
+void CatchJobControl() {
+  struct sigaction old;
+  if (sigaction(SIGTSTP, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) return;
+  struct sigaction sa {};
+  sigfillset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sa.sa_handler = OnStop;
+  sigaction(SIGTSTP, &sa, &previousStop);
+  sa.sa_handler = OnContinue;
+  sigaction(SIGCONT, &sa, &previousCont);
+  jobControl = true;
+}
+
+void ReleaseJobControl() {
+  if (!jobControl) return;
+  sigaction(SIGTSTP, &previousStop, nullptr);
+  sigaction(SIGCONT, &previousCont, nullptr);
+  jobControl = false;
 }
 
 int OpenForeground() {
@@ -64,28 +112,30 @@ int OpenForeground() {
 void Take() {
   tty = OpenForeground();
   if (tty < 0) return;
-  termios mode;
-  if (tcgetattr(tty, &mode) != 0) {
+  AddRestoreAction(RestoreAction);
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  Hold();
+  if (!taken) {
     close(tty);
     tty = -1;
-    return;
+  } else {
+    CatchJobControl();
   }
-  saved = mode;
-  taken = 1;
-  if (!exit_hook) exit_hook = std::atexit(RestoreAtExit) == 0;
-  CatchFatal();
-  mode.c_lflag &= ~(ICANON | ECHO);
-  mode.c_cc[VMIN] = 1;
-  mode.c_cc[VTIME] = 0;
-  tcsetattr(tty, TCSANOW, &mode);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void GiveBack() {
-  if (tty >= 0) ReleaseFatal();
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  ReleaseJobControl();
   terminal_restore();
   if (tty >= 0) close(tty);
   tty = -1;
   hung_up = false;
+  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 }  // namespace
@@ -93,7 +143,7 @@ void GiveBack() {
 void terminal_restore() {
   if (!taken) return;
   taken = 0;
-  tcsetattr(tty, TCSANOW, &saved);
+  if (Foreground()) tcsetattr(tty, TCSANOW, &saved);
 }
 
 Keyboard::Keyboard() {
@@ -106,10 +156,12 @@ Keyboard::~Keyboard() {
 
 bool Keyboard::HasTerminal() const { return tty >= 0; }
 
-int Keyboard::WaitHandle() const { return hung_up ? -1 : tty; }
+// While the job runs in the background the terminal is not ours: its keys are the
+// foreground's, and reading one would stop us with SIGTTIN.
+int Keyboard::WaitHandle() const { return hung_up || !taken ? -1 : tty; }
 
 bool Keyboard::KeyWaiting() const {
-  if (tty < 0) return false;
+  if (tty < 0 || !taken) return false;
   pollfd p = {tty, POLLIN, 0};
   if (poll(&p, 1, 0) <= 0) return false;
   // A hung-up terminal reads as the end of input, which is no key.

@@ -77,6 +77,14 @@ TEST(Keyboard, TerminalModeComesBackOnEveryWayOut) {
          return 0;
        },
        kCooked},
+      {"reader gone (SIGPIPE)",
+       [] {
+         signal(SIGPIPE, SIG_DFL);
+         Keyboard k;
+         raise(SIGPIPE);
+         return 0;
+       },
+       kCooked},
       // Without any of them the mode stays changed: the checks above can fail.
       {"_exit alone",
        [] {

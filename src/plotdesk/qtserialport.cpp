@@ -1,7 +1,6 @@
 #include "plotdesk/qtserialport.h"
 
 #include <poll.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <QDeadlineTimer>
@@ -35,6 +34,7 @@ DeskSerialPort::~DeskSerialPort() {
     if (!device->waitForBytesWritten(int(deadline.remainingTime()))) break;
   }
   device->close();
+  guard.Close();
 }
 
 int DeskSerialPort::Open(const SerialParams& settings) {
@@ -44,6 +44,12 @@ int DeskSerialPort::Open(const SerialParams& settings) {
   path = ComDevicePath(port.Port + 1);
   if (path.empty()) {
     Lose("такого порта нет");
+    return 1;
+  }
+  // Refused, locked against plotline and a second plotdesk, and its settings kept
+  // for closing, before QSerialPort changes anything on it.
+  if (int err = guard.Hold(path.c_str())) {
+    Lose(QString::fromLocal8Bit(SerialErrorText(err)));
     return 1;
   }
   // QSerialPort takes a name without a leading "/" for one in /dev; the rule
@@ -56,14 +62,7 @@ int DeskSerialPort::Open(const SerialParams& settings) {
     const bool locked =
         device->error() == QSerialPort::PermissionError && ::access(path.c_str(), R_OK | W_OK) == 0;
     Lose(locked ? QString::fromLocal8Bit(std::strerror(EBUSY)) : device->errorString());
-    return 1;
-  }
-  // The lock plotline takes: two programs on one line would take each other's
-  // replies, and QSerialPort's own lock does not stop plotline (nor root).
-  if (flock(int(device->handle()), LOCK_EX | LOCK_NB) != 0) {
-    const int err = errno == EWOULDBLOCK ? EBUSY : errno;
-    device->close();
-    Lose(QString::fromLocal8Bit(std::strerror(err)));
+    guard.Close();
     return 1;
   }
   QObject::connect(device.get(), &QSerialPort::errorOccurred, device.get(),

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/serial_device.h"
 #include "plotting/serialparams.h"
 #include "plotting/serialport.h"
 
@@ -32,7 +33,8 @@ class DeskSerialPort : public SerialPort {
   static constexpr int kDrainMs = 3000;
 
   DeskSerialPort() = default;
-  // Sends what is still queued, within kDrainMs, and closes the device.
+  // Sends what is still queued, within kDrainMs, closes the device and puts back
+  // the settings it had before Open.
   ~DeskSerialPort() override;
   DeskSerialPort(const DeskSerialPort&) = delete;
   DeskSerialPort& operator=(const DeskSerialPort&) = delete;
@@ -53,6 +55,7 @@ class DeskSerialPort : public SerialPort {
   bool HungUp() const;
   void Check(QSerialPort::SerialPortError e);
 
+  SerialDevice guard;                   // holds the lock and the settings to put back
   std::unique_ptr<QSerialPort> device;  // null until Open
   SerialParams port;
   std::string path;

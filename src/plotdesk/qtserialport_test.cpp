@@ -3,6 +3,8 @@
 // reports of a device that is missing or hangs up.
 #include "plotdesk/qtserialport.h"
 
+#include <sys/wait.h>
+
 #include <QElapsedTimer>
 #include <QtTest>
 #include <cerrno>
@@ -28,6 +30,17 @@ class ComVariable {
   std::string name;
 };
 
+// What stty says of the device, or sets on it.
+std::string Stty(const std::string& device, const std::string& args) {
+  std::string out;
+  FILE* p = popen(("stty -F " + device + " " + args + " 2>&1").c_str(), "r");
+  if (!p) return out;
+  char buf[512];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
 SerialParams Settings(uint16_t port) {
   return SerialParams(port, 9600, 7, SerialParams::Even, 1, 0);
 }
@@ -47,6 +60,8 @@ class QtSerialPortTest : public QObject {
   void NamesPortDeviceAndReasonWhenItCannotOpen();
   void ReportsAHangUp();
   void LineInUseByPlotlineOrAnotherPortIsBusy();
+  void PutsBackTheSettingsItFound();
+  void RefusesTheControllingTerminal();
 };
 
 void QtSerialPortTest::MapsTheSettings_data() {
@@ -215,6 +230,56 @@ void QtSerialPortTest::LineInUseByPlotlineOrAnotherPortIsBusy() {
   while ((c = port.GetByte()) == -1 && wait.elapsed() < 2000) {
   }
   QCOMPARE(c, int('T'));
+}
+
+void QtSerialPortTest::PutsBackTheSettingsItFound() {
+  TestPty pty;
+  QVERIFY(pty.Ok());
+  ComVariable com(2, pty.Slave());
+  QCOMPARE(Stty(pty.Slave(), "1200 icanon echo"), std::string());
+  const std::string before = Stty(pty.Slave(), "-a");
+  QVERIFY2(before.find("speed 1200 baud") != std::string::npos, before.c_str());
+  {
+    DeskSerialPort port;
+    QCOMPARE(port.Open(Settings(1)), 0);
+    const std::string during = Stty(pty.Slave(), "-a");
+    QVERIFY2(during.find("speed 9600 baud") != std::string::npos, during.c_str());
+    QVERIFY2(during.find("-icanon") != std::string::npos, during.c_str());
+  }
+  QCOMPARE(Stty(pty.Slave(), "-a"), before);
+  // Also when plotdesk is ended by a signal while the port is open.
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGTERM, SIG_DFL);  // the test framework's own handler is no program's
+    DeskSerialPort port;
+    if (port.Open(Settings(1)) != 0) _exit(1);
+    raise(SIGTERM);
+    _exit(2);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  QVERIFY(WIFSIGNALED(st));
+  QCOMPARE(WTERMSIG(st), SIGTERM);
+  QCOMPARE(Stty(pty.Slave(), "-a"), before);
+}
+
+void QtSerialPortTest::RefusesTheControllingTerminal() {
+  TestPty pty;
+  QVERIFY(pty.Ok());
+  ComVariable com(2, pty.Slave());
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    int fd = open(pty.Slave().c_str(), O_RDWR);  // becomes the controlling terminal
+    DeskSerialPort port;
+    const std::string want = "COM2 (" + pty.Slave() +
+                             "): это управляющий терминал программы, а не линия к плоттеру";
+    _exit(fd >= 0 && port.Open(Settings(1)) == 1 && port.Error() == want ? 0 : 1);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  QVERIFY(WIFEXITED(st));
+  QCOMPARE(WEXITSTATUS(st), 0);
 }
 
 QTEST_GUILESS_MAIN(QtSerialPortTest)

@@ -107,7 +107,7 @@ int DosSerialPort::OpenSystem() {
 
 void DosSerialPort::SetError(int err, const char* text) {
   failure = err ? err : -1;
-  failureText = text ? text : strerror(err);
+  failureText = text ? text : SerialErrorText(err);
 }
 
 int DosSerialPort::LineError() const {
