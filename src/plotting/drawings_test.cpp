@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,6 +104,51 @@ TEST(DrawingHPGL, TakesTheCentreOfTheWholeSheetFromThePaper) {
   Recorder p(Paper(0, 0, 420, 297, 0, 0, 0, 0));
   Replay(d, p);
   EXPECT_EQ(p.calls, "M 110.025 70.025\nL 111.025 70.025\n");
+}
+
+// What plotdesk does on every repaint: a drawing that came through a pipe is
+// the same drawing the second time.
+TEST(Drawing, PipeIsTheSameDrawingAfterRewind) {
+  const std::string text = "IN;SP1;PA0,0;PD100,0,100,100;";
+  const std::string fileText = "SP1;MA0 0;DA100 0;";
+  struct Source {
+    bool hpgl;
+    const std::string& text;
+  };
+  for (const Source& src : {Source{true, text}, Source{false, fileText}}) {
+    SCOPED_TRACE(src.text);
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    ASSERT_EQ(write(p[1], src.text.data(), src.text.size()),
+              static_cast<ssize_t>(src.text.size()));
+    close(p[1]);
+    const std::string name = "/proc/self/fd/" + std::to_string(p[0]);
+    std::unique_ptr<Drawing> d;
+    if (src.hpgl)
+      d = std::make_unique<DrawingHPGL>(name.c_str(), kCentre);
+    else
+      d = std::make_unique<Drawing6470>(name.c_str());
+    close(p[0]);
+    Recorder first, second;
+    Replay(*d, first);
+    d->Rewind();
+    Replay(*d, second);
+    EXPECT_NE(first.calls.find("L "), std::string::npos);
+    EXPECT_EQ(second.calls, first.calls);
+    EXPECT_EQ(d->ReadError(), 0);
+  }
+}
+
+TEST(Drawing, ReadErrorIsNotedWhereTheDrawingEnds) {
+  // Reading this process's memory at 0 fails (EIO), the file opens as regular.
+  DrawingHPGL h("/proc/self/mem", kCentre);
+  Drawing6470 s("/proc/self/mem");
+  for (Drawing* d : {static_cast<Drawing*>(&h), static_cast<Drawing*>(&s)}) {
+    Recorder p;
+    EXPECT_TRUE(d->IsOpen());
+    Replay(*d, p);
+    EXPECT_EQ(d->ReadError(), EIO);
+  }
 }
 
 TEST(Drawing, FileThatCannotBeOpenedIsAnEmptyDrawing) {
