@@ -59,7 +59,7 @@ bench: deps
 	@cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BENCH) -j $(JOBS) --target plotline vecthin plotsim
 	@if cmake --build $(BENCH) --target help | grep -q plotdesk_bench; then \
-	  cmake --build $(BENCH) -j $(JOBS) --target plotdesk_bench; fi
+	  cmake --build $(BENCH) -j $(JOBS) --target plotdesk_bench plotdesk_line_bench; fi
 	@cmake -S bench -B $(BENCH)/tools -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BENCH)/tools -j $(JOBS)
 	@$(BENCH)/tools/bench_run --bin $(BENCH)/bin --tools $(BENCH)/tools --work $(BENCH)/data \

@@ -299,18 +299,21 @@ bool WaitForPath(const std::string& path, double seconds) {
   return false;
 }
 
-// One plot through the emulator: plotsim serves a link, plotline is our own child
-// so that its CPU time is its alone.
+// One plot through the emulator: plotsim serves a link and records what it got,
+// the driver (plotline, or plotdesk's "Начертить") is our own child so that its
+// CPU time is its alone.
 struct LineRun {
   Sample plot, sim;
-  std::string simReport;
+  std::string simReport, record;
 };
 
-LineRun PlotThroughSim(const Options& o, const Drawing& d, int i) {
+LineRun PlotThroughSim(const Options& o, Child plot, int i) {
   LineRun r;
   std::string link = Format("com2-%d", i), report = Format("plotsim-%d.txt", i);
+  std::string record = Format("plotsim-%d.647", i);
   unlink((o.work + "/" + link).c_str());
-  Child sim{{o.bin + "/plotsim", "-b", "9600", "-l", link}};
+  unlink((o.work + "/" + record).c_str());
+  Child sim{{o.bin + "/plotsim", "-b", "9600", "-l", link, "-o", record}};
   sim.err = report;
   double simStart = Now();
   pid_t simPid = Start(sim, o.work);
@@ -319,12 +322,38 @@ LineRun PlotThroughSim(const Options& o, const Drawing& d, int i) {
     r.sim = Wait(simPid, simStart);
     return r;
   }
-  Child plot{{o.bin + "/plotline", "-q", d.name}};
-  plot.env = {"CM6470_COM2=" + link};
+  plot.env.push_back("CM6470_COM2=" + link);
   r.plot = Run(plot, o.work);
   r.sim = Wait(simPid, simStart);
   r.simReport = SimSummary(ReadText(o.work + "/" + report));
+  r.record = ReadText(o.work + "/" + record);
   return r;
+}
+
+// Median figures of a few plots by one driver.
+struct LineFigures {
+  bool ok = true;        // every run ended well and the plotter got the saved stream
+  double use = 0, cpu = 0, wall = 0;
+  std::string simText;
+};
+
+LineFigures MeasureLine(const Options& o, const Child& driver, const std::string& saved,
+                        long wire, int runs) {
+  LineFigures f;
+  std::vector<double> use, cpuShare, wall;
+  for (int i = 0; i < runs; ++i) {
+    LineRun r = PlotThroughSim(o, driver, i);
+    f.ok = f.ok && r.plot.status == 0 && r.sim.status == 0 && r.record == saved;
+    double ideal = wire * 10.0 / 9600;
+    wall.push_back(r.plot.wall);
+    use.push_back(r.plot.wall > 0 ? ideal / r.plot.wall * 100 : 0);
+    cpuShare.push_back(r.plot.wall > 0 ? r.plot.cpu / r.plot.wall * 100 : 100);
+    f.simText = r.simReport;
+  }
+  f.use = Median(use);
+  f.cpu = Median(cpuShare);
+  f.wall = Median(wall);
+  return f;
 }
 
 void LineUse(const Options& o, const Drawing& small, Report& rep) {
@@ -344,32 +373,41 @@ void LineUse(const Options& o, const Drawing& small, Report& rep) {
     rep.Line("");
     return;
   }
-  std::vector<double> use, cpuShare, wall;
-  std::string simText;
-  bool ok = true;
-  for (int i = 0; i < runs; ++i) {
-    LineRun r = PlotThroughSim(o, small, i);
-    ok = ok && r.plot.status == 0 && r.sim.status == 0;
-    double ideal = wire * 10.0 / 9600;
-    wall.push_back(r.plot.wall);
-    use.push_back(r.plot.wall > 0 ? ideal / r.plot.wall * 100 : 0);
-    cpuShare.push_back(r.plot.wall > 0 ? r.plot.cpu / r.plot.wall * 100 : 100);
-    simText = r.simReport;
-  }
-  double u = Median(use), c = Median(cpuShare);
-  bool useOk = ok && u >= 97, cpuOk = ok && c < 5;
+  const std::string saved = ReadText(o.work + "/" + small.name + ".647");
+  LineFigures line = MeasureLine(o, Child{{o.bin + "/plotline", "-q", small.name}}, saved, wire,
+                                 runs);
+  bool useOk = line.ok && line.use >= 97, cpuOk = line.ok && line.cpu < 5;
   rep.Verdict(useOk);
   rep.Line("| figure | value | target | |");
   rep.Line("|---|---|---|---|");
   rep.Line(
       Format("| line utilisation (wire bytes x 10 / 9600 against plotline's wall time "
              "%.2f s) | %.1f %% | >= 97 %% | %s |",
-             Median(wall), u, Mark(useOk)));
+             line.wall, line.use, Mark(useOk)));
   rep.Verdict(cpuOk);
-  rep.Line(Format("| plotline's CPU time against its wall time | %.2f %% | < 5 %% | %s |", c,
-                  Mark(cpuOk)));
+  rep.Line(Format("| plotline's CPU time against its wall time | %.2f %% | < 5 %% | %s |",
+                  line.cpu, Mark(cpuOk)));
+  // plotdesk's "Начертить", window and dialog included, from its start to its end.
+  const std::string desk = o.plotdeskBench.empty()
+                               ? std::string()
+                               : o.plotdeskBench.substr(0, o.plotdeskBench.rfind('/') + 1) +
+                                     "plotdesk_line_bench";
+  if (!desk.empty() && access(desk.c_str(), X_OK) == 0) {
+    Child plot{{desk, small.name}};
+    plot.env = {"QT_QPA_PLATFORM=offscreen"};
+    plot.out = "plotdesk-line.txt";
+    LineFigures d = MeasureLine(o, plot, saved, wire, runs);
+    bool deskOk = d.ok && d.use >= 97;
+    rep.Verdict(deskOk);
+    rep.Line(
+        Format("| plotdesk's line utilisation (against its wall time %.2f s, the plotter "
+               "getting what plotline -o writes) | %.1f %% | >= 97 %% | %s |",
+               d.wall, d.use, Mark(deskOk)));
+  } else {
+    rep.Line("| plotdesk's line utilisation | not measured: no plotdesk in this build | | |");
+  }
   rep.Line("");
-  rep.Line("plotsim's account of the last run: " + simText);
+  rep.Line("plotsim's account of the last run: " + line.simText);
   rep.Line("");
 }
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 
 #include "plotdesk/outputdialog.h"
@@ -22,6 +23,12 @@
 #include "plotting/streams.h"
 
 namespace {
+
+double CpuMs() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 QString Binary(const char* name) { return QCoreApplication::applicationDirPath() + "/" + name; }
 
@@ -144,6 +151,7 @@ class OutputTest : public QObject {
   void BreaksOffAPlotToASilentPlotter();
   void ReportsAPortThatCannotOpenWithoutADialog();
   void ReportsADeviceLostDuringThePlot();
+  void PlotsManyTimesInARowAsPlotlineWrites();
 };
 
 void OutputTest::IndicatorTurnsAtTheRightEdge() {
@@ -354,6 +362,8 @@ void OutputTest::ReportsAPortThatCannotOpenWithoutADialog() {
   QCOMPARE(messages.captions, QStringList{"Ошибка"});
 }
 
+// The box stays up as long as the user leaves it: the dead port must not be
+// watched meanwhile.
 void OutputTest::ReportsADeviceLostDuringThePlot() {
   QTemporaryDir dir;
   Emulator plotsim(dir.filePath("record.647"), {"--hangup-after", "2"});
@@ -361,14 +371,49 @@ void OutputTest::ReportsADeviceLostDuringThePlot() {
   PlotWindow window;
   window.SetDrawing(BigDrawing());
   Com2 com(plotsim.device);
-  MessageCapture messages;
+  QStringList texts, captions;
+  double cpuMs = -1;
+  const ui::MessageBoxFn previous =
+      ui::SetMessageBox([&](QWidget*, const QString& text, const QString& caption) {
+        texts << text;
+        captions << caption;
+        const double before = CpuMs();
+        QTest::qWait(500);  // the box's own event loop
+        cpuMs = CpuMs() - before;
+      });
   DialogWatch safety([](OutputDialog*) {}, 0);
   window.Plot();
+  ui::SetMessageBox(previous);
   QCOMPARE(safety.seen, 1);
-  QCOMPARE(messages.captions, QStringList{"Ошибка"});
-  QVERIFY2(messages.texts.value(0).startsWith("Связь с плоттером потеряна: COM2 (" +
-                                              plotsim.device + "): "),
-           qPrintable(messages.texts.value(0)));
+  QCOMPARE(captions, QStringList{"Ошибка"});
+  QVERIFY2(texts.value(0).startsWith("Связь с плоттером потеряна: COM2 (" + plotsim.device + "): "),
+           qPrintable(texts.value(0)));
+  QVERIFY2(cpuMs >= 0 && cpuMs < 100, qPrintable(QString::number(cpuMs) + " ms of CPU in 500 ms"));
+}
+
+// On a real X server the event loop's own reads leave errno at EAGAIN; a look at
+// the port that finds nothing must not take that for a lost line.
+void OutputTest::PlotsManyTimesInARowAsPlotlineWrites() {
+  QTemporaryDir dir;
+  const QString input = dir.filePath("zigzag.plt");
+  WriteFile(input, Hpgl(120));
+  const QByteArray expected = PlotlineOutput(dir.path(), "zigzag.plt");
+  QVERIFY(expected.count("\r\n") > 5);
+  PlotWindow window;
+  window.SetDrawingFile(input);
+  for (int i = 0; i < 30; ++i) {
+    const QString record = dir.filePath(QString("record-%1.647").arg(i));
+    Emulator plotsim(record, {});
+    QVERIFY(!plotsim.device.isEmpty());
+    Com2 com(plotsim.device);
+    MessageCapture messages;
+    DialogWatch safety([](OutputDialog*) {}, 0);
+    window.Plot();
+    QVERIFY2(messages.texts.isEmpty(),
+             qPrintable(QString::number(i) + ": " + messages.texts.join("|")));
+    QVERIFY(plotsim.Finished());
+    QCOMPARE(ReadAll(record), expected);
+  }
 }
 
 QTEST_MAIN(OutputTest)

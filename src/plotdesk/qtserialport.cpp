@@ -106,27 +106,46 @@ bool DeskSerialPort::HungUp() const {
   return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 
-// A read that finds nothing answers 0 on a raw line, and QSerialPort calls that a
-// read error: only a hang-up behind it loses the line. Its text after such a read
-// is left over from an earlier call, so a hang-up is named as the system names a
-// read from a hung-up line.
-void DeskSerialPort::Check(QSerialPort::SerialPortError e) {
-  const QString hungUp = QString::fromLocal8Bit(std::strerror(EIO));
-  switch (e) {
+bool LineLostBy(QSerialPort::SerialPortError error, bool hungUp) {
+  switch (error) {
     case QSerialPort::ReadError:
-      if (HungUp()) Lose(hungUp);
-      break;
     case QSerialPort::ResourceError:
+      return hungUp;
     case QSerialPort::WriteError:
-      Lose(HungUp() ? hungUp : device->errorString());
-      break;
+      return true;
     default:
-      break;
+      return false;
+  }
+}
+
+// A hang-up is named as the system names a read from a hung-up line: the text
+// QSerialPort gives after such a read is left over from an earlier call.
+void DeskSerialPort::Check(QSerialPort::SerialPortError e) {
+  const bool hungUp = HungUp();
+  if (LineLostBy(e, hungUp)) {
+    Lose(hungUp ? QString::fromLocal8Bit(std::strerror(EIO)) : device->errorString());
+  } else if (e == QSerialPort::ReadError || e == QSerialPort::ResourceError) {
+    // A read that found nothing; the next read takes the port up again.
+    device->clearError();
   }
 }
 
 void DeskSerialPort::Lose(const QString& why) {
-  if (reason.isEmpty()) reason = why.isEmpty() ? QStringLiteral("ошибка устройства") : why;
+  if (!reason.isEmpty()) return;
+  reason = why.isEmpty() ? QStringLiteral("ошибка устройства") : why;
+  // A hung-up descriptor is always readable: the device's own notifier would read
+  // nothing from it again and again for as long as the line stays open. Closed
+  // after the current signal, not from inside the device's own handler.
+  if (device && device->isOpen()) {
+    QSerialPort* d = device.get();
+    QMetaObject::invokeMethod(
+        d,
+        [d] {
+          QObject::disconnect(d, nullptr, nullptr, nullptr);
+          d->close();
+        },
+        Qt::QueuedConnection);
+  }
 }
 
 const char* DeskSerialPort::Error() const {

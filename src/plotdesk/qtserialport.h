@@ -25,6 +25,13 @@ struct QtLineFormat {
 // set on a line.
 std::optional<QtLineFormat> LineFormatOf(const SerialParams& settings);
 
+// Whether an error that QSerialPort reports loses the line. Its text after a read
+// that found nothing is whatever errno someone else left (EAGAIN from the event
+// loop's own reads, for one): only the port's own state, a hang-up or an error
+// condition on its descriptor, tells a read or resource error from a quiet line.
+// A write that failed did fail.
+bool LineLostBy(QSerialPort::SerialPortError error, bool hungUp);
+
 class DeskSerialPort : public SerialPort {
  public:
   // The receive buffer; the transmit side never holds more than one framed line.
@@ -51,6 +58,7 @@ class DeskSerialPort : public SerialPort {
   QIODevice* Device() const { return device.get(); }
 
  private:
+  // Remembers why the line is gone and stops watching it.
   void Lose(const QString& why);
   bool HungUp() const;
   void Check(QSerialPort::SerialPortError e);

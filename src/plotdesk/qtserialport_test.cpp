@@ -59,6 +59,8 @@ class QtSerialPortTest : public QObject {
   void NamesPortDeviceAndReasonWhenItCannotOpen_data();
   void NamesPortDeviceAndReasonWhenItCannotOpen();
   void ReportsAHangUp();
+  void LosesTheLineOnlyByItsOwnState();
+  void AQuietLineWithAStaleErrnoStaysUp();
   void LineInUseByPlotlineOrAnotherPortIsBusy();
   void PutsBackTheSettingsItFound();
   void RefusesTheControllingTerminal();
@@ -198,6 +200,46 @@ void QtSerialPortTest::ReportsAHangUp() {
   QVERIFY2(error.startsWith(QString::fromStdString("COM2 (" + pty.Slave() + "): ")),
            qPrintable(error));
   QCOMPARE(port.GetByte(), -1);
+}
+
+void QtSerialPortTest::LosesTheLineOnlyByItsOwnState() {
+  const struct {
+    QSerialPort::SerialPortError error;
+    bool hungUp, lost;
+  } cases[] = {
+      {QSerialPort::ReadError, false, false},     {QSerialPort::ReadError, true, true},
+      {QSerialPort::ResourceError, false, false}, {QSerialPort::ResourceError, true, true},
+      {QSerialPort::WriteError, false, true},     {QSerialPort::TimeoutError, false, false},
+      {QSerialPort::TimeoutError, true, false},   {QSerialPort::NoError, true, false},
+  };
+  for (const auto& c : cases) {
+    QCOMPARE(LineLostBy(c.error, c.hungUp), c.lost);
+  }
+}
+
+// What the event loop meets when a tick has already taken the byte that woke it:
+// a read that finds nothing, with errno at EAGAIN from somebody else's read.
+void QtSerialPortTest::AQuietLineWithAStaleErrnoStaysUp() {
+  TestPty pty;
+  QVERIFY(pty.Ok());
+  ComVariable com(2, pty.Slave());
+  DeskSerialPort port;
+  QCOMPARE(port.Open(Settings(1)), 0);
+  auto* device = qobject_cast<QSerialPort*>(port.Device());
+  QVERIFY(device);
+  for (int i = 0; i < 3; ++i) {
+    errno = EAGAIN;
+    emit device->errorOccurred(QSerialPort::ResourceError);
+    errno = EAGAIN;
+    emit device->errorOccurred(QSerialPort::ReadError);
+  }
+  QCOMPARE(port.Failed(), 0);
+  pty.Send("T");
+  QElapsedTimer wait;
+  wait.start();
+  int c = -1;
+  while (c == -1 && wait.elapsed() < 2000) c = port.GetByte();
+  QCOMPARE(c, int('T'));
 }
 
 // plotline and plotdesk on one line would take each other's replies.
