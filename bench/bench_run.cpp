@@ -3,7 +3,7 @@
 // that the targets are set on. Optionally writes the figures into the README.
 //
 // bench_run --bin DIR --tools DIR --work DIR [--runs N] [--readme FILE]
-//           [--plotdesk-bench FILE]
+//           [--plotdesk-bench FILE] [--example FILE]
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +28,7 @@
 namespace {
 
 struct Options {
-  std::string bin, tools, work, readme, plotdeskBench;
+  std::string bin, tools, work, readme, plotdeskBench, example;
   int runs = 5;
 };
 
@@ -411,6 +412,92 @@ void LineUse(const Options& o, const Drawing& small, Report& rep) {
   rep.Line("");
 }
 
+// A motion model as plotline's -M and plotsim's -m read it.
+struct Motion {
+  double down = 100, up = 200, accel = 2000, lift = 0.03, drop = 0.03, pen = 2;
+  int buffer = 0;
+  // The same plotter k times faster: speeds times k, acceleration times k^2, the
+  // fixed times divided by k. Every time of the model then shrinks by k.
+  Motion Faster(double k) const {
+    return {down * k, up * k, accel * k * k, lift / k, drop / k, pen / k, buffer};
+  }
+  std::string Text() const {
+    return Format("down=%g,up=%g,accel=%g,lift=%g,drop=%g,pen=%g,buffer=%d", down, up, accel,
+                  lift, drop, pen, buffer);
+  }
+};
+
+// The number in "(... с)" of plotline -n's line that starts with key; -1 if none.
+double ReportSeconds(const std::string& report, const std::string& key) {
+  size_t at = report.find(key);
+  if (at == std::string::npos) return -1;
+  size_t open = report.find('(', at);
+  return open == std::string::npos ? -1 : std::atof(report.c_str() + open + 1);
+}
+
+// plotsim's "N lines, M bytes in S s: ..."; -1 if it is not there.
+double SimSeconds(const std::string& summary) {
+  size_t in = summary.find(" bytes in ");
+  return in == std::string::npos ? -1 : std::atof(summary.c_str() + in + 10);
+}
+
+struct EstimateCase {
+  std::string drawing;  // in the work directory
+  Motion motion;
+  double faster;  // plotsim plays the plotter this many times faster
+};
+
+// One plot through plotsim playing the model k times faster, at k x 9600 baud:
+// its own account of the seconds, times k. -1 when the run failed.
+double PlotThroughModel(const Options& o, const EstimateCase& c, int i) {
+  std::string link = Format("com2-model-%d", i), report = Format("plotsim-model-%d.txt", i);
+  unlink((o.work + "/" + link).c_str());
+  Child sim{{o.bin + "/plotsim", "-b", Format("%.0f", 9600 * c.faster), "-m",
+             c.motion.Faster(c.faster).Text(), "-l", link}};
+  sim.err = report;
+  double started = Now();
+  pid_t pid = Start(sim, o.work);
+  if (!WaitForPath(o.work + "/" + link, 10)) {
+    kill(pid, SIGTERM);
+    Wait(pid, started);
+    return -1;
+  }
+  Child plot{{o.bin + "/plotline", "-q", c.drawing}};
+  plot.env = {"CM6470_COM2=" + link};
+  Sample p = Run(plot, o.work);
+  Sample s = Wait(pid, started);
+  double seconds = SimSeconds(SimSummary(ReadText(o.work + "/" + report)));
+  return p.status == 0 && s.status == 0 && seconds > 0 ? seconds * c.faster : -1;
+}
+
+void Estimate(const Options& o, const std::vector<EstimateCase>& cases, Report& rep) {
+  rep.Line("### Plot time: plotline -n's estimate against plotsim playing the same plotter");
+  rep.Line("");
+  rep.Line(
+      "plotsim answers each line only when the model's mechanics are done (`-m`); it plays "
+      "the plotter k times faster at k x 9600 baud, and its time is counted k times. The "
+      "estimate is plotline's `-n -M` at 9600 baud.");
+  rep.Line("");
+  rep.Line("| drawing | model | k | estimate s | plotsim s | error | target | |");
+  rep.Line("|---|---|---|---|---|---|---|---|");
+  int i = 0;
+  for (const EstimateCase& c : cases) {
+    Child est{{o.bin + "/plotline", "-q", "-n", "-M", c.motion.Text(), c.drawing}};
+    est.out = Format("estimate-%d.txt", i);
+    est.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+    Sample e = Run(est, o.work);
+    double estimate = ReportSeconds(ReadText(o.work + "/" + est.out), "Время черчения");
+    double measured = PlotThroughModel(o, c, i++);
+    double error = measured > 0 ? (estimate - measured) / measured * 100 : 0;
+    bool ok = e.status == 0 && estimate > 0 && measured > 0 && std::abs(error) <= 5;
+    rep.Verdict(ok);
+    rep.Line(Format("| %s | `%s` | %g | %.1f | %.1f | %+.2f %% | within 5 %% | %s |",
+                    c.drawing.c_str(), c.motion.Text().c_str(), c.faster, estimate, measured,
+                    error, Mark(ok)));
+  }
+  rep.Line("");
+}
+
 // The time to draw the strokes again in a line "N strokes at 1200 x 900, ...:
 // ..., repaint at a new size T ms"; -1 when the line says none. A repaint at the
 // same size may only copy the picture kept from before, so it is not the figure.
@@ -504,11 +591,14 @@ bool ParseArgs(int argc, char** argv, Options* o) {
       o->readme = v;
     else if (k == "--plotdesk-bench")
       o->plotdeskBench = v;
+    else if (k == "--example")
+      o->example = v;
     else
       return false;
   }
   // The programs run in the work directory: every path must hold from there.
-  for (std::string* path : {&o->bin, &o->tools, &o->work, &o->readme, &o->plotdeskBench})
+  for (std::string* path :
+       {&o->bin, &o->tools, &o->work, &o->readme, &o->plotdeskBench, &o->example})
     *path = Absolute(*path);
   return argc % 2 == 1 && !o->bin.empty() && !o->tools.empty() && !o->work.empty();
 }
@@ -520,15 +610,16 @@ int main(int argc, char** argv) {
   if (!ParseArgs(argc, argv, &o)) {
     std::fputs(
         "usage: bench_run --bin DIR --tools DIR --work DIR [--runs N] [--readme FILE] "
-        "[--plotdesk-bench FILE]\n",
+        "[--plotdesk-bench FILE] [--example FILE]\n",
         stderr);
     return 2;
   }
   mkdir(o.work.c_str(), 0755);
-  Drawing big, huge, small;
+  Drawing big, huge, small, medium;
   if (!Generate(o, "drawing10.plt", 10'500'000, 1, &big) ||
       !Generate(o, "drawing100.plt", 105'000'000, 1, &huge) ||
-      !Generate(o, "drawing-line.plt", 24'000, 3, &small)) {
+      !Generate(o, "drawing-line.plt", 24'000, 3, &small) ||
+      !Generate(o, "drawing1.plt", 1'000'000, 2, &medium)) {
     std::fputs("bench_run: cannot generate the drawings\n", stderr);
     return 1;
   }
@@ -539,6 +630,17 @@ int main(int argc, char** argv) {
   Conversion(o, big, rep);
   Memory(o, big, huge, rep);
   LineUse(o, small, rep);
+  Motion buffered;
+  buffered.buffer = 1;
+  std::vector<EstimateCase> estimates = {{small.name, Motion(), 10},
+                                         {small.name, buffered, 10},
+                                         {medium.name, Motion(), 100}};
+  if (!o.example.empty()) {
+    std::string copy = o.work + "/example.plt";
+    std::ofstream(copy, std::ios::binary) << ReadText(o.example);
+    estimates.insert(estimates.begin(), {"example.plt", Motion(), 10});
+  }
+  Estimate(o, estimates, rep);
   Desk(o, rep);
   rep.Line(rep.AllMet() ? "All targets met." : Format("Targets missed: %d.", rep.Missed()));
   if (!o.readme.empty() && !WriteReadme(o.readme, rep.Text())) {

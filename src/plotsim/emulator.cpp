@@ -21,12 +21,14 @@ Emulator::Emulator(PtyMaster& pty, const EmulatorConfig& config, LineSink& sink)
       config(config),
       sink(sink),
       protocol(config.faults),
-      pacer(config.baud, config.fast) {}
+      pacer(config.baud, config.fast),
+      model(config.motionParams),
+      timeline(config.baud, config.motionParams.buffer) {}
 
 void Emulator::Start() {
   int64_t now = NowNs();
   lastUnread = now;
-  Perform(protocol.Start(), now);
+  Perform(protocol.Start(), now, now);
 }
 
 void Emulator::Turn(int wakeFd) {
@@ -64,6 +66,11 @@ void Emulator::Drain() {
 double Emulator::ActiveSeconds() const {
   // Bytes taken at once from a host that is gone still count their time on the line.
   int64_t end = lastAnswer > lastDue ? lastAnswer : lastDue;
+  // A plotter with a buffer may still draw after its last answer.
+  if (config.motion && firstWire >= 0) {
+    int64_t drawn = static_cast<int64_t>(timeline.End() * 1e9);
+    if (drawn > end) end = drawn;
+  }
   if (firstWire < 0 || end < firstWire) return 0;
   return (end - firstWire) / 1e9;
 }
@@ -71,6 +78,7 @@ double Emulator::ActiveSeconds() const {
 void Emulator::Step(int64_t now) {
   Read(now);
   Deliver(now, false);
+  Answer(now);
   Idle(now);
 }
 
@@ -115,23 +123,49 @@ void Emulator::Deliver(int64_t now, bool all) {
     if (e.byte < 0) {
       PeerGone(now);
     } else {
-      Perform(protocol.Feed(static_cast<unsigned char>(e.byte)), now);
+      Perform(protocol.Feed(static_cast<unsigned char>(e.byte)), now, e.due);
     }
   }
 }
 
-void Emulator::Perform(const Protocol::Action& a, int64_t now) {
+void Emulator::Perform(const Protocol::Action& a, int64_t now, int64_t arrived) {
   if (a.line) {
     sessionLines++;
     sink.Line(a.text);
+  }
+  if (config.motion && !a.hangup) {
+    Schedule(a, now, arrived);
+    return;
   }
   if (!a.reply.empty()) Send(a.reply, now);
   if (a.hangup) {
     pty.Close();
     pending.clear();
+    replies.clear();
     hungUp = true;
     connected = false;
     lastAnswer = now;
+  }
+}
+
+void Emulator::Schedule(const Protocol::Action& a, int64_t now, int64_t arrived) {
+  int64_t due = now;
+  if (a.line) {
+    // The model's clock is the line's: seconds of the monotonic clock.
+    double at = timeline.Accept(arrived / 1e9, model.Line(a.text));
+    due = static_cast<int64_t>(at * 1e9) + HandshakeTimeline::kReply * pacer.ByteNs();
+  }
+  if (a.reply.empty()) return;
+  // Answers keep their order whatever each one waits for.
+  if (!replies.empty() && replies.back().due > due) due = replies.back().due;
+  replies.push_back({due, a.reply});
+  Answer(now);
+}
+
+void Emulator::Answer(int64_t now) {
+  while (!replies.empty() && replies.front().due <= now) {
+    Send(replies.front().bytes, now);
+    replies.pop_front();
   }
 }
 
@@ -179,6 +213,7 @@ int64_t Emulator::Deadline(int64_t now) const {
     }
   }
   if (pending.size() >= kMaxPending) sooner(pending.back().due);
+  if (!replies.empty()) sooner(replies.front().due);
   if (pty.IsOpen() && !connected) sooner(now + kConnectCheckNs);
   if (awaitingFirst && config.idleMs > 0 && protocol.Answering() && pty.IsOpen())
     sooner(nextIdleCheck);

@@ -8,6 +8,8 @@
 
 #include "platform/pty.h"
 #include "plotsim/pacer.h"
+#include "plotting/handshaketimeline.h"
+#include "plotting/motionmodel.h"
 #include "plotsim/protocol.h"
 
 // Receives each line the plotter accepts, in order.
@@ -25,6 +27,10 @@ struct EmulatorConfig {
   // has left the line empty for this long; 0: never.
   int idleMs = 1000;
   Faults faults;
+  // With a motion model the plotter answers a line only once the model says it
+  // can take the next, and the reply takes its time on the line too.
+  bool motion = false;
+  MotionParams motionParams;
 };
 
 class Emulator {
@@ -56,11 +62,20 @@ class Emulator {
   // Answers how many bytes it took from the line.
   size_t Read(int64_t now);
   void Deliver(int64_t now, bool all);
-  void Perform(const Protocol::Action& a, int64_t now);
+  // arrived: when the byte that completed the action came off the line.
+  void Perform(const Protocol::Action& a, int64_t now, int64_t arrived);
+  // The plotter's answer to an action under the motion model, queued for later.
+  void Schedule(const Protocol::Action& a, int64_t now, int64_t arrived);
+  void Answer(int64_t now);
   void PeerGone(int64_t now);
   void Idle(int64_t now);
   void Send(const std::string& bytes, int64_t now);
   int64_t Deadline(int64_t now) const;
+
+  struct Reply {
+    int64_t due;
+    std::string bytes;
+  };
 
   PtyMaster& pty;
   EmulatorConfig config;
@@ -68,6 +83,9 @@ class Emulator {
   Protocol protocol;
   Pacer pacer;
   std::deque<Entry> pending;
+  MotionModel model;
+  HandshakeTimeline timeline;
+  std::deque<Reply> replies;  // under the motion model: answers not yet due
   bool connected = false;
   bool hangupSeen = false;  // the line showed its slave side closed since the last read
   bool hungUp = false;

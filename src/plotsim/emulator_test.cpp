@@ -102,6 +102,27 @@ TEST_F(EmulatorTest, ReadsAtTheLineSpeed) {
   EXPECT_EQ(lines.got.size(), 1u);
 }
 
+TEST_F(EmulatorTest, AnswersOnlyWhenTheModelledMotionIsDone) {
+  EmulatorConfig c;
+  c.fast = true;
+  c.motion = true;
+  c.motionParams.downSpeed = 25;  // 5 mm in 0.2 s
+  c.motionParams.accel = 0;
+  c.motionParams.drop = 0.1;
+  Emulator emu(pty, c, lines);
+  emu.Start();
+  OpenHost();
+  EXPECT_EQ(Replies(emu, 5, 1000), "TTTT\r");
+  int64_t sent = NowNs();
+  Send("\nDA100 0;\n");
+  EXPECT_EQ(Replies(emu, 5, 3000), "TTTT\r");
+  EXPECT_GE(NowNs() - sent, 300'000'000);
+  // A line with nothing to do is answered at once, after a spoiled one asked again.
+  Send("\nDA100 0\n\nDA100 0;\n");
+  EXPECT_EQ(Replies(emu, 10, 1000), "RRRR\rTTTT\r");
+  EXPECT_EQ(lines.got, (std::vector<std::string>{"DA100 0;", "DA100 0;"}));
+}
+
 TEST_F(EmulatorTest, RepeatsTheReadyReplyOnlyWhenTheHostHasTakenIt) {
   EmulatorConfig c;
   c.fast = true;

@@ -4,6 +4,7 @@
 #include <getopt.h>
 
 #include <cstdlib>
+#include <cstring>
 
 const char kUsage[] =
     "Usage: plotsim [options] [--] [command [arguments...]]\n"
@@ -17,6 +18,10 @@ const char kUsage[] =
     "  -r, --render FILE     draw what was plotted into an SVG picture\n"
     "  -o, --record FILE     write the lines received, as a .647 file\n"
     "  -f, --fast            take bytes as fast as they come, without pacing\n"
+    "  -m, --motion MODEL    answer each line only when a plotter with these\n"
+    "                        mechanics could take the next: key=value,... of down,\n"
+    "                        up (mm/s), accel (mm/s^2), lift, drop, pen (s), buffer\n"
+    "                        (lines); \"default\" for plotline's defaults\n"
     "  -l, --link PATH       also name the device by a symbolic link PATH\n"
     "  -k, --keep            without a command: go on serving after the host leaves\n"
     "  -q, --quiet           no report at the end\n"
@@ -39,6 +44,7 @@ const option kLong[] = {
     {"render", required_argument, nullptr, 'r'},
     {"record", required_argument, nullptr, 'o'},
     {"fast", no_argument, nullptr, 'f'},
+    {"motion", required_argument, nullptr, 'm'},
     {"link", required_argument, nullptr, 'l'},
     {"keep", no_argument, nullptr, 'k'},
     {"quiet", no_argument, nullptr, 'q'},
@@ -116,7 +122,7 @@ Parsed ParseOptions(int argc, char** argv, Options* o, std::string* error) {
   opterr = 0;
   int opt;
   int index = -1;
-  while ((opt = getopt_long(argc, argv, "+:b:c:r:o:fl:kqh", kLong, &index)) != -1) {
+  while ((opt = getopt_long(argc, argv, "+:b:c:r:o:fm:l:kqh", kLong, &index)) != -1) {
     std::string name = index >= 0 ? std::string("--") + kLong[index].name
                                   : std::string("-") + static_cast<char>(opt);
     index = -1;
@@ -144,6 +150,17 @@ Parsed ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       case 'f':
         o->emulator.fast = true;
         break;
+      case 'm': {
+        o->emulator.motion = true;
+        if (std::strcmp(optarg, "default") == 0) break;
+        MotionParse p = ParseMotion(optarg, &o->emulator.motionParams);
+        if (!p.ok) {
+          *error = "bad motion model \"" + std::string(optarg) + "\": \"" + p.word +
+                   "\" is not key=value of down, up, accel, lift, drop, pen, buffer";
+          return Parsed::kError;
+        }
+        break;
+      }
       case 'k':
         o->keep = true;
         break;

@@ -50,7 +50,21 @@ TEST(Options, DefaultsAndACommandWithoutDashes) {
   EXPECT_FALSE(o.emulator.fast);
   EXPECT_EQ(o.emulator.faults.silentAfter, -1);
   EXPECT_EQ(o.emulator.faults.hangupAfter, -1);
+  EXPECT_FALSE(o.emulator.motion);
   EXPECT_EQ(o.command, (std::vector<std::string>{"plotline", "-q"}));
+}
+
+TEST(Options, TakesAMotionModel) {
+  Options o;
+  std::string error;
+  ASSERT_EQ(Parse({"--motion", "down=50,buffer=1"}, &o, &error), Parsed::kRun) << error;
+  EXPECT_TRUE(o.emulator.motion);
+  EXPECT_EQ(FormatMotion(o.emulator.motionParams),
+            "down=50,up=200,accel=2000,lift=0.03,drop=0.03,pen=2,buffer=1");
+  Options d;
+  ASSERT_EQ(Parse({"-m", "default"}, &d, &error), Parsed::kRun) << error;
+  EXPECT_TRUE(d.emulator.motion);
+  EXPECT_EQ(FormatMotion(d.emulator.motionParams), FormatMotion(MotionParams()));
 }
 
 TEST(Options, RefusesBadValues) {
@@ -64,6 +78,9 @@ TEST(Options, RefusesBadValues) {
       {{"--silent-after", "-1"}, "bad value \"-1\" for --silent-after (0 to 1000000000)"},
       {{"--render"}, "option --render needs a value"},
       {{"-x"}, "unknown option -x"},
+      {{"-m", "down=1,fast=2"},
+       "bad motion model \"down=1,fast=2\": \"fast=2\" is not key=value of down, up, accel, "
+       "lift, drop, pen, buffer"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);

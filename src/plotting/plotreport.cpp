@@ -1,0 +1,47 @@
+#include "plotting/plotreport.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "plotting/measuringstream6470.h"
+
+PlotReport MakePlotReport(const MeasuringStream6470& stream, long elements, long baud) {
+  const MotionTotals& t = stream.Model().Totals();
+  PlotReport r;
+  r.elements = elements;
+  r.lines = stream.Lines();
+  r.bytes = stream.Bytes();
+  r.baud = baud;
+  r.wireSeconds = stream.WireSeconds();
+  r.downMetres = t.downMm / 1000;
+  r.upMetres = t.upMm / 1000;
+  r.lifts = t.lifts;
+  r.selections = t.selections;
+  r.plotSeconds = stream.PlotSeconds();
+  return r;
+}
+
+std::string FormatDuration(double seconds) {
+  long long s = seconds > 0 ? std::llround(seconds) : 0;
+  char text[48];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+  return text;
+}
+
+std::string FormatPlotReport(const PlotReport& r) {
+  char text[1024];
+  std::snprintf(text, sizeof text,
+                "Элементов HPGL: %ld\n"
+                "Строк: %ld\n"
+                "Байт: %lld\n"
+                "Время передачи при %ld бод: %s (%.1f с)\n"
+                "Путь с опущенным пером: %.3f м\n"
+                "Путь с поднятым пером: %.3f м\n"
+                "Подъемов пера: %ld\n"
+                "Выборов пера: %ld\n"
+                "Время черчения (оценка): %s (%.1f с)\n",
+                r.elements, r.lines, r.bytes, r.baud, FormatDuration(r.wireSeconds).c_str(),
+                r.wireSeconds, r.downMetres, r.upMetres, r.lifts, r.selections,
+                FormatDuration(r.plotSeconds).c_str(), r.plotSeconds);
+  return text;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The figures of one command stream before it is plotted: what -o would write,
+// what the line carries and what the plotter's mechanics do, with the estimated
+// time. Texts in UTF-8.
+
+#include <string>
+
+class MeasuringStream6470;
+
+struct PlotReport {
+  long elements = 0;  // drawing elements replayed (HPGL instructions)
+  long lines = 0;
+  long long bytes = 0;  // as the .647 file holds them
+  long baud = 0;
+  double wireSeconds = 0;
+  double downMetres = 0;
+  double upMetres = 0;
+  long lifts = 0;
+  long selections = 0;
+  double plotSeconds = 0;  // estimated, from the first byte until the plotter is done
+};
+
+// The report of a measured stream; elements are the caller's.
+PlotReport MakePlotReport(const MeasuringStream6470& stream, long elements, long baud);
+
+// One "name: value" line per figure.
+std::string FormatPlotReport(const PlotReport& report);
+
+// Seconds as H:MM:SS, rounded to the second ("0:00:17", "12:03:59").
+std::string FormatDuration(double seconds);

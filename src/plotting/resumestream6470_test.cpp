@@ -1,0 +1,113 @@
+#include "plotting/resumestream6470.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class Lines : public Stream6470 {
+ public:
+  operator int() override { return 1; }
+  int Send(const char* line) override {
+    got.push_back(line);
+    return 1;
+  }
+  std::vector<std::string> got;
+};
+
+// What the lines draw: "pen:x,y-x,y" per stroke, from line `first` (from 1) on,
+// the plotter's state carried over the lines before it.
+std::vector<std::string> Strokes(const std::vector<std::string>& lines, size_t first = 1) {
+  MotionModel m;
+  std::vector<std::string> strokes;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string line = lines[i], mnemonic;
+    for (size_t start = 0; start < line.size();) {
+      size_t end = line.find_first_of(";#", start);
+      std::string cmd = line.substr(start, end - start);
+      if (start > 0 && line[start - 1] == '#')
+        cmd = mnemonic + cmd;
+      else
+        mnemonic = cmd.substr(0, 2);
+      start = end + 1;
+      long x = m.X(), y = m.Y();
+      m.Line(cmd + ";");
+      if (i + 1 >= first && cmd.rfind("DA", 0) == 0)
+        strokes.push_back(std::to_string(m.Pen()) + ":" + std::to_string(x) + "," +
+                          std::to_string(y) + "-" + std::to_string(m.X()) + "," +
+                          std::to_string(m.Y()));
+    }
+  }
+  return strokes;
+}
+
+const std::vector<std::string> kStream = {
+    "PS;SO;SP1;MA100 100;DA200 100#200 200;",
+    "DA100 200#100 100;SP2;MA500 500;",
+    "DA600 600;",
+    "SO;DA10 10;",
+    "PK;",
+};
+
+std::vector<std::string> Resumed(unsigned long from) {
+  Lines target;
+  ResumeStream6470 resume(target, from);
+  for (const std::string& l : kStream) resume.Send(l.c_str());
+  return target.got;
+}
+
+TEST(ResumeStreamTest, BeginsWithThePlotterStateAtTheLine) {
+  struct Case {
+    unsigned long from;
+    const char* opening;  // null: none
+  } cases[] = {
+      {1, nullptr},
+      {2, "PS;SO;SP1;MA200 200;"},
+      {3, "PS;SO;SP2;MA500 500;"},
+      {4, "PS;SO;SP2;MA600 600;"},
+      {5, "PS;SO;SP2;MA10 10;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    std::vector<std::string> want;
+    if (c.opening) want.push_back(c.opening);
+    want.insert(want.end(), kStream.begin() + (c.from - 1), kStream.end());
+    std::vector<std::string> got = Resumed(c.from);
+    EXPECT_EQ(got, want);
+    // What it draws is what those lines of the whole stream draw.
+    EXPECT_EQ(Strokes(got), Strokes(kStream, c.from));
+  }
+  EXPECT_EQ(Strokes(kStream, 2).size(), 4u);
+}
+
+TEST(ResumeStreamTest, NumbersItsLinesAsTheWholeStream) {
+  Lines target;
+  ResumeStream6470 whole(target, 1), resumed(target, 4);
+  EXPECT_EQ(whole.Original(0), 0u);
+  EXPECT_EQ(whole.Original(3), 3u);
+  EXPECT_EQ(resumed.Original(1), 4u);  // the opening line stands for the line itself
+  EXPECT_EQ(resumed.Original(2), 4u);
+  EXPECT_EQ(resumed.Original(3), 5u);
+}
+
+TEST(ResumeStreamTest, KeepsTheProgressOfEachLineUntilConfirmed) {
+  Lines target;
+  MeasuringStream6470 tap(MotionParams(), 9600);
+  ResumeStream6470 resume(target, 3);
+  resume.Tap(&tap);
+  for (const std::string& l : kStream) resume.Send(l.c_str());
+  EXPECT_EQ(resume.Lines(), 5u);
+  EXPECT_EQ(tap.Lines(), 4);
+  EXPECT_EQ(resume.Confirm(0).bytes, 0);
+  ResumeStream6470::Progress p = resume.Confirm(2);
+  EXPECT_EQ(p.sent, 2u);
+  EXPECT_EQ(p.bytes, static_cast<long long>(std::string("PS;SO;SP2;MA500 500;DA600 600;").size()) + 4);
+  EXPECT_GT(p.seconds, 0);
+  EXPECT_EQ(resume.Confirm(1).sent, 2u);  // what is forgotten stays forgotten
+  EXPECT_EQ(resume.Confirm(9).bytes, tap.Bytes());
+  EXPECT_DOUBLE_EQ(resume.Confirm(9).seconds, tap.PlotSeconds());
+}
+
+}  // namespace

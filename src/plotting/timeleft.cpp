@@ -1,0 +1,50 @@
+#include "plotting/timeleft.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// The model is trusted alone at first; the measured pace takes over fully once
+// this much of the model's time is confirmed (a fifth of a short plot).
+constexpr double kTrustAfter = 60;
+
+}  // namespace
+
+TimeLeft::TimeLeft(long long totalBytes, double totalSeconds, Clock c)
+    : clock(std::move(c)), totalBytes(totalBytes), totalSeconds(totalSeconds) {
+  start = clock();
+  end = start + totalSeconds;
+}
+
+void TimeLeft::Start() {
+  start = clock();
+  end = start + totalSeconds;
+}
+
+void TimeLeft::Confirmed(long long b, double modelled) {
+  bytes = b;
+  const double now = clock();
+  const double elapsed = now - start;
+  double pace = 1;
+  if (modelled > 0) {
+    const double trust = std::min(1.0, modelled / std::min(kTrustAfter, totalSeconds / 5));
+    pace = 1 + trust * (elapsed / modelled - 1);
+  }
+  end = now + std::max(0.0, totalSeconds - modelled) * pace;
+}
+
+int TimeLeft::Percent() const {
+  if (totalBytes <= 0) return 0;
+  if (bytes >= totalBytes) return 100;
+  return static_cast<int>(bytes * 100 / totalBytes);
+}
+
+double TimeLeft::SecondsLeft() const { return std::max(0.0, end - clock()); }
+
+bool TimeLeft::Due() {
+  const double now = clock();
+  if (now - lastShown < kShowEvery) return false;
+  lastShown = now;
+  return true;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// How far a plot has come and how long it still takes, for a display that is
+// refreshed while the plot runs. No I/O: the clock is handed in.
+//
+// The time left starts as the motion model's and leans more and more on the pace
+// the plot has shown against that model: a plotter slower than its model by a
+// third makes the rest a third longer too. Between two replies the time left
+// counts down with the clock.
+
+#include <functional>
+
+class TimeLeft {
+ public:
+  // Seconds on some steady clock.
+  using Clock = std::function<double()>;
+  // Refreshes of a display at most this often (s).
+  static constexpr double kShowEvery = 0.25;
+
+  // totalBytes: the whole stream's; totalSeconds: the model's time for it.
+  TimeLeft(long long totalBytes, double totalSeconds, Clock clock);
+
+  // The first line goes out now.
+  void Start();
+  // The plotter has confirmed the stream up to `bytes`, which the model reaches
+  // after `modelled` seconds.
+  void Confirmed(long long bytes, double modelled);
+
+  // Percent of the stream's bytes confirmed, 0 to 100 (100 only when all are).
+  int Percent() const;
+  // Seconds still to go, never below 0.
+  double SecondsLeft() const;
+  // True when a display should be refreshed now; then not again for kShowEvery.
+  bool Due();
+
+ private:
+  Clock clock;
+  long long totalBytes;
+  double totalSeconds;
+  double start = 0;
+  long long bytes = 0;
+  double end;              // when the plot is expected to end, on the clock
+  double lastShown = -1e300;
+};

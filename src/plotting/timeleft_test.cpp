@@ -1,0 +1,62 @@
+#include "plotting/timeleft.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class TimeLeftTest : public ::testing::Test {
+ protected:
+  double now = 1000;
+  TimeLeft::Clock clock = [this] { return now; };
+};
+
+TEST_F(TimeLeftTest, GoesByTheModelAtFirst) {
+  TimeLeft t(1000, 600, clock);
+  t.Start();
+  EXPECT_EQ(t.Percent(), 0);
+  EXPECT_DOUBLE_EQ(t.SecondsLeft(), 600);
+  now += 10;
+  EXPECT_DOUBLE_EQ(t.SecondsLeft(), 590);  // counts down between replies
+  now += 5000;
+  EXPECT_DOUBLE_EQ(t.SecondsLeft(), 0);
+}
+
+TEST_F(TimeLeftTest, LeansOnTheMeasuredPace) {
+  TimeLeft t(1000, 600, clock);
+  t.Start();
+  // A sixth done in the model's 100 s took 150 s: the rest 1.5 times the model's.
+  now += 150;
+  t.Confirmed(250, 100);
+  EXPECT_EQ(t.Percent(), 25);
+  EXPECT_DOUBLE_EQ(t.SecondsLeft(), 500 * 1.5);
+  // Early on the model counts for more: after 30 s of its 60 s of trust, halfway.
+  TimeLeft early(1000, 600, clock);
+  early.Start();
+  now += 60;
+  early.Confirmed(100, 30);
+  EXPECT_DOUBLE_EQ(early.SecondsLeft(), 570 * 1.5);
+}
+
+TEST_F(TimeLeftTest, ShowsAHundredPercentOnlyWhenAllIsConfirmed) {
+  TimeLeft t(1000, 10, clock);
+  t.Start();
+  t.Confirmed(999, 9);
+  EXPECT_EQ(t.Percent(), 99);
+  t.Confirmed(1000, 10);
+  EXPECT_EQ(t.Percent(), 100);
+  EXPECT_DOUBLE_EQ(t.SecondsLeft(), 0);
+}
+
+TEST_F(TimeLeftTest, RefreshesAFewTimesASecond) {
+  TimeLeft t(1000, 10, clock);
+  std::string shown;
+  for (int ms = 0; ms < 1000; ms += 50) {
+    now = 1000 + ms / 1000.0;
+    shown += t.Due() ? '1' : '0';
+  }
+  EXPECT_EQ(shown, "10000100001000010000");
+}
+
+}  // namespace
