@@ -1,0 +1,46 @@
+#include "plotline/resumecommand.h"
+
+#include <cstring>
+
+ResumeCommand::ResumeCommand(int ac, const char* const* av) {
+  for (int i = 0; i < ac && av[i]; ++i) words.emplace_back(av[i]);
+  cut.assign(words.size(), false);
+}
+
+void ResumeCommand::CutResume(int word, std::size_t at, bool nextWord) {
+  if (word <= 0 || static_cast<std::size_t>(word) >= words.size()) return;
+  // Letters grouped before it ("-qr37") stay; alone, the word goes.
+  if (at <= 1)
+    cut[word] = true;
+  else
+    words[word].resize(at);
+  if (nextWord && static_cast<std::size_t>(word) + 1 < words.size()) cut[word + 1] = true;
+}
+
+std::string ResumeCommand::For(unsigned long line) const {
+  std::string text = words.empty() ? "plotline" : ShellWord(words[0]);
+  text += " -r ";
+  text += std::to_string(line);
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    if (cut[i]) continue;
+    text += ' ';
+    text += ShellWord(words[i]);
+  }
+  return text;
+}
+
+std::string ShellWord(const std::string& word) {
+  const char* plain =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-+=.,:/@%";
+  bool quote = word.empty();
+  for (char c : word) quote = quote || !std::strchr(plain, c) || c == 0;
+  if (!quote) return word;
+  std::string q = "'";
+  for (char c : word) {
+    if (c == '\'')
+      q += "'\\''";
+    else
+      q += c;
+  }
+  return q + "'";
+}

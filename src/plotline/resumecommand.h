@@ -1,0 +1,27 @@
+#pragma once
+// The command that goes on with a plot from a given line: this run's own words,
+// with -r LINE in place of any -r the run had.
+
+#include <string>
+#include <vector>
+
+class ResumeCommand {
+ public:
+  ResumeCommand(int ac, const char* const* av);
+
+  // The -r option stood in word `word` at `at` (the index of its letter) and took
+  // its argument from the rest of the word or, when nextWord, from the next word.
+  void CutResume(int word, std::size_t at, bool nextWord);
+
+  // The program, -r LINE and the other words, each quoted for a POSIX shell where
+  // it needs to be.
+  std::string For(unsigned long line) const;
+
+ private:
+  std::vector<std::string> words;
+  std::vector<bool> cut;
+};
+
+// word as a POSIX shell reads it back: unchanged when it holds only plain
+// characters, else in single quotes.
+std::string ShellWord(const std::string& word);

@@ -1,0 +1,45 @@
+#include "plotline/resumecommand.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(ResumeCommandTest, PutsItsOwnLineInPlaceOfTheRunsResume) {
+  struct Cut {
+    int word;
+    std::size_t at;
+    bool next;
+  };
+  struct Case {
+    std::vector<const char*> av;
+    std::vector<Cut> cuts;
+    const char* command;
+  } cases[] = {
+      {{"plotline", "-s", "2,9600", "a.plt"}, {}, "plotline -r 37 -s 2,9600 a.plt"},
+      {{"plotline", "-r", "5", "a.plt"}, {{1, 1, true}}, "plotline -r 37 a.plt"},
+      {{"plotline", "-r5", "-q", "a.plt"}, {{1, 1, false}}, "plotline -r 37 -q a.plt"},
+      {{"plotline", "-qr", "5", "a.plt"}, {{1, 2, true}}, "plotline -r 37 -q a.plt"},
+      {{"./plotline", "-r1", "/r2", "x y.plt"},
+       {{1, 1, false}, {2, 1, false}},
+       "./plotline -r 37 'x y.plt'"},
+      {{"plotline", "it's.plt"}, {}, "plotline -r 37 'it'\\''s.plt'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    ResumeCommand r(static_cast<int>(c.av.size()), c.av.data());
+    for (const Cut& cut : c.cuts) r.CutResume(cut.word, cut.at, cut.next);
+    EXPECT_EQ(r.For(37), c.command);
+  }
+}
+
+TEST(ResumeCommandTest, QuotesWordsAShellWouldSplitOrExpand) {
+  EXPECT_EQ(ShellWord("COM2:9600,7,e,1"), "COM2:9600,7,e,1");
+  EXPECT_EQ(ShellWord(""), "''");
+  EXPECT_EQ(ShellWord("a*b"), "'a*b'");
+  EXPECT_EQ(ShellWord("$HOME"), "'$HOME'");
+  EXPECT_EQ(ShellWord("чертеж.plt"), "'чертеж.plt'");
+}
+
+}  // namespace
