@@ -145,7 +145,11 @@ TEST(Placement, VerboseLineStaysAsItIs) {
   write_file(dir / "in.plt", "PU0,0;PD400,0;");
   RunResult r = Plotline(dir, {"-v", "-a", "fit", "-o", "out.647", "in.plt"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kBanner + "in.plt ->> out.647\n..");
+  // The report of the stream follows it, then the dots.
+  const std::string line = kBanner + "in.plt ->> out.647\nЭлементов HPGL: 2\nСтрок: 1\nБайт: " +
+                           std::to_string(read_file(dir / "out.647").size()) + "\n";
+  EXPECT_EQ(r.out.substr(0, line.size()), line);
+  EXPECT_EQ(r.out.substr(r.out.size() - 4), ")\n..");
 }
 
 }  // namespace

@@ -86,7 +86,11 @@ TEST(Save, VerboseLineThenDots) {
   write_file(dir / "a.plt", "SP1;PU0,0;PD10,10;");
   RunResult r = Plotline(dir, {"-v", "-o", "out.647", "a.plt"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kBanner + "a.plt ->> out.647\n...");
+  // The report of the stream follows it, then the dots.
+  const std::string line = kBanner + "a.plt ->> out.647\nЭлементов HPGL: 3\nСтрок: 1\nБайт: " +
+                           std::to_string(read_file(dir / "out.647").size()) + "\n";
+  EXPECT_EQ(r.out.substr(0, line.size()), line);
+  EXPECT_EQ(r.out.substr(r.out.size() - 5), ")\n...");
   EXPECT_EQ(r.err, "");
 }
 

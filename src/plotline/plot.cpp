@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,10 +15,14 @@
 #include "platform/terminal.h"
 #include "plotline/input_file.h"
 #include "plotline/plotline.h"
+#include "plotline/resumehint.h"
 #include "plotline/serial.h"
 #include "plotting/drawings.h"
+#include "plotting/measuringstream6470.h"
 #include "plotting/outputrun.h"
+#include "plotting/resumestream6470.h"
 #include "plotting/serialstream6470.h"
+#include "plotting/timeleft.h"
 
 namespace {
 
@@ -54,13 +61,90 @@ class Indicator {
   void Step(Console& console) {
     if (num % 10 == 0) {
       static const char* const faces[] = {".\b", "o\b", "O\b", "o\b", ".\b"};
+      face = faces[num / 10][0];
       console.Write(faces[num / 10]);
     }
     if (++num > 40) num = 0;
   }
+  // What the cell shows (a space before the first element).
+  char Face() const { return face; }
 
  private:
   unsigned short num = 0;
+  char face = ' ';
+};
+
+// Characters (not bytes) of a UTF-8 text.
+std::size_t Characters(const std::string& utf8) {
+  return static_cast<std::size_t>(
+      std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// With -v: the percent the plotter has confirmed and the time left, after the
+// indicator's cell, a few times a second. The cursor goes back to the cell each
+// time, so the indicator and the endings are written as on the classic line.
+class ProgressLine {
+ public:
+  static constexpr const char* kStart = "\rЧерчение - ";
+  // Columns before the cell.
+  static constexpr std::size_t kCell = 11;
+
+  ProgressLine(Console& console, const PlotReport& totals)
+      : console(console),
+        left(totals.bytes, totals.plotSeconds, [] {
+          using namespace std::chrono;
+          return duration<double>(steady_clock::now().time_since_epoch()).count();
+        }) {}
+
+  void Start() { left.Start(); }
+  // The plotter has confirmed this much of the stream.
+  void Confirmed(const ResumeStream6470::Progress& p) { left.Confirmed(p.bytes, p.seconds); }
+  void Show(char face) {
+    if (!left.Due()) return;
+    char tail[96];
+    std::snprintf(tail, sizeof tail, " %d %%, осталось %s", left.Percent(),
+                  FormatDuration(left.SecondsLeft()).c_str());
+    widest = std::max(widest, kCell + 1 + Characters(tail));
+    console.Write((std::string(kStart) + face + tail + kStart).c_str());
+  }
+  // After an ending that begins two columns before the cell: blanks over what
+  // the progress showed beyond it.
+  void Cover(const char* ending) {
+    const std::size_t end = kCell - 2 + Characters(ending);
+    if (widest > end) console.Write(std::string(widest - end, ' ').c_str());
+  }
+
+ private:
+  Console& console;
+  TimeLeft left;
+  std::size_t widest = 0;
+};
+
+// Follows the plotter's replies: the resume hint's line and, with -v, the
+// progress line.
+class Follow {
+ public:
+  Follow(ResumeStream6470& resume, const SerialStream6470& os, ProgressLine* line)
+      : resume(resume), os(os), line(line) {}
+  // Only the resume hint's line.
+  void Track() { resumeHint.At(StopLine()); }
+  // The first line of the whole stream the plotter has not confirmed; 0 while
+  // nothing of a plot from its start is confirmed (nothing to go on with).
+  unsigned long StopLine() const {
+    const unsigned long line = resume.Original(os.Confirmed() + 1);
+    return line > 1 ? line : 0;
+  }
+  void Update(const Indicator& indicator) {
+    Track();
+    if (!line) return;
+    line->Confirmed(resume.Confirm(os.Confirmed()));
+    line->Show(indicator.Face());
+  }
+
+ private:
+  ResumeStream6470& resume;
+  const SerialStream6470& os;
+  ProgressLine* line;
 };
 
 void Report(const std::string& text) { PutText((text + "\n").c_str(), stderr); }
@@ -70,13 +154,14 @@ constexpr int kWaitMs = 200;
 
 // Replays until the drawing has run out, a key is waiting or the line is lost,
 // one element at a time so that a key is seen before every element.
-void Replay(OutputRun& run, const Keyboard* keys, Console& console, bool quiet) {
+void Replay(OutputRun& run, const Keyboard* keys, Console& console, bool quiet, Follow& follow) {
   Indicator indicator;
   while (!run.Replayed() && !run.Ended()) {
     if (keys && keys->KeyWaiting()) return;
     const unsigned long before = run.Elements();
     const OutputRun::Status status = run.Step(1);
     if (!quiet && run.Elements() != before) indicator.Step(console);
+    follow.Update(indicator);
     if (status == OutputRun::Status::Waiting && !run.Replayed()) {
       run.Wait(kWaitMs, keys ? keys->WaitHandle() : -1);
     }
@@ -85,15 +170,16 @@ void Replay(OutputRun& run, const Keyboard* keys, Console& console, bool quiet) 
 
 // After the closing line: the plotter's last ready reply, or nothing after a
 // break-off.
-void AwaitFinal(OutputRun& run) {
+void AwaitFinal(OutputRun& run, Follow& follow) {
   while (!run.Ended()) {
     if (run.Step(1) == OutputRun::Status::Waiting) run.Wait(kWaitMs);
+    follow.Track();
   }
 }
 
 }  // namespace
 
-PlotResult Plot(const DriverState& state) {
+PlotResult Plot(const DriverState& state, const PlotReport* totals) {
   const char* input = state;
   if (int err = CheckInput(input)) {
     ReportInput(input, err);
@@ -112,33 +198,51 @@ PlotResult Plot(const DriverState& state) {
   const Paper& paper = state;
   bool lost;
   int readError;
+  unsigned long stopped = 0;  // the resume line when the plot ended early
   {
     DrawingHPGL drawing(
         input, Coord(paper.Origin.x + paper.Size.x / 2, paper.Origin.y + paper.Size.y / 2));
     Place(drawing, options.placement, paper);
-    OutputRun run(drawing, os, {paper, Coord(0, 0), OutputRun::Destination::Plotter});
+    ResumeStream6470 resume(os, options.from);
+    std::unique_ptr<MeasuringStream6470> tap;
+    std::unique_ptr<ProgressLine> progress;
+    if (options.progress && totals && !options.quiet) {
+      tap = std::make_unique<MeasuringStream6470>(options.motion, state.sio.BaudRate);
+      resume.Tap(tap.get());
+      progress = std::make_unique<ProgressLine>(console, *totals);
+    }
+    Follow follow(resume, os, progress.get());
+    OutputRun run(drawing, resume, {paper, Coord(0, 0), OutputRun::Destination::Plotter});
     if (!options.quiet) console.Write("Черчение - ");
-    Replay(run, keys.get(), console, options.quiet);
+    if (progress) progress->Start();
+    Replay(run, keys.get(), console, options.quiet, follow);
     lost = run.State() == OutputRun::Status::LineLost;
+    // Taken before a break-off's closing commands, which are no line of the plot.
+    const unsigned long stopLine = follow.StopLine();
+    bool brokenOff = false;
     if (!options.quiet) {
       console.Write("\b\b");
+      const char* ending = "завершено. Ждем завершения плоттером";
       if (lost || keys->KeyWaiting()) {
         if (!lost) keys->ReadKey();
-        console.Write("прервано!");
+        ending = "прервано!";
+        brokenOff = !lost;
+        resumeHint.At(stopLine);
         run.BreakOff();
-      } else {
-        console.Write("завершено. Ждем завершения плоттером");
       }
+      console.Write(ending);
+      if (progress) progress->Cover(ending);
       console.Write("\r\n");
     }
-    AwaitFinal(run);
+    if (!brokenOff) AwaitFinal(run, follow);
     lost = run.State() == OutputRun::Status::LineLost;
     readError = drawing.ReadError();
+    if (run.State() != OutputRun::Status::Done) stopped = brokenOff ? stopLine : follow.StopLine();
   }
-  if (lost) {
-    Report(std::string("Связь с плоттером потеряна: ") + os.Port().Error());
-    return PlotResult::Failed;
-  }
+  resumeHint.At(0);
+  if (lost) Report(std::string("Связь с плоттером потеряна: ") + os.Port().Error());
+  if (stopped) PutText(resumeHint.Text(stopped).c_str(), stderr);
+  if (lost) return PlotResult::Failed;
   if (readError) {
     ReportRead(input, readError);
     return PlotResult::Failed;

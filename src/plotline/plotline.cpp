@@ -9,9 +9,12 @@
 #include "platform/console_text.h"
 #include "platform/spooled_input.h"
 #include "platform/terminal.h"
+#include "plotline/estimate.h"
 #include "plotline/input_file.h"
 #include "plotline/irqcom.h"
 #include "plotline/plot.h"
+#include "plotline/resumecommand.h"
+#include "plotline/resumehint.h"
 #include "plotline/save.h"
 #include "plotting/getopt.h"
 
@@ -51,9 +54,10 @@ const char kHelp[] =
     "   -q         - не выдавать никакой диагностики и индикаторов\n"
     "   -v         - максимум диагностики\n";
 
-// "a:" (placement) and "x" (the extended HPGL reading) are additions to the
-// classic options, left out of the usage and help texts.
-const char kOptions[] = "Hh?Fqvxp:s:m:o:a:";
+// "a:" (placement), "x" (the extended HPGL reading), "n" (estimate), "r:"
+// (resume) and "M:" (motion model) are additions to the classic options, left
+// out of the usage and help texts.
+const char kOptions[] = "Hh?Fqvxnp:s:m:o:a:r:M:";
 
 // The parser stays on some of the words it rejects (one whose last letter is
 // unknown, a lone "-", "--x"); step past them so that each is reported once.
@@ -69,15 +73,34 @@ struct Files {
   const char* outfile = nullptr;
   const char* badPlacement = nullptr;  // the -a argument that names no placement
   const char* badSerial = nullptr;     // a -s argument with a number too large for its field
+  const char* badResume = nullptr;     // a -r argument that is no line number
+  std::string badMotion;               // the word of -M that was not understood
+  bool estimate = false;               // -n
 };
 
+// A line number from 1 on, in decimal digits only.
+bool ReadLineNumber(const char* text, unsigned long& line) {
+  unsigned long n = 0;
+  if (!*text) return false;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9' || n > (~0UL - 9) / 10) return false;
+    n = n * 10 + static_cast<unsigned long>(*p - '0');
+  }
+  if (n == 0) return false;
+  line = n;
+  return true;
+}
+
 // Handles each option in order; the last word that is not an option is the input.
-Files ReadCommandLine(int ac, char** av, DriverState& state) {
+Files ReadCommandLine(int ac, char** av, DriverState& state, ResumeCommand& command) {
   Files files;
   const char* optarg = nullptr;
   cmdline::nextargv = 1;
   cmdline::nextchar = nullptr;
   for (;;) {
+    // Where the option stands, so that the resume command can leave out -r.
+    const int word = cmdline::nextargv;
+    const char* letter = cmdline::nextchar;
     switch (cmdline::getopt(ac, av, kOptions, optarg)) {
       case cmdline::kEnd:
         return files;
@@ -103,6 +126,7 @@ Files ReadCommandLine(int ac, char** av, DriverState& state) {
         break;
       case 'v':
         verbose = 1;
+        state.options.progress = true;
         break;
       case 'x':
         set_hpgl_reading(HpglReading::Extended);
@@ -128,6 +152,19 @@ Files ReadCommandLine(int ac, char** av, DriverState& state) {
       case 'a':
         files.badPlacement = ParsePlacement(optarg, state.options.placement) ? nullptr : optarg;
         break;
+      case 'n':
+        files.estimate = true;
+        break;
+      case 'r':
+        command.CutResume(word, letter ? static_cast<std::size_t>(letter - av[word]) : 1,
+                          word + 1 < ac && optarg == av[word + 1]);
+        files.badResume = ReadLineNumber(optarg, state.options.from) ? nullptr : optarg;
+        break;
+      case 'M': {
+        MotionParse parsed = ParseMotion(optarg, &state.options.motion);
+        if (!parsed.ok) files.badMotion = parsed.word.empty() ? std::string(optarg) : parsed.word;
+        break;
+      }
     }
   }
 }
@@ -170,6 +207,7 @@ void HintExtended() {
 int abort6470() {
   EControl.Finish();  // removes the UART driver while the port is open
   terminal_restore();
+  resumeHint.WriteNow();
   return 0;
 }
 
@@ -183,7 +221,8 @@ int plotline_main(int ac, char** av) {
   Paper paper(0, 0, 420, 297, 1, 1, 1, 1);
   DriverState state(paper, sio, nullptr);
 
-  Files files = ReadCommandLine(ac, av, state);
+  ResumeCommand command(ac, av);
+  Files files = ReadCommandLine(ac, av, state, command);
   header();
   if (files.badPlacement) {
     error((std::string("Неизвестное положение чертежа `") + files.badPlacement +
@@ -193,6 +232,16 @@ int plotline_main(int ac, char** av) {
   if (files.badSerial) {
     error((std::string("Неверный аргумент ключа -s `") + files.badSerial +
            "': число не помещается в поле\n\n")
+              .c_str());
+  }
+  if (files.badResume) {
+    error((std::string("Неверный номер строки `") + files.badResume +
+           "' для ключа -r (считаются от 1)\n\n")
+              .c_str());
+  }
+  if (!files.badMotion.empty()) {
+    error(("Неверный параметр механики `" + files.badMotion +
+           "' для ключа -M (down, up, accel, lift, drop, pen, buffer = число)\n\n")
               .c_str());
   }
   if (!files.infile) error("Имя входного файла обязательно должно быть задано!\n\n");
@@ -206,7 +255,19 @@ int plotline_main(int ac, char** av) {
   SpooledInput input(files.infile);
   if (!InputReady(input, files.infile)) return 1;
   state = input.Path().c_str();
-  const int status = Output(state, files.outfile);
+  // The measuring pass: the estimate, the report of -v, the totals of the time
+  // left, and whether the resume line is in the stream at all.
+  Measured measured;
+  const bool measure = files.estimate || verbose || state.options.from > 1;
+  if (measure) {
+    std::fflush(stdout);
+    if (Measure(state, &measured) != MeasureResult::Measured) return 1;
+    if (files.estimate || verbose) PutText(FormatPlotReport(measured.report).c_str(), stdout);
+    if (files.estimate) return 0;
+    std::fflush(stdout);
+  }
+  resumeHint.Arm(command);
+  const int status = Output(state, files.outfile, measure ? &measured.report : nullptr);
   finish_hpgl_log();
   if (verbose) HintExtended();
   return status;
@@ -215,11 +276,11 @@ int plotline_main(int ac, char** av) {
 // The output step. Save (with outfile) or Plot go here; when Save answers 0,
 // "Ошибка: черчение прервано\n" follows on the error stream. A run whose output
 // failed ends with status 1.
-int Output(DriverState& state, const char* outfile) {
+int Output(DriverState& state, const char* outfile, const PlotReport* totals) {
   if (outfile) {
     const SaveResult saved = Save(state, outfile);
     if (saved == SaveResult::NotCreated) PutText("Ошибка: черчение прервано\n", stderr);
     return saved == SaveResult::Done ? 0 : 1;
   }
-  return Plot(state) == PlotResult::Plotted ? 0 : 1;
+  return Plot(state, totals) == PlotResult::Plotted ? 0 : 1;
 }

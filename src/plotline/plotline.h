@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "plotting/placement.h"
+#include "plotting/plotreport.h"
 #include "plotting/serialparams.h"
 
 // plotline: plots one HPGL file on the CM-6470 over a serial line, or with -o
@@ -32,4 +33,5 @@ int abort6470();
 int plotline_main(int ac, char** av);
 
 // Saves into outfile when it is given, else plots; returns the exit status.
-int Output(DriverState& state, const char* outfile);
+// With totals (from the measuring pass), -v shows the percent and time left.
+int Output(DriverState& state, const char* outfile, const PlotReport* totals = nullptr);

@@ -18,9 +18,15 @@ void ResumeCommand::CutResume(int word, std::size_t at, bool nextWord) {
 }
 
 std::string ResumeCommand::For(unsigned long line) const {
-  std::string text = words.empty() ? "plotline" : ShellWord(words[0]);
-  text += " -r ";
-  text += std::to_string(line);
+  return Head() + std::to_string(line) + Tail();
+}
+
+std::string ResumeCommand::Head() const {
+  return (words.empty() ? std::string("plotline") : ShellWord(words[0])) + " -r ";
+}
+
+std::string ResumeCommand::Tail() const {
+  std::string text;
   for (std::size_t i = 1; i < words.size(); ++i) {
     if (cut[i]) continue;
     text += ' ';

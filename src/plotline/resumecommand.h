@@ -16,6 +16,9 @@ class ResumeCommand {
   // The program, -r LINE and the other words, each quoted for a POSIX shell where
   // it needs to be.
   std::string For(unsigned long line) const;
+  // The text before the line number (ending with "-r ") and after it.
+  std::string Head() const;
+  std::string Tail() const;
 
  private:
   std::vector<std::string> words;

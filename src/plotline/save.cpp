@@ -14,6 +14,7 @@
 #include "plotline/plotline.h"
 #include "plotting/drawings.h"
 #include "plotting/outputrun.h"
+#include "plotting/resumestream6470.h"
 #include "plotting/streams.h"
 
 namespace {
@@ -76,7 +77,8 @@ SaveResult Save(const DriverState& state, const char* name) {
     DrawingHPGL drawing(
         input, Coord(paper.Origin.x + paper.Size.x / 2, paper.Origin.y + paper.Size.y / 2));
     Place(drawing, state.options.placement, paper);
-    OutputRun run(drawing, os, {paper, Coord(0, 0), OutputRun::Destination::File});
+    ResumeStream6470 resume(os, state.options.from);
+    OutputRun run(drawing, resume, {paper, Coord(0, 0), OutputRun::Destination::File});
     if (Replay(run, keys)) {
       run.BreakOff();
       keys.ReadKey();

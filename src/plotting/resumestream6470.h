@@ -27,6 +27,8 @@ class ResumeStream6470 : public Stream6470 {
   int Send(const char* line) override;
   void Sync() override { target->Sync(); }
   int Failed() override { return target->Failed(); }
+  void NoWait(short n) override { target->NoWait(n); }
+  int WaitHandle() const override { return target->WaitHandle(); }
 
   // Lines of the whole stream seen so far, those held back included.
   unsigned long Lines() const { return lines; }

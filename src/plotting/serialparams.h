@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "plotting/geometry.h"
+#include "plotting/motionmodel.h"
 #include "plotting/placement.h"
 
 // Settings of the serial line to the plotter, with the short text form that the
@@ -52,6 +53,9 @@ struct DriverState {
     bool quiet = false;   // -q: no progress on the console, no keys while plotting
     bool fossil = false;  // -F: the system's serial driver instead of the built-in one
     Placement placement = Placement::Centre;  // -a: where an HPGL drawing lands
+    bool progress = false;    // -v: percent and time left on the console line
+    unsigned long from = 1;   // -r: the line of the command stream to begin with
+    MotionParams motion;      // -M: the plotter's mechanics, for the time it takes
   };
 
   Paper paper;

@@ -34,6 +34,7 @@ SerialStream6470::operator int() {
   }
   if (std::strcmp(status, "RRRR\r") == 0) Send(nullptr);
   if (std::strcmp(status, "TTTT\r") != 0) return noWait ? 1 : 0;
+  if (awaiting) ++confirmed;
   awaiting = false;
   if (held.empty()) return 1;
   SendHeld();

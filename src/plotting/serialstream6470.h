@@ -44,6 +44,8 @@ class SerialStream6470 : public Stream6470 {
   const SerialPort& Port() const { return *port; }
   // Lines completed but not yet sent, waiting for the plotter's ready reply.
   int Held() const;
+  // Lines the plotter has answered with its ready reply (a repeated line once).
+  unsigned long Confirmed() const { return confirmed; }
 
  private:
   void Transmit(const char* line);
@@ -58,5 +60,6 @@ class SerialStream6470 : public Stream6470 {
   short noWait;
   std::unique_ptr<SerialPort> port;
   bool awaiting = false;  // a line went out and its ready reply has not come yet
+  unsigned long confirmed = 0;
   std::string held;       // lines held back, each ended by a NUL
 };

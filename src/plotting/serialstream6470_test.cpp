@@ -86,6 +86,7 @@ TEST_F(SerialStreamTest, RepeatRequestSendsTheSameLineAgain) {
 
 TEST_F(SerialStreamTest, LinesOfOneElementGoOutOneAHandshake) {
   Polls("TTTT\r");
+  EXPECT_EQ(stream.Confirmed(), 0u);  // the plotter's first reply answers no line
   stream.Send("A;");
   stream.Send("B;");
   stream.Send("C;");  // three lines before the plotter answered the first
@@ -94,12 +95,15 @@ TEST_F(SerialStreamTest, LinesOfOneElementGoOutOneAHandshake) {
   EXPECT_EQ(Polls("TT"), "000");
   EXPECT_EQ(Polls("TT\r"), "0000");  // the reply to A; lets B; go
   EXPECT_EQ(line.out, "\nA;\n\nB;\n");
+  EXPECT_EQ(stream.Confirmed(), 1u);
   EXPECT_EQ(Polls("RRRR\r"), "000000");
   EXPECT_EQ(line.out, "\nA;\n\nB;\n\nB;\n");
+  EXPECT_EQ(stream.Confirmed(), 1u);
   EXPECT_EQ(Polls("TTTT\r"), "000000");
   EXPECT_EQ(line.out, "\nA;\n\nB;\n\nB;\n\nC;\n");
   EXPECT_EQ(Polls("TTTT\r"), "000011");
   EXPECT_EQ(stream.Held(), 0);
+  EXPECT_EQ(stream.Confirmed(), 3u);  // the ready reply kept standing counts once
 }
 
 TEST_F(SerialStreamTest, NoWaitSendsWhatIsHeldAtOnce) {

@@ -1,0 +1,66 @@
+#include "plotline/resumehint.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/console_text.h"
+
+ResumeHint resumeHint;
+
+static_assert(std::atomic<unsigned long>::is_always_lock_free, "read in a signal handler");
+
+namespace {
+
+const char kStopped[] = "Черчение остановлено на строке ";
+const char kGoOn[] = ". Продолжить: ";
+
+void Store(char* to, std::size_t size, const std::string& utf8) {
+  std::string text = ConsoleText(utf8);
+  std::size_t n = text.size() < size - 1 ? text.size() : size - 1;
+  std::memcpy(to, text.data(), n);
+  to[n] = 0;
+}
+
+void WriteAll(const char* text, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = write(2, text, n);
+    if (w <= 0) return;
+    text += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+
+void WriteNumber(unsigned long n) {
+  char digits[24];
+  char* p = digits + sizeof digits;
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n);
+  WriteAll(p, static_cast<std::size_t>(digits + sizeof digits - p));
+}
+
+}  // namespace
+
+void ResumeHint::Arm(const ResumeCommand& c) {
+  command = &c;
+  Store(parts[0], kText, kStopped);
+  Store(parts[1], kText, kGoOn + c.Head());
+  Store(parts[2], kText, c.Tail() + "\n");
+}
+
+std::string ResumeHint::Text(unsigned long line) const {
+  if (!command || line == 0) return "";
+  return kStopped + std::to_string(line) + kGoOn + command->For(line) + "\n";
+}
+
+void ResumeHint::WriteNow() const {
+  const unsigned long line = Line();
+  if (!command || line == 0) return;
+  WriteAll(parts[0], std::strlen(parts[0]));
+  WriteNumber(line);
+  WriteAll(parts[1], std::strlen(parts[1]));
+  WriteNumber(line);
+  WriteAll(parts[2], std::strlen(parts[2]));
+}
