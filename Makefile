@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build check check-sanitize demo bench clean
+.PHONY: all deps configure build check check-sanitize demo bench clean deb check-deb
 
 all: build
 
@@ -17,6 +17,16 @@ build: configure
 
 check: build
 	@ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300
+
+# The Debian package, cm6470_<version>_<architecture>.deb in $(BUILD).
+deb: build
+	@rm -f $(BUILD)/cm6470_*.deb
+	@cd $(BUILD) && cpack -G DEB >/dev/null
+	@ls $(BUILD)/cm6470_*.deb
+
+# The package unpacked and its programs run; lintian must find no error.
+check-deb: deb
+	@./scripts/check-deb $(BUILD)/cm6470_*.deb
 
 # Everything again with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails.
 check-sanitize: deps
