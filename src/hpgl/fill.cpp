@@ -10,6 +10,8 @@ namespace {
 
 constexpr double kDegree = 0.017453292519943295;
 constexpr double kUnitsPerMm = 40;
+constexpr double kDefaultPenMm = 0.3;
+constexpr double kFinestPenMm = 0.1;
 // Bounds one fill to a fixed amount of work, whatever the spacing asks for.
 constexpr double kMaxLines = 20000;
 
@@ -104,9 +106,11 @@ double default_spacing() { return 0.01 * hs.Diag_P1_P2; }
 }  // namespace
 
 double pen_width_units() {
+  // PW0, the thinnest line the device can draw, is the pen's own width here.
+  if (h2.pen_width == 0) return kDefaultPenMm * kUnitsPerMm;
   double w = h2.width_relative ? h2.pen_width / 100 * hs.Diag_P1_P2 : h2.pen_width * kUnitsPerMm;
-  // A pen narrower than one plotter unit still fills at one unit.
-  return std::max(w, 1.0);
+  // No pen is finer than a tenth of a millimetre; this also bounds the strokes of a fill.
+  return std::max(w, kFinestPenMm * kUnitsPerMm);
 }
 
 int fill_type(std::FILE* hd) {
@@ -142,7 +146,10 @@ int fill_type(std::FILE* hd) {
 
 void fill_rings(const std::vector<Ring>& rings, bool nonzero) {
   const LineType saved = hs.CurrentLineType;
-  hs.CurrentLineType = LT_solid;  // fill lines are always solid
+  // Hatches are drawn in the line type in force (programs shade with dashed
+  // hatches); solid fills and shading always solid.
+  if (h2.fill_type != kHatch && h2.fill_type != kCrossHatch && h2.fill_type != kPclHatch)
+    hs.CurrentLineType = LT_solid;
   const double pen = pen_width_units();
   const double spacing = h2.fill_spacing > 0 ? h2.fill_spacing : default_spacing();
   const double angle = h2.fill_angle * kDegree;

@@ -37,9 +37,6 @@ void draw_edges(const std::vector<Ring>& rings) {
     move_unless_there(r[0].p);
     for (std::size_t i = 1; i < r.size(); ++i)
       Pen_action_to_tmpfile(r[i].down ? DRAW_TO : MOVE_TO, &r[i].p, 0);
-    // Every subpolygon is closed.
-    if (r.back().p.x != r[0].p.x || r.back().p.y != r[0].p.y)
-      Pen_action_to_tmpfile(DRAW_TO, &r[0].p, 0);
   }
 }
 
@@ -66,6 +63,17 @@ void draw_or_fill(Ring r, bool fill_it) {
     fill(h2.rings, false);
   else
     draw_edges(h2.rings);
+}
+
+// PM1 and PM2 close the subpolygon; the closing edge is drawn by EP only when
+// the pen is down as it closes (a filled shape is closed in any case).
+void close_ring() {
+  if (!h2.polygon_mode) return;
+  h2.ring_closed = true;
+  if (h2.rings.empty() || !hs.pen_down) return;
+  Ring& r = h2.rings.back();
+  if (r.size() > 1 && (r.back().p.x != r[0].p.x || r.back().p.y != r[0].p.y))
+    r.push_back({r[0].p, true});
 }
 
 }  // namespace
@@ -114,9 +122,10 @@ int polygon_mode(std::FILE* hd) {
       h2.polygon_mode = true;
       break;
     case 1:
-      h2.ring_closed = true;
+      close_ring();
       break;
     case 2:
+      close_ring();
       h2.polygon_mode = false;
       break;
   }
