@@ -16,12 +16,13 @@ bool owed = false;
 
 HPGL_Pt turned(const HPGL_Pt& p) {
   switch (h2.rotation) {
+    // 0 - v rather than -v: a turned 0 stays +0 and is written as "0".
     case 90:
-      return {-p.y, p.x};
+      return {0 - p.y, p.x};
     case 180:
-      return {-p.x, -p.y};
+      return {0 - p.x, 0 - p.y};
     case 270:
-      return {p.y, -p.x};
+      return {p.y, 0 - p.x};
     default:
       return p;
   }
