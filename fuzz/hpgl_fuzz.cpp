@@ -64,15 +64,19 @@ Pass Run(std::FILE* in, std::size_t size) {
   return pass;
 }
 
+std::FILE* null_log = nullptr;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Messages are formatted as vecthin has them, then dropped.
-  init_hpgl_log(std::fopen("/dev/null", "w"));
+  null_log = std::fopen("/dev/null", "w");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Messages are formatted as vecthin has them, then dropped; each input is a
+  // run of its own, so that its messages are formatted, not just counted.
+  init_hpgl_log(null_log);
   // fmemopen cannot open an empty buffer.
   std::vector<char> text(data, data + size);
   std::FILE* in = size ? fmemopen(text.data(), size, "r") : std::fopen("/dev/null", "r");

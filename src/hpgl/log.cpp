@@ -47,7 +47,7 @@ void escape_into(std::string& out, const char* text) {
   }
 }
 
-void write(std::FILE* stream, const std::string& text) {
+void put(std::FILE* stream, const std::string& text) {
   std::fputs(text.c_str(), stream);
   if (!text.empty()) open_line(stream) = text.back() != '\n';
 }
@@ -63,7 +63,7 @@ void report(std::FILE* stream, const char* format, std::va_list ap) {
   std::vsnprintf(text, sizeof text, format, ap);
   std::string line;
   escape_into(line, text);
-  write(stream, line);
+  put(stream, line);
   if (!line.empty() && line.back() == '\n') line.pop_back();
   r.last = std::move(line);
 }

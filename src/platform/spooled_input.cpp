@@ -50,11 +50,10 @@ bool AwaitInput(int in, const std::atomic<bool>* stop) {
   }
 }
 
-// A borrowed regular file gets an open file of its own, at the same offset, so
-// that reading leaves the owner's offset alone, and reads the file as it is
-// now: a /proc/self/mem opened by the shell before exec belongs to the shell's
-// old image and reads as empty, while it is this process's memory that the
-// name means (and that fails to read). Without /proc the descriptor is copied.
+// A borrowed regular file is opened anew, at the same offset: reading then
+// leaves the owner's offset alone and reads the file as its name means it now
+// (a /proc/self/mem opened by the shell before exec reads as empty, this
+// process's own fails with EIO). Without /proc the descriptor is copied.
 int Reopen(int in) {
   const std::string name = "/proc/self/fd/" + std::to_string(in);
   int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -68,7 +67,8 @@ int Reopen(int in) {
 
 SpooledInput::SpooledInput(const char* name, const std::atomic<bool>* stop, off_t limit)
     : path(name) {
-  int in = open(name, O_RDONLY | O_CLOEXEC);
+  // A terminal named as the input must not become the controlling one.
+  int in = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (in < 0)
     Fail(Step::Open, errno);
   else
