@@ -1,6 +1,8 @@
 // Output through the "Вывод чертежа" dialog: the indicator, the ticks, saving to
 // a file as plotline -o does, breaking off, plotting to the emulator on a
 // pseudo-terminal, and what the user is told when a file or a port fails.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
@@ -152,6 +154,7 @@ class OutputTest : public QObject {
   void ReportsAPortThatCannotOpenWithoutADialog();
   void ReportsADeviceLostDuringThePlot();
   void PlotsManyTimesInARowAsPlotlineWrites();
+  void RefusesToSaveOntoTheOpenDrawing();
 };
 
 void OutputTest::IndicatorTurnsAtTheRightEdge() {
@@ -414,6 +417,34 @@ void OutputTest::PlotsManyTimesInARowAsPlotlineWrites() {
     QVERIFY(plotsim.Finished());
     QCOMPARE(ReadAll(record), expected);
   }
+}
+
+// As plotline refuses -o onto its input: by any name that leads to the file.
+void OutputTest::RefusesToSaveOntoTheOpenDrawing() {
+  QTemporaryDir dir;
+  const QString input = dir.filePath("drawing.plt");
+  WriteFile(input, Hpgl(50));
+  QVERIFY(QFile::link(input, dir.filePath("symlink.plt")));
+  QVERIFY(::link(QFile::encodeName(input).constData(),
+                 QFile::encodeName(dir.filePath("hardlink.plt")).constData()) == 0);
+  PlotWindow window;
+  window.SetDrawingFile(input);
+  for (const QString& name : {input, dir.filePath("symlink.plt"), dir.filePath("hardlink.plt"),
+                              dir.path() + "/./drawing.plt"}) {
+    MessageCapture messages;
+    DialogWatch watch([](OutputDialog* d) { d->reject(); }, 0);
+    QCOMPARE(window.Save(name), 0);
+    QCOMPARE(watch.seen, 0);
+    QCOMPARE(messages.texts,
+             QStringList{"Ошибка: выходной файл `" + name + "' совпадает с входным"});
+    QCOMPARE(messages.captions, QStringList{"Ошибка записи"});
+    QCOMPARE(ReadAll(input), Hpgl(50));
+  }
+  MessageCapture messages;
+  DialogWatch safety([](OutputDialog*) {}, 0);
+  QCOMPARE(window.Save(dir.filePath("drawing.647")), int(QDialog::Accepted));
+  QVERIFY(messages.texts.isEmpty());
+  QCOMPARE(ReadAll(dir.filePath("drawing.647")), PlotlineOutput(dir.path(), "drawing.plt"));
 }
 
 QTEST_MAIN(OutputTest)

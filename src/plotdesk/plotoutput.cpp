@@ -1,4 +1,6 @@
 // Output of the drawing to the plotter and to .647 files, through the output dialog.
+#include <sys/stat.h>
+
 #include <QFile>
 #include <memory>
 
@@ -43,8 +45,26 @@ void PlotWindow::Plot() {
   }
 }
 
+namespace {
+
+// Both names lead to one file (the same device and inode: another path, a link).
+bool SameFile(const QString& a, const QString& b) {
+  struct stat sa, sb;
+  return !a.isEmpty() && !b.isEmpty() && ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+         ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
 int PlotWindow::Save(const QString& name) {
   if (!drawing) return 0;
+  // Creating the output would empty the file the drawing is being read from.
+  if (SameFile(name, fileName)) {
+    ui::MessageBox(this, "Ошибка: выходной файл `" + name + "' совпадает с входным",
+                   "Ошибка записи");
+    return 0;
+  }
   OutStreamFile file(QFile::encodeName(name).constData());
   FileStream6470 os(file);
   if (!file) {
