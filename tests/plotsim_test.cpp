@@ -191,7 +191,7 @@ TEST(Plotsim, AnswersEachLineRecordsItAndRendersThePlot) {
   EXPECT_NE(
       svg.find("<polyline class=\"p1\" stroke=\"#000000\" points=\"200,400 600,400 600,800\"/>"),
       std::string::npos);
-  EXPECT_NE(svg.find("<polyline class=\"p2\" stroke=\"#d00000\" points=\"0,0 8400,5940\"/>"),
+  EXPECT_NE(svg.find("<polyline class=\"p2\" stroke=\"#ff0000\" points=\"0,0 8400,5940\"/>"),
             std::string::npos);
   EXPECT_NE(svg.find("<polyline class=\"p0\" stroke=\"#a0a0a0\" stroke-width=\"2\" "
                      "stroke-dasharray=\"20 20\" points=\"8400,5940 10,10\"/>"),

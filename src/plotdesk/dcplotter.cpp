@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "plotdesk/strokerecord.h"
+#include "plotting/pen_colours.h"
 
 namespace {
 
@@ -116,20 +117,8 @@ DCPlotter::DCPlotter(QPainter& d, const WinRect& a, const Paper& paper, const Co
 DCPlotter::~DCPlotter() { Flush(); }
 
 QColor DCPlotter::PenColor(unsigned pen) {
-  switch (pen) {
-    case 1:
-      return QColor(255, 0, 0);
-    case 2:
-      return QColor(0, 255, 0);
-    case 3:
-      return QColor(0, 0, 255);
-    case 4:
-      return QColor(200, 10, 255);
-    case 5:
-      return QColor(10, 150, 255);
-    default:
-      return QColor(0, 0, 0);
-  }
+  const PenRgb c = PenColour(pen);
+  return QColor(c.r, c.g, c.b);
 }
 
 QPoint DCPlotter::Pixel(const Coord& c) const {

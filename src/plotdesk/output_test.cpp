@@ -77,11 +77,13 @@ std::unique_ptr<ScriptDrawing> BigDrawing() {
   return std::make_unique<ScriptDrawing>(std::move(ops));
 }
 
-// Acts on the output dialog once it shows (and counts the dialogs seen); a dialog
-// still showing after the time-out is broken off, so that no test hangs.
-class DialogWatch {
+// Acts on the output dialog once it shows (and counts the dialogs shown, however
+// soon they end); a dialog still showing after the time-out is broken off, so
+// that no test hangs.
+class DialogWatch : public QObject {
  public:
   explicit DialogWatch(std::function<void(OutputDialog*)> act, int afterMs = 50) : act(act) {
+    qApp->installEventFilter(this);
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [this, afterMs] {
       auto* d = qobject_cast<OutputDialog*>(QApplication::activeModalWidget());
@@ -89,7 +91,6 @@ class DialogWatch {
       if (!clock.isValid()) clock.start();
       if (clock.elapsed() < afterMs) return;
       acted = d;
-      ++seen;
       this->act(d);
     });
     timer.start();
@@ -100,6 +101,12 @@ class DialogWatch {
     safety.start(30000);
   }
   int seen = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && qobject_cast<OutputDialog*>(watched)) ++seen;
+    return false;
+  }
 
  private:
   std::function<void(OutputDialog*)> act;

@@ -2,22 +2,36 @@
 
 #include <errno.h>
 
+#include <array>
+#include <cstdio>
+
+#include "plotting/pen_colours.h"
+
 namespace {
 
 // Long polylines are split so that viewers and diff tools get lines of sane length.
 constexpr int kMaxPoints = 256;
 
-// The pen carousel's usual order: black, red, green, yellow, blue, magenta.
-constexpr const char* kColours[kPens + 1] = {"#a0a0a0", "#000000", "#d00000", "#008000",
-                                             "#c8a000", "#0000d0", "#c000c0"};
+// No pen held ("SP0", or none yet).
+constexpr const char* kNoPenColour = "#a0a0a0";
 
 // Where no pen is held the plotter moved without drawing: a faint dashed trace.
 constexpr const char* kPenless = " stroke-width=\"2\" stroke-dasharray=\"20 20\"";
 
 }  // namespace
 
+// Pen n ("SPn") in plotdesk's colour for it, from the one pen table.
 const char* SvgRenderer::PenColour(int pen) {
-  return pen >= 0 && pen <= kPens ? kColours[pen] : kColours[0];
+  static const auto colours = [] {
+    std::array<std::array<char, 8>, kPens + 1> text{};
+    std::snprintf(text[0].data(), text[0].size(), "%s", kNoPenColour);
+    for (int n = 1; n <= kPens; ++n) {
+      const PenRgb c = ::PenColour(static_cast<unsigned>(n - 1));
+      std::snprintf(text[n].data(), text[n].size(), "#%02x%02x%02x", c.r, c.g, c.b);
+    }
+    return text;
+  }();
+  return colours[pen >= 0 && pen <= kPens ? pen : 0].data();
 }
 
 SvgRenderer::~SvgRenderer() { Finish(); }

@@ -48,8 +48,8 @@ TEST_F(SvgRendererTest, JoinsContinuingStrokesOfOnePen) {
   EXPECT_EQ(svg.Finish(), 0);
   EXPECT_EQ(Polylines(),
             "<polyline class=\"p1\" stroke=\"#000000\" points=\"200,400 600,400 600,800\"/>\n"
-            "<polyline class=\"p2\" stroke=\"#d00000\" points=\"600,800 0,0\"/>\n"
-            "<polyline class=\"p2\" stroke=\"#d00000\" points=\"10,10 20,20\"/>\n"
+            "<polyline class=\"p2\" stroke=\"#ff0000\" points=\"600,800 0,0\"/>\n"
+            "<polyline class=\"p2\" stroke=\"#ff0000\" points=\"10,10 20,20\"/>\n"
             "<polyline class=\"p0\" stroke=\"#a0a0a0\" stroke-width=\"2\" stroke-dasharray=\"20 "
             "20\" points=\"20,20 30,30\"/>\n");
   std::string all = ReadAll(path);
@@ -81,3 +81,14 @@ TEST(SvgRenderer, AnswersTheReasonWhenTheFileCannotBeMade) {
 }
 
 }  // namespace
+
+// Pen n as plotdesk shows the pen of index n - 1: black, red, green, blue, violet,
+// light blue.
+TEST(SvgRenderer, ColoursThePensAsPlotdeskDoes) {
+  const struct {
+    int pen;
+    const char* colour;
+  } cases[] = {{0, "#a0a0a0"}, {1, "#000000"}, {2, "#ff0000"}, {3, "#00ff00"},
+               {4, "#0000ff"}, {5, "#c80aff"}, {6, "#0a96ff"}, {7, "#a0a0a0"}};
+  for (const auto& c : cases) EXPECT_STREQ(SvgRenderer::PenColour(c.pen), c.colour) << c.pen;
+}
