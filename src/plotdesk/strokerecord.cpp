@@ -6,9 +6,9 @@
 
 // Takes the device operations of the plotter's clipping, so that a DCPlotter on the
 // same paper that plays them draws what the replayed drawing would have drawn.
-class RecordingPlotter : public Plotter {
+class StrokeRecordPlotter : public Plotter {
  public:
-  RecordingPlotter(StrokeRecord& r, const Paper& paper) : Plotter(paper, Coord(0, 0)), record(r) {}
+  StrokeRecordPlotter(StrokeRecord& r, const Paper& paper) : Plotter(paper, Coord(0, 0)), record(r) {}
 
   int SelectPen(unsigned pen) override { return Keep(StrokeRecord::Pen, Coord(pen, 0)); }
   operator int() override { return full ? 0 : 1; }
@@ -44,7 +44,7 @@ bool StrokeRecord::Add(Kind kind, const Coord& c) {
 
 bool StrokeRecord::Record(Drawing& drawing, const Paper& paper) {
   Clear();
-  RecordingPlotter plotter(*this, paper);
+  StrokeRecordPlotter plotter(*this, paper);
   drawing.Rewind();
   do {
     drawing >> plotter;

@@ -36,7 +36,7 @@ class StrokeRecord {
   void Play(const std::function<void(Kind, const Coord&)>& op) const;
 
  private:
-  friend class RecordingPlotter;
+  friend class StrokeRecordPlotter;
   bool Add(Kind kind, const Coord& c);
 
   size_t bound;

@@ -22,13 +22,7 @@ const Paper kSheet(0, 0, 420, 297, 0, 0, 0, 0);
 const Paper kA3(0, 0, 420, 297, 1, 1, 1, 1);
 const Coord kCentre(210, 148.5);
 
-// Files of this run, removed when the tests end.
-struct TempFiles {
-  std::vector<std::string> paths;
-  ~TempFiles() {
-    for (const std::string& p : paths) std::remove(p.c_str());
-  }
-} temp_files;
+TempFiles temp_files;
 
 std::string Temp(const std::string& name, const std::string& text) {
   std::string path = ::testing::TempDir() + "drawings_" + std::to_string(getpid()) + "_" + name;
@@ -48,16 +42,6 @@ std::string Slurp(const std::string& path) {
 struct Recorder : RecordingPlotter {
   explicit Recorder(const Paper& paper = kSheet) : RecordingPlotter(paper) {}
 };
-
-// Replays a whole drawing by the drivers' protocol; answers the number of elements.
-int Replay(Drawing& d, Plotter& p) {
-  int n = 0;
-  do {
-    d >> p;
-    ++n;
-  } while (++d);
-  return n;
-}
 
 struct Case {
   const char* input;

@@ -16,12 +16,7 @@ namespace {
 
 const Paper kA3(0, 0, 420, 297, 1, 1, 1, 1);
 
-struct TempFiles {
-  std::vector<std::string> paths;
-  ~TempFiles() {
-    for (const std::string& p : paths) std::remove(p.c_str());
-  }
-} temp_files;
+TempFiles temp_files;
 
 std::string Temp(const std::string& text) {
   std::string path = ::testing::TempDir() + "placement_" + std::to_string(getpid()) + "_" +
@@ -35,16 +30,6 @@ std::string Temp(const std::string& text) {
 struct Recorder : RecordingPlotter {
   explicit Recorder(const Paper& paper = kA3) : RecordingPlotter(paper) {}
 };
-
-template <class P>
-int Replay(Drawing& d, P& p) {
-  int n = 0;
-  do {
-    d >> p;
-    ++n;
-  } while (++d);
-  return n;
-}
 
 std::string Calls(DrawingHPGL& d, const Paper& paper = kA3) {
   Recorder r(paper);
