@@ -36,6 +36,8 @@ double capped_chord(double eps, double sweep) {
   return turn / eps > kMaxChords ? turn / kMaxChords : eps;
 }
 
+}  // namespace
+
 // Widens the chord angle to the smallest that gives chords of kMinChord plotter
 // units on radius r (instruction units). Chords shorter than the finest step a
 // device can address add work but nothing the paper can show: a 5 cm circle in
@@ -49,8 +51,6 @@ double visible_chord(double eps, double r) {
   double least = units <= kMinChord / 2 ? kHalfTurn : 2 * std::asin(kMinChord / (2 * units));
   return std::max(eps, least);
 }
-
-}  // namespace
 
 void User_to_Plotter_coord(const HPGL_Pt* p_usr, HPGL_Pt* p_plot) {
   HPGL_Pt p{(p_usr->x - hs.S1.x) * hs.Q.x + hs.P1.x, (p_usr->y - hs.S1.y) * hs.Q.y + hs.P1.y};

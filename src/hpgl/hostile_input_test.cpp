@@ -108,16 +108,27 @@ TEST(HostileInput, ChordsAreAtLeastOnePlotterUnit) {
       // Smaller than a unit across: two points and the way back.
       {"PA0,0;PD;CI0.3,1;", 6},
   };
-  for (const auto& c : cases) {
+  // slack: the extended reading divides a sweep into equal chords, each a
+  // little shorter than the chord angle.
+  auto check = [](const Case& c, double slack) {
     SCOPED_TRACE(c.text);
     auto v = run(c.text).all();
     EXPECT_LE(v.size(), c.most);
     EXPECT_GE(v.size(), 3u);
     if (v.size() > 8) {
-      EXPECT_GE(shortest_chord(v), 1 - 1e-9);
+      EXPECT_GE(shortest_chord(v), 1 - slack);
     }
     expect_finite(run(c.text));
-  }
+  };
+  for (const auto& c : cases) check(c, 1e-9);
+  // The extended reading's arcs through three points and wedges.
+  const Case extended[] = {
+      {"PA0,0;PD;AT2000,2000,4000,0,0.001;", 6290},
+      {"PA0,0;EW2000,0,360,0.001;", 12575},
+  };
+  set_hpgl_reading(HpglReading::Extended);
+  for (const auto& c : extended) check(c, 0.001);
+  set_hpgl_reading(HpglReading::Classic);
 }
 
 TEST(HostileInput, ShortPatternsOnLongStrokesAreDrawnSolid) {

@@ -91,6 +91,9 @@ void User_to_Plotter_coord(const HPGL_Pt* p_usr, HPGL_Pt* p_plot);
 void Plotter_to_User_coord(const HPGL_Pt* p_plot, HPGL_Pt* p_usr);
 int lines(int relative, std::FILE* hd);
 int arcs(int relative, std::FILE* hd);
+// The chord angle eps (radians), widened where needed so that chords on radius
+// r (instruction units) are at least kMinChord plotter units long.
+double visible_chord(double eps, double r);
 void arc_increment(const HPGL_Pt* pcenter, double r, double phi);
 int circles(std::FILE* hd);
 int rect(int relative, std::FILE* hd);

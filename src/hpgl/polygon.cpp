@@ -92,7 +92,7 @@ double chord_angle(double r, double given) {
   }
   // Within the chord bound of one arc: at most kMaxChords chords a full turn.
   double least = 2 * M_PI / kMaxChords;
-  return eps < least ? least : eps;
+  return visible_chord(eps < least ? least : eps, r);
 }
 
 bool polygon_pen_action(PlotCmd cmd, const HPGL_Pt& P) {
