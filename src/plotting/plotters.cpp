@@ -75,7 +75,7 @@ void Plotter::Close() {
 
 Plotter6470::Plotter6470(Stream6470& s, const Paper& paper, const Coord& shift)
     : Plotter(paper, shift), stream(&s) {
-  Trim(DRectangle(0, 0, 420, 297));
+  Trim(Reach());
   *stream << "PS;"
           << "SO;";
 }
@@ -84,27 +84,41 @@ Plotter6470::~Plotter6470() { Close(); }
 
 long Plotter6470::convert(double mm) { return static_cast<long>(mm * 20); }
 
-int Plotter6470::SelectPen(unsigned pen) {
+long Plotter6470::PenNumber(unsigned pen) {
   unsigned short number = static_cast<unsigned short>(pen + 1);
   if (number > 6) number = 6;
-  *stream << "SP" << static_cast<long>(number) << ';';
-  place.pen = number;
+  return number;
+}
+
+int Plotter6470::SelectPen(unsigned pen) {
+  SelectNumber(PenNumber(pen));
   return 0;
+}
+
+void Plotter6470::SelectNumber(long number) {
+  *stream << "SP" << number << ';';
+  place.pen = static_cast<unsigned>(number);
+}
+
+void Plotter6470::MoveSteps(long x, long y) {
+  *stream << "MA" << x << ' ' << y << ';';
+  place = {place.pen, x, y, true, false};
+}
+
+void Plotter6470::DrawSteps(long x, long y) {
+  *stream << "DA" << x << ' ' << y << ';';
+  place = {place.pen, x, y, true, true};
 }
 
 Plotter6470::operator int() { return *stream; }
 
 int Plotter6470::DoMoveTo(const Coord& c) {
-  const long x = convert(c.x), y = convert(c.y);
-  *stream << "MA" << x << ' ' << y << ';';
-  place = {place.pen, x, y, true, false};
+  MoveSteps(convert(c.x), convert(c.y));
   return 0;
 }
 
 int Plotter6470::DoLineTo(const Coord& c) {
-  const long x = convert(c.x), y = convert(c.y);
-  *stream << "DA" << x << ' ' << y << ';';
-  place = {place.pen, x, y, true, true};
+  DrawSteps(convert(c.x), convert(c.y));
   return 0;
 }
 

@@ -60,6 +60,15 @@ class Plotter6470 : public Plotter {
 
   // Millimetres to plotter steps, truncated toward zero.
   static long convert(double mm);
+  // What the plotter can reach, in millimetres; every output is trimmed to it.
+  static DRectangle Reach() { return DRectangle(0, 0, 420, 297); }
+  // The number "SP" selects for a pen counted from 0.
+  static long PenNumber(unsigned pen);
+
+  // The commands for strokes already in steps (see StrokeStore).
+  void SelectNumber(long number);
+  void MoveSteps(long x, long y);
+  void DrawSteps(long x, long y);
 
   int SelectPen(unsigned pen) override;
   operator int() override;

@@ -1,0 +1,45 @@
+#include "plotting/optimiseddrawing6470.h"
+
+#include "plotting/drawings.h"
+#include "plotting/plotters.h"
+#include "plotting/strokeoptimiser.h"
+#include "plotting/strokerecorder6470.h"
+
+namespace {
+
+class Sink6470 : public StrokeSink {
+ public:
+  explicit Sink6470(Plotter6470& p) : plotter(p) {}
+
+  void Pen(int32_t pen) override { plotter.SelectNumber(pen); }
+  void Move(StepPoint p) override { plotter.MoveSteps(p.x, p.y); }
+  void Draw(StepPoint p) override { plotter.DrawSteps(p.x, p.y); }
+
+ private:
+  Plotter6470& plotter;
+};
+
+}  // namespace
+
+OptimisedDrawing6470::OptimisedDrawing6470(Drawing& drawing, const Paper& paper,
+                                           const Coord& shift, std::size_t maxPoints)
+    : store(maxPoints) {
+  {
+    StrokeRecorder6470 recorder(store, paper, shift);
+    do {
+      drawing >> recorder;
+    } while (++drawing && !store.Overflowed());
+    recorder.Close();
+  }
+  if (Held()) playback.emplace(store, StrokeOptimiser::Order(store, StepPoint{}));
+}
+
+OptimisedDrawing6470& OptimisedDrawing6470::operator>>(Plotter6470& plotter) {
+  if (playback) {
+    Sink6470 sink(plotter);
+    *playback >> sink;
+  }
+  return *this;
+}
+
+int OptimisedDrawing6470::operator++() { return playback ? ++*playback : 0; }

@@ -1,0 +1,317 @@
+#include "plotting/strokeoptimiser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+
+namespace {
+
+double Dist(StepPoint a, StepPoint b) {
+  const double dx = static_cast<double>(a.x) - b.x, dy = static_cast<double>(a.y) - b.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+int64_t Dist2(StepPoint a, StepPoint b) {
+  const int64_t dx = int64_t{a.x} - b.x, dy = int64_t{a.y} - b.y;
+  return dx * dx + dy * dy;
+}
+
+// Below this a change is rounding noise, not a shorter tour.
+constexpr double kGain = 1e-7;
+
+struct Ends {
+  const StrokeStore& s;
+
+  StepPoint Entry(StrokeRef r) const {
+    return r & kReversed ? s.Last(r & ~kReversed) : s.Start(r & ~kReversed);
+  }
+  StepPoint Exit(StrokeRef r) const {
+    return r & kReversed ? s.Start(r & ~kReversed) : s.Last(r & ~kReversed);
+  }
+};
+
+double RangeTravel(const Ends& e, const StrokeRef* t, std::size_t m, StepPoint at) {
+  double sum = 0;
+  for (std::size_t i = 0; i < m; ++i) {
+    sum += Dist(at, e.Entry(t[i]));
+    at = e.Exit(t[i]);
+  }
+  return sum;
+}
+
+// The strokes in order of their pen's first stroke, the file's order within a pen;
+// bounds gets where each pen's strokes begin, and the end.
+std::vector<StrokeRef> GroupByPen(const StrokeStore& s, std::vector<std::size_t>& bounds) {
+  std::unordered_map<int32_t, uint32_t> group;
+  std::vector<std::size_t> next;
+  auto groupOf = [&](std::size_t i, int32_t& lastPen, uint32_t& lastGroup) {
+    const int32_t p = s.Pen(i);
+    if (i == 0 || p != lastPen) {
+      auto [it, added] = group.try_emplace(p, static_cast<uint32_t>(group.size()));
+      if (added) next.push_back(0);
+      lastPen = p;
+      lastGroup = it->second;
+    }
+    return lastGroup;
+  };
+  int32_t pen = 0;
+  uint32_t g = 0;
+  for (std::size_t i = 0; i < s.Strokes(); ++i) ++next[groupOf(i, pen, g)];
+  bounds.assign(1, 0);
+  for (std::size_t& n : next) {
+    const std::size_t count = n;
+    n = bounds.back();
+    bounds.push_back(n + count);
+  }
+  std::vector<StrokeRef> order(s.Strokes());
+  for (std::size_t i = 0; i < s.Strokes(); ++i)
+    order[next[groupOf(i, pen, g)]++] = static_cast<StrokeRef>(i);
+  return order;
+}
+
+// The ends of a pen's strokes in a uniform grid of about two ends a cell, for the
+// nearest end still free. Ends taken are dropped from a cell when it is next
+// searched; when few are left the grid is laid again, coarser, so that searches do
+// not wade through empty cells. The grid covers the start point as well, so every
+// point searched from lies on it.
+class EndGrid {
+ public:
+  EndGrid(const Ends& e, const StrokeRef* items, std::size_t m, StepPoint start)
+      : ends(e), items(items), taken(m, 0) {
+    lo = hi = start;
+    for (std::size_t k = 0; k < m; ++k) {
+      for (StepPoint p : {e.Entry(items[k]), e.Exit(items[k])}) {
+        lo.x = std::min(lo.x, p.x), lo.y = std::min(lo.y, p.y);
+        hi.x = std::max(hi.x, p.x), hi.y = std::max(hi.y, p.y);
+      }
+    }
+    entries.resize(2 * m);
+    for (std::size_t i = 0; i < entries.size(); ++i) entries[i] = static_cast<uint32_t>(i);
+    live = m;
+    Build();
+  }
+
+  // The nearest free end to q: 2k for stroke k's entry, 2k + 1 for its exit.
+  uint32_t Nearest(StepPoint q) {
+    const int64_t cx = CellX(q.x), cy = CellY(q.y);
+    int64_t best = -1;
+    uint32_t found = 0;
+    for (int64_t r = 0;; ++r) {
+      if (r > cx && r > cy && cx + r >= width && cy + r >= height) break;
+      for (int64_t y = cy - r; y <= cy + r; ++y) {
+        if (y < 0 || y >= height) continue;
+        const bool edge = y == cy - r || y == cy + r;
+        for (int64_t x = cx - r; x <= cx + r; x += edge ? 1 : 2 * r) {
+          if (x >= 0 && x < width) Scan(static_cast<std::size_t>(y * width + x), q, best, found);
+          if (r == 0) break;
+        }
+      }
+      // Every end in the next ring lies at least r cells away.
+      if (best >= 0 && best <= (r * cell) * (r * cell)) break;
+    }
+    return found;
+  }
+
+  void Take(std::size_t k) {
+    taken[k] = 1;
+    if (--live < built / 4 && built > 64) Rebuild();
+  }
+
+ private:
+  StepPoint Point(uint32_t entry) const {
+    const StrokeRef r = items[entry >> 1];
+    return entry & 1 ? ends.Exit(r) : ends.Entry(r);
+  }
+  int64_t CellX(int32_t x) const { return std::min<int64_t>((int64_t{x} - lo.x) / cell, width - 1); }
+  int64_t CellY(int32_t y) const { return std::min<int64_t>((int64_t{y} - lo.y) / cell, height - 1); }
+
+  void Scan(std::size_t c, StepPoint q, int64_t& best, uint32_t& found) {
+    uint32_t* e = entries.data() + first[c];
+    uint32_t n = count[c];
+    for (uint32_t i = 0; i < n;) {
+      if (taken[e[i] >> 1]) {
+        e[i] = e[--n];
+        continue;
+      }
+      const int64_t d = Dist2(q, Point(e[i]));
+      if (best < 0 || d < best) best = d, found = e[i];
+      ++i;
+    }
+    count[c] = n;
+  }
+
+  // Lays the free ends out again over a grid sized to their number.
+  void Rebuild() {
+    std::size_t n = 0;
+    for (uint32_t entry : entries)
+      if (!taken[entry >> 1]) entries[n++] = entry;
+    entries.resize(n);
+    entries.shrink_to_fit();
+    Build();
+  }
+
+  void Build() {
+    built = live;
+    const int64_t w = int64_t{hi.x} - lo.x + 1, h = int64_t{hi.y} - lo.y + 1;
+    const int64_t cells = std::max<int64_t>(1, static_cast<int64_t>(entries.size() / 2));
+    cell = std::max<int64_t>(1, static_cast<int64_t>(std::sqrt(static_cast<double>(w) * h / cells)));
+    while (((w + cell - 1) / cell) * ((h + cell - 1) / cell) > 2 * cells + 16) cell += cell / 2 + 1;
+    width = (w + cell - 1) / cell;
+    height = (h + cell - 1) / cell;
+    const std::size_t total = static_cast<std::size_t>(width * height);
+    first.assign(total + 1, 0);
+    count.assign(total, 0);
+    for (uint32_t entry : entries) ++first[Index(entry) + 1];
+    for (std::size_t c = 0; c < total; ++c) first[c + 1] += first[c];
+    std::vector<uint32_t> sorted(entries.size());
+    for (uint32_t entry : entries) {
+      const std::size_t c = Index(entry);
+      sorted[first[c] + count[c]++] = entry;
+    }
+    entries.swap(sorted);
+  }
+
+  std::size_t Index(uint32_t entry) const {
+    const StepPoint p = Point(entry);
+    return static_cast<std::size_t>(CellY(p.y) * width + CellX(p.x));
+  }
+
+  const Ends& ends;
+  const StrokeRef* items;
+  std::vector<uint8_t> taken;
+  std::vector<uint32_t> entries, first, count;
+  StepPoint lo, hi;
+  int64_t cell = 1, width = 1, height = 1;
+  std::size_t live = 0, built = 0;
+};
+
+// From `at`, always on to the nearest free stroke end, entering the stroke there.
+void Greedy(const Ends& e, StrokeRef* t, std::size_t m, StepPoint at) {
+  std::vector<StrokeRef> tour;
+  tour.reserve(m);
+  {
+    EndGrid grid(e, t, m, at);
+    for (std::size_t i = 0; i < m; ++i) {
+      const uint32_t end = grid.Nearest(at);
+      const std::size_t k = end >> 1;
+      const StrokeRef r = end & 1 ? t[k] ^ kReversed : t[k];
+      grid.Take(k);
+      tour.push_back(r);
+      at = e.Exit(r);
+    }
+  }
+  std::copy(tour.begin(), tour.end(), t);
+}
+
+// Reverses t[i..j], each stroke in it turned round.
+void Reverse(StrokeRef* t, std::size_t i, std::size_t j) {
+  for (; i < j; ++i, --j) {
+    std::swap(t[i], t[j]);
+    t[i] ^= kReversed;
+    t[j] ^= kReversed;
+  }
+  if (i == j) t[i] ^= kReversed;
+}
+
+// Reverses a run of the tour (each stroke in it turned round) where that shortens it.
+bool TwoOpt(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start) {
+  bool better = false;
+  for (std::size_t i = 0; i < m; ++i) {
+    const StepPoint a = i ? e.Exit(t[i - 1]) : start;
+    const std::size_t last = std::min(m - 1, i + StrokeOptimiser::kWindow);
+    for (std::size_t j = i; j <= last; ++j) {
+      const StepPoint in = e.Entry(t[i]), out = e.Exit(t[j]);
+      double delta = Dist(a, out) - Dist(a, in);
+      if (j + 1 < m) {
+        const StepPoint next = e.Entry(t[j + 1]);
+        delta += Dist(in, next) - Dist(out, next);
+      }
+      if (delta < -kGain) {
+        Reverse(t, i, j);
+        better = true;
+      }
+    }
+  }
+  return better;
+}
+
+// Moves single strokes, either way round, to a better place nearby.
+bool OrOpt(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start) {
+  bool better = false;
+  auto exitAt = [&](std::size_t p) { return p ? e.Exit(t[p - 1]) : start; };  // before t[p]
+  for (std::size_t i = 0; i < m; ++i) {
+    const StepPoint before = exitAt(i);
+    const StrokeRef r = t[i];
+    double gain = Dist(before, e.Entry(r));
+    if (i + 1 < m) {
+      const StepPoint after = e.Entry(t[i + 1]);
+      gain += Dist(e.Exit(r), after) - Dist(before, after);
+    }
+    double bestDelta = -kGain;
+    std::size_t bestGap = SIZE_MAX;
+    StrokeRef bestRef = r;
+    // Gap g lies between t[g - 1] (or the start) and t[g] (or the end).
+    const std::size_t lo = i > StrokeOptimiser::kWindow ? i - StrokeOptimiser::kWindow : 0;
+    const std::size_t hi = std::min(m, i + StrokeOptimiser::kWindow + 1);
+    for (std::size_t g = lo; g <= hi; ++g) {
+      if (g == i || g == i + 1) continue;
+      const StepPoint p = exitAt(g);
+      const bool end = g == m;
+      const StepPoint n = end ? StepPoint{} : e.Entry(t[g]);
+      const double old = end ? 0 : Dist(p, n);
+      for (StrokeRef v : {r, r ^ kReversed}) {
+        double delta = Dist(p, e.Entry(v)) - old - gain;
+        if (!end) delta += Dist(e.Exit(v), n);
+        if (delta < bestDelta) bestDelta = delta, bestGap = g, bestRef = v;
+      }
+    }
+    if (bestGap == SIZE_MAX) continue;
+    if (bestGap < i) {
+      std::move_backward(t + bestGap, t + i, t + i + 1);
+      t[bestGap] = bestRef;
+    } else {
+      std::move(t + i + 1, t + bestGap, t + i);
+      t[bestGap - 1] = bestRef;
+    }
+    better = true;
+  }
+  return better;
+}
+
+void OrderPen(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start) {
+  const double file = RangeTravel(e, t, m, start);
+  std::vector<StrokeRef> kept(t, t + m);
+  Greedy(e, t, m, start);
+  for (int round = 0; round < 3; ++round) {
+    const bool a = TwoOpt(e, t, m, start);
+    const bool b = OrOpt(e, t, m, start);
+    if (!a && !b) break;
+  }
+  if (RangeTravel(e, t, m, start) > file) std::copy(kept.begin(), kept.end(), t);
+}
+
+}  // namespace
+
+std::vector<StrokeRef> StrokeOptimiser::Order(const StrokeStore& store, StepPoint start) {
+  std::vector<std::size_t> bounds;
+  std::vector<StrokeRef> order = GroupByPen(store, bounds);
+  const Ends e{store};
+  for (std::size_t g = 0; g + 1 < bounds.size(); ++g) {
+    const std::size_t b = bounds[g], m = bounds[g + 1] - b;
+    OrderPen(e, order.data() + b, m, start);
+    if (m) start = e.Exit(order[b + m - 1]);
+  }
+  return order;
+}
+
+std::vector<StrokeRef> StrokeOptimiser::FileOrder(const StrokeStore& store) {
+  std::vector<StrokeRef> order(store.Strokes());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<StrokeRef>(i);
+  return order;
+}
+
+double StrokeOptimiser::Travel(const StrokeStore& store, const std::vector<StrokeRef>& order,
+                               StepPoint start) {
+  return RangeTravel(Ends{store}, order.data(), order.size(), start);
+}

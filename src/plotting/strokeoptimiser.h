@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "plotting/strokestore.h"
+
+// One entry of a drawing order: a stroke of the store, drawn from its last point
+// back to its first when kReversed is set.
+using StrokeRef = uint32_t;
+constexpr StrokeRef kReversed = StrokeRef{1} << 31;
+
+// Orders a store's strokes for less pen-up travel. The strokes of each pen come
+// together, the pens in the order of their first stroke; within a pen a greedy
+// nearest-neighbour tour over a grid of stroke ends, then bounded 2-opt and Or-opt
+// passes over windows of the tour, each stroke free to be drawn either way. A pen
+// whose tour would travel further than its strokes in the file's order keeps that
+// order. Work arrays take about 22 bytes a stroke.
+class StrokeOptimiser {
+ public:
+  // Reversals and moves look this far along the tour.
+  static constexpr std::size_t kWindow = 24;
+
+  // start: where the pen stands before the first stroke.
+  static std::vector<StrokeRef> Order(const StrokeStore& store, StepPoint start);
+  // The file's order, every stroke forwards.
+  static std::vector<StrokeRef> FileOrder(const StrokeStore& store);
+
+  // The pen-up travel of an order, in units, from start; strokes whose ends meet
+  // cost nothing.
+  static double Travel(const StrokeStore& store, const std::vector<StrokeRef>& order,
+                       StepPoint start);
+};

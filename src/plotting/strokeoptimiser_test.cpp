@@ -1,0 +1,140 @@
+#include "plotting/strokeoptimiser.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "plotting/strokeplayback.h"
+
+namespace {
+
+using Segment = std::pair<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>>;
+
+// What a playback draws: each pen's segments as unordered pairs of points, and
+// the calls it made.
+struct Drawn : StrokeSink {
+  std::map<int32_t, std::multiset<Segment>> segments;
+  std::vector<int32_t> pens;
+  std::size_t moves = 0, zero = 0;
+  int32_t pen = StrokeStore::kNoPen;
+  StepPoint at;
+  bool afterMove = false;
+
+  void Pen(int32_t p) override { pens.push_back(pen = p); }
+  void Move(StepPoint p) override {
+    ++moves;
+    at = p;
+    afterMove = true;
+  }
+  void Draw(StepPoint p) override {
+    if (p == at && !afterMove) ++zero;
+    if (!(p == at)) {
+      auto a = std::make_pair(at.x, at.y), b = std::make_pair(p.x, p.y);
+      segments[pen].insert(std::minmax(a, b));
+    }
+    at = p;
+    afterMove = false;
+  }
+};
+
+Drawn Play(const StrokeStore& s, std::vector<StrokeRef> order) {
+  Drawn d;
+  StrokePlayback(s, std::move(order)).ReplayAll(d);
+  return d;
+}
+
+// Random strokes over a field, some pens, some dots, some strokes that meet.
+void Scatter(StrokeStore& s, unsigned seed, int strokes, int32_t size) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int32_t> coord(0, size), pen(1, 4), len(1, 4);
+  StepPoint last;
+  for (int i = 0; i < strokes; ++i) {
+    if (rng() % 5 == 0) s.SelectPen(pen(rng));
+    StepPoint p{coord(rng), coord(rng)};
+    if (rng() % 7 == 0) p = last;  // starts where one ended
+    s.MoveTo(p);
+    if (rng() % 9 == 0) {
+      s.DrawTo(p);  // a dot
+      continue;
+    }
+    for (int k = len(rng); k > 0; --k) {
+      p = {std::clamp(p.x + coord(rng) / 20 - size / 40, 0, size), p.y + 1};
+      s.DrawTo(p);
+    }
+    last = p;
+  }
+  s.Finish();
+}
+
+TEST(StrokeOptimiser, DrawsTheSameSegmentsWithLessTravel) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    StrokeStore s;
+    Scatter(s, seed, static_cast<int>(seed * 97), seed % 3 ? 8000 : 40);
+    const std::vector<StrokeRef> order = StrokeOptimiser::Order(s, {});
+    const Drawn before = Play(s, StrokeOptimiser::FileOrder(s));
+    const Drawn after = Play(s, order);
+    EXPECT_EQ(after.segments, before.segments);
+    EXPECT_EQ(after.zero, 0u);
+    // Each pen once, in the order of first use.
+    std::vector<int32_t> firstUse;
+    for (int32_t p : before.pens)
+      if (std::find(firstUse.begin(), firstUse.end(), p) == firstUse.end()) firstUse.push_back(p);
+    EXPECT_EQ(after.pens, firstUse);
+    EXPECT_LE(StrokeOptimiser::Travel(s, order, {}),
+              StrokeOptimiser::Travel(s, StrokeOptimiser::FileOrder(s), {}));
+  }
+}
+
+// Hatching written all one way, in a shuffled order: the tour goes back and forth.
+TEST(StrokeOptimiser, TurnsStrokesRound) {
+  StrokeStore s;
+  std::vector<int32_t> rows(200);
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<int32_t>(i) * 10;
+  std::shuffle(rows.begin(), rows.end(), std::mt19937(7));
+  for (int32_t y : rows) {
+    s.MoveTo({0, y});
+    s.DrawTo({1000, y});
+  }
+  s.Finish();
+  const double travel = StrokeOptimiser::Travel(s, StrokeOptimiser::Order(s, {}), {});
+  EXPECT_LE(travel, 199 * 10 * 1.05);
+  EXPECT_GT(StrokeOptimiser::Travel(s, StrokeOptimiser::FileOrder(s), {}), 100 * travel);
+}
+
+TEST(StrokeOptimiser, JoinsStrokesThatMeet) {
+  StrokeStore s;
+  // A square drawn side by side in a scrambled order and direction.
+  const StepPoint c[] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+  for (int side : {2, 0, 3, 1}) {
+    s.MoveTo(c[(side + 1) % 4]);
+    s.DrawTo(c[side]);
+  }
+  s.Finish();
+  const Drawn d = Play(s, StrokeOptimiser::Order(s, {}));
+  EXPECT_EQ(d.moves, 1u);
+  EXPECT_EQ(d.segments.at(StrokeStore::kNoPen).size(), 4u);
+}
+
+TEST(StrokeOptimiser, KeepsTheFileOrderWhenItIsBest) {
+  StrokeStore s;
+  for (int32_t x = 0; x < 50; ++x) {
+    s.MoveTo({x * 3, 0});
+    s.DrawTo({x * 3 + 1, 0});
+  }
+  s.Finish();
+  EXPECT_EQ(StrokeOptimiser::Order(s, {}), StrokeOptimiser::FileOrder(s));
+}
+
+TEST(StrokeOptimiser, TakesAnEmptyStore) {
+  StrokeStore s;
+  s.Finish();
+  EXPECT_TRUE(StrokeOptimiser::Order(s, {}).empty());
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "plotting/strokeoptimiser.h"
+#include "plotting/strokestore.h"
+
+// Where replayed strokes go, in the store's units.
+class StrokeSink {
+ public:
+  virtual ~StrokeSink() = default;
+  virtual void Pen(int32_t pen) = 0;
+  // Pen up to p.
+  virtual void Move(StepPoint p) = 0;
+  // Pen down to p.
+  virtual void Draw(StepPoint p) = 0;
+};
+
+// Replays a store's strokes in a given order, one stroke per element, like a
+// drawing: after construction it holds the first element; >> replays it, ++ moves
+// on and answers 0 past the last. A pen is selected when it changes; a stroke that
+// starts where the last one of the same pen ended goes on from there without
+// lifting the pen (a dot there adds nothing).
+class StrokePlayback {
+ public:
+  StrokePlayback(const StrokeStore& store, std::vector<StrokeRef> order);
+
+  StrokePlayback& operator>>(StrokeSink& sink);
+  int operator++();
+  // The whole order into sink.
+  void ReplayAll(StrokeSink& sink);
+
+ private:
+  const StrokeStore& store;
+  std::vector<StrokeRef> order;
+  std::size_t next = 0;
+  int32_t pen = StrokeStore::kNoPen;
+  StepPoint at;
+  bool down = false;  // the pen stands at `at`, down, after a stroke of `pen`
+};

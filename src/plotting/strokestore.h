@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A point in a device's whole units: plotter steps, or HPGL plotter units.
+struct StepPoint {
+  int32_t x = 0, y = 0;
+
+  bool operator==(const StepPoint&) const = default;
+};
+
+// The strokes a device would draw, in its whole units, held tight (8 bytes a point
+// and 8 a stroke) so that a large drawing can be reordered. The store keeps only
+// what draws: a draw to the point the pen is already at is dropped, a stroke whose
+// draws all stay on its start point (a deliberate dot) keeps one draw to it, and a
+// move or a pen selection that no draw follows leaves nothing.
+class StrokeStore {
+ public:
+  // Past this many points a drawing is not held: about 800 MB with the
+  // optimiser's work arrays, enough for a 100 MB HPGL export (about 10 million points).
+  static constexpr std::size_t kMaxPoints = std::size_t{1} << 25;
+  // The pen of strokes drawn before the first selection.
+  static constexpr int32_t kNoPen = INT32_MIN;
+
+  explicit StrokeStore(std::size_t maxPoints = kMaxPoints) : limit(maxPoints) {}
+
+  // The pen starts at (0, 0), up, with no pen selected.
+  void SelectPen(int32_t pen);
+  void MoveTo(StepPoint p);
+  void DrawTo(StepPoint p);
+  // Ends the last stroke.
+  void Finish();
+
+  // True once the drawing had more than the limit's points: the store then holds
+  // nothing and takes nothing more.
+  bool Overflowed() const { return overflowed; }
+
+  std::size_t Strokes() const { return pens.size(); }
+  std::size_t Points() const { return points.size(); }
+  int32_t Pen(std::size_t s) const { return pens[s]; }
+  // The points of stroke s, its start first; at least two (a dot has two equal ones).
+  const StepPoint* First(std::size_t s) const { return points.data() + starts[s]; }
+  std::size_t Count(std::size_t s) const { return End(s) - starts[s]; }
+  StepPoint Start(std::size_t s) const { return points[starts[s]]; }
+  StepPoint Last(std::size_t s) const { return points[End(s) - 1]; }
+  bool IsDot(std::size_t s) const { return Count(s) == 2 && Start(s) == Last(s); }
+  // Bytes the store holds (its capacity).
+  std::size_t Bytes() const;
+
+ private:
+  std::size_t End(std::size_t s) const {
+    return s + 1 < starts.size() ? starts[s + 1] : points.size();
+  }
+  void Push(StepPoint p);
+  void EndStroke();
+  void Overflow();
+
+  std::vector<StepPoint> points;
+  std::vector<uint32_t> starts;  // each stroke's first point
+  std::vector<int32_t> pens;
+  std::size_t limit;
+  int32_t pen = kNoPen;
+  StepPoint at;        // where the pen is
+  bool open = false;   // the last stroke takes further draws
+  bool overflowed = false;
+};

@@ -1,0 +1,67 @@
+#include "plotting/strokestore.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Calls as text: "p3" selects pen 3, "m1,2" moves, "d1,2" draws; the strokes held
+// come back as "pen:x,y x,y|...".
+std::string Held(const std::string& calls, std::size_t limit = StrokeStore::kMaxPoints) {
+  StrokeStore s(limit);
+  for (std::size_t i = 0; i < calls.size();) {
+    const char op = calls[i++];
+    std::size_t used;
+    const int a = std::stoi(calls.substr(i), &used);
+    i += used;
+    if (op == 'p') {
+      s.SelectPen(a);
+      continue;
+    }
+    const int b = std::stoi(calls.substr(i + 1), &used);
+    i += used + 1;
+    if (op == 'm') s.MoveTo({a, b});
+    if (op == 'd') s.DrawTo({a, b});
+  }
+  s.Finish();
+  if (s.Overflowed()) return "overflow";
+  std::string out;
+  for (std::size_t k = 0; k < s.Strokes(); ++k) {
+    out += (s.Pen(k) == StrokeStore::kNoPen ? "-" : std::to_string(s.Pen(k))) + ":";
+    for (std::size_t j = 0; j < s.Count(k); ++j) {
+      const StepPoint p = s.First(k)[j];
+      if (j) out += ' ';
+      out += std::to_string(p.x) + ',' + std::to_string(p.y);
+    }
+    out += "|";
+  }
+  return out;
+}
+
+TEST(StrokeStore, KeepsOnlyWhatDraws) {
+  struct Case {
+    const char* calls;
+    const char* held;
+  } cases[] = {
+      {"d5,0", "-:0,0 5,0|"},                       // the pen starts at the origin
+      {"m1,1d2,2d2,2d3,3", "-:1,1 2,2 3,3|"},       // a draw to where the pen is
+      {"m1,1d1,1d1,1", "-:1,1 1,1|"},               // a dot keeps one draw
+      {"m1,1d1,1m1,1d1,1", "-:1,1 1,1|-:1,1 1,1|"}, // two deliberate dots
+      {"m1,1m2,2p3p4m5,5", ""},                     // moves and pens that draw nothing
+      {"p2m0,0d1,0p2d2,0", "2:0,0 1,0|2:1,0 2,0|"}, // a selection ends the stroke
+      {"p1m0,0d1,0d0,0d1,0", "1:0,0 1,0 0,0 1,0|"}, // back and forth is kept
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.calls);
+    EXPECT_EQ(Held(c.calls), c.held);
+  }
+}
+
+TEST(StrokeStore, GivesUpPastItsLimit) {
+  EXPECT_EQ(Held("m0,0d1,0d2,0", 3), "-:0,0 1,0 2,0|");
+  EXPECT_EQ(Held("m0,0d1,0d2,0d3,0", 3), "overflow");
+  EXPECT_EQ(Held("m0,0d1,0m5,5d5,5", 3), "overflow");  // the dot's second point
+}
+
+}  // namespace
