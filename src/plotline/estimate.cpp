@@ -1,9 +1,11 @@
 #include "plotline/estimate.h"
 
+#include <memory>
 #include <string>
 
 #include "platform/console_text.h"
 #include "plotline/input_file.h"
+#include "plotline/optimise.h"
 #include "plotting/drawings.h"
 #include "plotting/measuringstream6470.h"
 #include "plotting/outputrun.h"
@@ -13,6 +15,13 @@ namespace {
 
 // Nothing waits in a measuring run: each step may replay a large part of it.
 constexpr unsigned kBudget = 1u << 16;
+
+// The whole drawing into the stream; answers the elements replayed.
+unsigned long Run(Drawing& drawing, Stream6470& os, const Paper& paper) {
+  OutputRun run(drawing, os, {paper, Coord(0, 0), OutputRun::Destination::File});
+  while (!run.Ended()) run.Step(kBudget);
+  return run.Elements();
+}
 
 }  // namespace
 
@@ -33,9 +42,18 @@ MeasureResult Measure(const DriverState& state, Measured* out) {
     DrawingHPGL drawing(
         input, Coord(paper.Origin.x + paper.Size.x / 2, paper.Origin.y + paper.Size.y / 2));
     Place(drawing, options.placement, paper);
-    OutputRun run(drawing, os, {paper, Coord(0, 0), OutputRun::Destination::File});
-    while (!run.Ended()) run.Step(kBudget);
-    elements = run.Elements();
+    std::unique_ptr<OptimisedDrawing6470> optimised;
+    if (options.optimise) optimised = Optimise(drawing, paper);
+    if (optimised) {
+      MeasuringStream6470 plain(options.motion, sio.BaudRate);
+      const unsigned long n = Run(drawing, plain, paper);
+      out->unoptimised = MakePlotReport(plain, static_cast<long>(n), sio.BaudRate);
+      out->optimised = true;
+    }
+    Drawing& source = optimised ? *optimised : static_cast<Drawing&>(drawing);
+    elements = Run(source, os, paper);
+    // Strokes are no HPGL instructions: the count stays the file's.
+    if (optimised) elements = static_cast<unsigned long>(out->unoptimised.elements);
     readError = drawing.ReadError();
   }
   if (readError) {

@@ -14,6 +14,9 @@ enum class MeasureResult {
 struct Measured {
   PlotReport report;          // of the stream as it would go out (from the resume line)
   unsigned long lines = 0;    // of the whole stream
+  // With -O: the stream reordered (report), and the one in the file's order.
+  bool optimised = false;
+  PlotReport unoptimised;
 };
 
 // Makes state's run without a port or a file.

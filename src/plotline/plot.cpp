@@ -14,6 +14,7 @@
 #include "platform/console_text.h"
 #include "platform/terminal.h"
 #include "plotline/input_file.h"
+#include "plotline/optimise.h"
 #include "plotline/plotline.h"
 #include "plotline/resumehint.h"
 #include "plotline/serial.h"
@@ -212,7 +213,10 @@ PlotResult Plot(const DriverState& state, const PlotReport* totals) {
       progress = std::make_unique<ProgressLine>(console, *totals);
     }
     Follow follow(resume, os, progress.get());
-    OutputRun run(drawing, resume, {paper, Coord(0, 0), OutputRun::Destination::Plotter});
+    std::unique_ptr<OptimisedDrawing6470> optimised;
+    if (options.optimise) optimised = Optimise(drawing, paper);
+    Drawing& source = optimised ? *optimised : static_cast<Drawing&>(drawing);
+    OutputRun run(source, resume, {paper, Coord(0, 0), OutputRun::Destination::Plotter});
     if (!options.quiet) console.Write("Черчение - ");
     if (progress) progress->Start();
     Replay(run, keys.get(), console, options.quiet, follow);

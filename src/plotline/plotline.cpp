@@ -12,6 +12,7 @@
 #include "plotline/estimate.h"
 #include "plotline/input_file.h"
 #include "plotline/irqcom.h"
+#include "plotline/optimise.h"
 #include "plotline/plot.h"
 #include "plotline/resumecommand.h"
 #include "plotline/resumehint.h"
@@ -55,9 +56,10 @@ const char kHelp[] =
     "   -v         - максимум диагностики\n";
 
 // "a:" (placement), "x" (the extended HPGL reading), "n" (estimate), "r:"
-// (resume) and "M:" (motion model) are additions to the classic options, left
-// out of the usage and help texts.
-const char kOptions[] = "Hh?Fqvxnp:s:m:o:a:r:M:";
+// (resume), "M:" (motion model) and "O" (strokes reordered for less pen-up
+// travel) are additions to the classic options, left out of the usage and help
+// texts.
+const char kOptions[] = "Hh?FqvxnOp:s:m:o:a:r:M:";
 
 // The parser stays on some of the words it rejects (one whose last letter is
 // unknown, a lone "-", "--x"); step past them so that each is reported once.
@@ -130,6 +132,9 @@ Files ReadCommandLine(int ac, char** av, DriverState& state, ResumeCommand& comm
         break;
       case 'x':
         set_hpgl_reading(HpglReading::Extended);
+        break;
+      case 'O':
+        state.options.optimise = true;
         break;
       case 'p':
         PutText("Paper size not supported\n", stderr);
@@ -263,6 +268,8 @@ int plotline_main(int ac, char** av) {
     std::fflush(stdout);
     if (Measure(state, &measured) != MeasureResult::Measured) return 1;
     if (files.estimate || verbose) PutText(FormatPlotReport(measured.report).c_str(), stdout);
+    if (verbose && measured.optimised)
+      PutText(FormatOptimisation(measured.unoptimised, measured.report).c_str(), stdout);
     if (files.estimate) return 0;
     std::fflush(stdout);
   }

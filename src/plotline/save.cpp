@@ -6,11 +6,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/console_text.h"
 #include "platform/terminal.h"
 #include "plotline/input_file.h"
+#include "plotline/optimise.h"
 #include "plotline/plotline.h"
 #include "plotting/drawings.h"
 #include "plotting/outputrun.h"
@@ -78,7 +80,10 @@ SaveResult Save(const DriverState& state, const char* name) {
         input, Coord(paper.Origin.x + paper.Size.x / 2, paper.Origin.y + paper.Size.y / 2));
     Place(drawing, state.options.placement, paper);
     ResumeStream6470 resume(os, state.options.from);
-    OutputRun run(drawing, resume, {paper, Coord(0, 0), OutputRun::Destination::File});
+    std::unique_ptr<OptimisedDrawing6470> optimised;
+    if (state.options.optimise) optimised = Optimise(drawing, paper);
+    Drawing& source = optimised ? *optimised : static_cast<Drawing&>(drawing);
+    OutputRun run(source, resume, {paper, Coord(0, 0), OutputRun::Destination::File});
     if (Replay(run, keys)) {
       run.BreakOff();
       keys.ReadKey();

@@ -38,6 +38,8 @@ class Drawing {
   int ReadError() const { return readError; }
 
  protected:
+  // A drawing that reads no file of its own (one held in memory).
+  Drawing() : file(nullptr) {}
   // At the end of the file: notes a read error that ended it there.
   void NoteEnd();
 

@@ -19,6 +19,20 @@ class Sink6470 : public StrokeSink {
   Plotter6470& plotter;
 };
 
+// For a plotter of another kind (a screen): steps back to millimetres, the pen
+// numbers back to the ones that select them.
+class SinkMm : public StrokeSink {
+ public:
+  explicit SinkMm(Plotter& p) : plotter(p) {}
+
+  void Pen(int32_t pen) override { plotter.SelectPen(static_cast<unsigned>(pen - 1)); }
+  void Move(StepPoint p) override { plotter.MoveTo(Coord(p.x / 20.0, p.y / 20.0)); }
+  void Draw(StepPoint p) override { plotter.LineTo(Coord(p.x / 20.0, p.y / 20.0)); }
+
+ private:
+  Plotter& plotter;
+};
+
 }  // namespace
 
 OptimisedDrawing6470::OptimisedDrawing6470(Drawing& drawing, const Paper& paper,
@@ -34,12 +48,22 @@ OptimisedDrawing6470::OptimisedDrawing6470(Drawing& drawing, const Paper& paper,
   if (Held()) playback.emplace(store, StrokeOptimiser::Order(store, StepPoint{}));
 }
 
-OptimisedDrawing6470& OptimisedDrawing6470::operator>>(Plotter6470& plotter) {
-  if (playback) {
-    Sink6470 sink(plotter);
+OptimisedDrawing6470& OptimisedDrawing6470::operator>>(Plotter& plotter) {
+  if (!playback) return *this;
+  if (auto* writer = dynamic_cast<Plotter6470*>(&plotter)) {
+    Sink6470 sink(*writer);
+    *playback >> sink;
+  } else {
+    SinkMm sink(plotter);
     *playback >> sink;
   }
   return *this;
 }
 
 int OptimisedDrawing6470::operator++() { return playback ? ++*playback : 0; }
+
+int OptimisedDrawing6470::Rewind() {
+  if (!playback) return 0;
+  playback->Rewind();
+  return store.Strokes() != 0;
+}

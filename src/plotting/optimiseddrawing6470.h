@@ -3,21 +3,19 @@
 #include <cstddef>
 #include <optional>
 
+#include "plotting/drawings.h"
 #include "plotting/geometry.h"
 #include "plotting/strokeplayback.h"
 #include "plotting/strokestore.h"
 
-class Drawing;
-class Plotter6470;
-
-// A drawing read whole, clipped and converted to steps as a Plotter6470 on the
-// same paper would, and put in an order that draws the same segments with less
-// pen-up travel (StrokeOptimiser). It is replayed into a Plotter6470 element by
-// element, one stroke each, with the drawing's protocol: >> and ++ until ++
-// answers 0.
-class OptimisedDrawing6470 {
+// Another drawing read whole, clipped and converted to steps as a Plotter6470 on
+// the same paper would, and put in an order that draws the same segments with
+// less pen-up travel (StrokeOptimiser); one stroke is one element. Replayed into a
+// Plotter6470 it writes the steps as they are; into any other plotter, the same
+// points in millimetres.
+class OptimisedDrawing6470 : public Drawing {
  public:
-  // Reads the drawing from its first element to its end.
+  // Reads the drawing from its first element to its end, which leaves it there.
   OptimisedDrawing6470(Drawing& drawing, const Paper& paper, const Coord& shift,
                        std::size_t maxPoints = StrokeStore::kMaxPoints);
 
@@ -25,8 +23,9 @@ class OptimisedDrawing6470 {
   bool Held() const { return !store.Overflowed(); }
   const StrokeStore& Store() const { return store; }
 
-  OptimisedDrawing6470& operator>>(Plotter6470& plotter);
-  int operator++();
+  int Rewind() override;
+  OptimisedDrawing6470& operator>>(Plotter& plotter) override;
+  int operator++() override;
 
  private:
   StrokeStore store;

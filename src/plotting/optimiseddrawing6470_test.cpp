@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "plotting/drawings.h"
-#include "plotting/figurestream6470.h"
 #include "plotting/plotters.h"
+#include "plotting/segment_stream_testing.h"
 
 namespace {
 
@@ -69,36 +69,30 @@ std::vector<MadeDrawing::Step> Made(unsigned seed, int n) {
   return s;
 }
 
-using Segment = std::pair<std::pair<long, long>, std::pair<long, long>>;
+// What a drawing draws through a Plotter6470, straight or optimised.
 struct Output {
-  std::map<long, std::multiset<Segment>> segments;  // zero-length draws aside
-  PlotFigures figures;
+  std::map<long, std::multiset<SegmentStream6470::Segment>> segments;
+  double penUp = 0;
+  std::size_t draws = 0, selections = 0, bytes = 0;
 };
 
-FigureStream6470::Segment Collect(Output& out) {
-  return [&out](long pen, StepPoint a, StepPoint b) {
-    if (a == b) return;
-    auto p = std::make_pair(long{a.x}, long{a.y}), q = std::make_pair(long{b.x}, long{b.y});
-    out.segments[pen].insert(std::minmax(p, q));
-  };
+Output Take(const SegmentStream6470& os) {
+  return {os.segments, os.penUp, os.draws, os.selections, os.bytes};
 }
 
 Output Direct(Drawing& d) {
-  Output out;
-  FigureStream6470 os(Collect(out));
+  SegmentStream6470 os;
   d.Rewind();
   {
     Plotter6470 plotter(os, kA3, Coord());
     do d >> plotter;
     while (++d);
   }
-  out.figures = os.Figures();
-  return out;
+  return Take(os);
 }
 
 Output Optimised(Drawing& d, std::size_t limit = StrokeStore::kMaxPoints) {
-  Output out;
-  FigureStream6470 os(Collect(out));
+  SegmentStream6470 os;
   d.Rewind();
   OptimisedDrawing6470 o(d, kA3, Coord(), limit);
   EXPECT_TRUE(o.Held());
@@ -107,8 +101,7 @@ Output Optimised(Drawing& d, std::size_t limit = StrokeStore::kMaxPoints) {
     do o >> plotter;
     while (++o);
   }
-  out.figures = os.Figures();
-  return out;
+  return Take(os);
 }
 
 TEST(OptimisedDrawing6470, DrawsTheSamePicture) {
@@ -117,9 +110,9 @@ TEST(OptimisedDrawing6470, DrawsTheSamePicture) {
     MadeDrawing d(Made(seed, static_cast<int>(seed * 40)));
     const Output before = Direct(d), after = Optimised(d);
     EXPECT_EQ(after.segments, before.segments);
-    EXPECT_EQ(after.figures.selections, after.segments.size() - after.segments.count(0));
-    EXPECT_LE(after.figures.penUpMm, before.figures.penUpMm + 1e-9);
-    EXPECT_LE(after.figures.bytes, before.figures.bytes);
+    EXPECT_EQ(after.selections, after.segments.size() - after.segments.count(0));
+    EXPECT_LE(after.penUp, before.penUp + 1e-9);
+    EXPECT_LE(after.bytes, before.bytes);
   }
 }
 
@@ -133,9 +126,9 @@ TEST(OptimisedDrawing6470, DropsDrawsThatStayOnAStep) {
                  {'m', 30, 30},
                  {'l', 30, 30}});
   Output after = Optimised(d);
-  EXPECT_EQ(after.figures.draws, 2u);
-  EXPECT_EQ(after.figures.selections, 1u);
-  EXPECT_EQ(Direct(d).figures.draws, 4u);
+  EXPECT_EQ(after.draws, 2u);
+  EXPECT_EQ(after.selections, 1u);
+  EXPECT_EQ(Direct(d).draws, 4u);
 }
 
 TEST(OptimisedDrawing6470, StopsTakingPastItsLimit) {

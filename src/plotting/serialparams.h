@@ -56,6 +56,7 @@ struct DriverState {
     bool progress = false;    // -v: percent and time left on the console line
     unsigned long from = 1;   // -r: the line of the command stream to begin with
     MotionParams motion;      // -M: the plotter's mechanics, for the time it takes
+    bool optimise = false;    // -O: strokes reordered for less pen-up travel
   };
 
   Paper paper;

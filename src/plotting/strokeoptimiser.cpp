@@ -86,10 +86,8 @@ class EndGrid {
         hi.x = std::max(hi.x, p.x), hi.y = std::max(hi.y, p.y);
       }
     }
-    entries.resize(2 * m);
-    for (std::size_t i = 0; i < entries.size(); ++i) entries[i] = static_cast<uint32_t>(i);
     live = m;
-    Build();
+    Build(nullptr, 2 * m);
   }
 
   // The nearest free end to q: 2k for stroke k's entry, 2k + 1 for its exit.
@@ -143,33 +141,35 @@ class EndGrid {
 
   // Lays the free ends out again over a grid sized to their number.
   void Rebuild() {
-    std::size_t n = 0;
+    std::vector<uint32_t> free;
+    free.reserve(2 * live);
     for (uint32_t entry : entries)
-      if (!taken[entry >> 1]) entries[n++] = entry;
-    entries.resize(n);
-    entries.shrink_to_fit();
-    Build();
+      if (!taken[entry >> 1]) free.push_back(entry);
+    Build(free.data(), free.size());
   }
 
-  void Build() {
+  // Sorts the ends given (all 2m of them when from is null) into cells of about
+  // four ends.
+  void Build(const uint32_t* from, std::size_t n) {
     built = live;
+    auto at = [from](std::size_t i) { return from ? from[i] : static_cast<uint32_t>(i); };
     const int64_t w = int64_t{hi.x} - lo.x + 1, h = int64_t{hi.y} - lo.y + 1;
-    const int64_t cells = std::max<int64_t>(1, static_cast<int64_t>(entries.size() / 2));
+    const int64_t cells = std::max<int64_t>(1, static_cast<int64_t>(n / 4));
     cell = std::max<int64_t>(1, static_cast<int64_t>(std::sqrt(static_cast<double>(w) * h / cells)));
     while (((w + cell - 1) / cell) * ((h + cell - 1) / cell) > 2 * cells + 16) cell += cell / 2 + 1;
     width = (w + cell - 1) / cell;
     height = (h + cell - 1) / cell;
     const std::size_t total = static_cast<std::size_t>(width * height);
+    std::vector<uint32_t>().swap(entries);
     first.assign(total + 1, 0);
     count.assign(total, 0);
-    for (uint32_t entry : entries) ++first[Index(entry) + 1];
+    for (std::size_t i = 0; i < n; ++i) ++first[Index(at(i)) + 1];
     for (std::size_t c = 0; c < total; ++c) first[c + 1] += first[c];
-    std::vector<uint32_t> sorted(entries.size());
-    for (uint32_t entry : entries) {
-      const std::size_t c = Index(entry);
-      sorted[first[c] + count[c]++] = entry;
+    entries.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t c = Index(at(i));
+      entries[first[c] + count[c]++] = at(i);
     }
-    entries.swap(sorted);
   }
 
   std::size_t Index(uint32_t entry) const {
@@ -215,11 +215,11 @@ void Reverse(StrokeRef* t, std::size_t i, std::size_t j) {
 }
 
 // Reverses a run of the tour (each stroke in it turned round) where that shortens it.
-bool TwoOpt(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start) {
+bool TwoOpt(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start, std::size_t window) {
   bool better = false;
   for (std::size_t i = 0; i < m; ++i) {
     const StepPoint a = i ? e.Exit(t[i - 1]) : start;
-    const std::size_t last = std::min(m - 1, i + StrokeOptimiser::kWindow);
+    const std::size_t last = std::min(m - 1, i + window);
     for (std::size_t j = i; j <= last; ++j) {
       const StepPoint in = e.Entry(t[i]), out = e.Exit(t[j]);
       double delta = Dist(a, out) - Dist(a, in);
@@ -237,7 +237,7 @@ bool TwoOpt(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start) {
 }
 
 // Moves single strokes, either way round, to a better place nearby.
-bool OrOpt(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start) {
+bool OrOpt(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start, std::size_t window) {
   bool better = false;
   auto exitAt = [&](std::size_t p) { return p ? e.Exit(t[p - 1]) : start; };  // before t[p]
   for (std::size_t i = 0; i < m; ++i) {
@@ -252,8 +252,8 @@ bool OrOpt(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start) {
     std::size_t bestGap = SIZE_MAX;
     StrokeRef bestRef = r;
     // Gap g lies between t[g - 1] (or the start) and t[g] (or the end).
-    const std::size_t lo = i > StrokeOptimiser::kWindow ? i - StrokeOptimiser::kWindow : 0;
-    const std::size_t hi = std::min(m, i + StrokeOptimiser::kWindow + 1);
+    const std::size_t lo = i > window ? i - window : 0;
+    const std::size_t hi = std::min(m, i + window + 1);
     for (std::size_t g = lo; g <= hi; ++g) {
       if (g == i || g == i + 1) continue;
       const StepPoint p = exitAt(g);
@@ -279,16 +279,33 @@ bool OrOpt(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start) {
   return better;
 }
 
-void OrderPen(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start) {
-  const double file = RangeTravel(e, t, m, start);
-  std::vector<StrokeRef> kept(t, t + m);
-  Greedy(e, t, m, start);
+void Improve(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start, std::size_t window) {
   for (int round = 0; round < 3; ++round) {
-    const bool a = TwoOpt(e, t, m, start);
-    const bool b = OrOpt(e, t, m, start);
+    const bool a = TwoOpt(e, t, m, start, window);
+    const bool b = OrOpt(e, t, m, start, window);
     if (!a && !b) break;
   }
-  if (RangeTravel(e, t, m, start) > file) std::copy(kept.begin(), kept.end(), t);
+}
+
+// The better of two tours: the greedy one and the file's order, each improved.
+void OrderPen(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start, std::size_t window) {
+  Greedy(e, t, m, start);
+  Improve(e, t, m, start, window);
+  // Within a pen the file's order is the order of the stroke numbers.
+  std::vector<StrokeRef> file(t, t + m);
+  for (StrokeRef& r : file) r &= ~kReversed;
+  std::sort(file.begin(), file.end());
+  Improve(e, file.data(), m, start, window);
+  if (RangeTravel(e, file.data(), m, start) < RangeTravel(e, t, m, start))
+    std::copy(file.begin(), file.end(), t);
+}
+
+// The first pens' tours (there are seldom more) are improved over a wider window
+// when they are short, up to the whole tour; the work stays within a fixed budget
+// per pen.
+std::size_t Window(std::size_t group, std::size_t m) {
+  if (group >= StrokeOptimiser::kWidePens) return StrokeOptimiser::kWindow;
+  return std::max(StrokeOptimiser::kWindow, std::min(m, StrokeOptimiser::kWideBudget / std::max<std::size_t>(m, 1)));
 }
 
 }  // namespace
@@ -299,7 +316,7 @@ std::vector<StrokeRef> StrokeOptimiser::Order(const StrokeStore& store, StepPoin
   const Ends e{store};
   for (std::size_t g = 0; g + 1 < bounds.size(); ++g) {
     const std::size_t b = bounds[g], m = bounds[g + 1] - b;
-    OrderPen(e, order.data() + b, m, start);
+    OrderPen(e, order.data() + b, m, start, Window(g, m));
     if (m) start = e.Exit(order[b + m - 1]);
   }
   return order;

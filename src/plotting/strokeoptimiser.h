@@ -14,13 +14,17 @@ constexpr StrokeRef kReversed = StrokeRef{1} << 31;
 // Orders a store's strokes for less pen-up travel. The strokes of each pen come
 // together, the pens in the order of their first stroke; within a pen a greedy
 // nearest-neighbour tour over a grid of stroke ends, then bounded 2-opt and Or-opt
-// passes over windows of the tour, each stroke free to be drawn either way. A pen
-// whose tour would travel further than its strokes in the file's order keeps that
-// order. Work arrays take about 22 bytes a stroke.
+// passes over windows of the tour, each stroke free to be drawn either way. The
+// same passes improve the file's order too, and the shorter of the two tours is
+// kept, so that a pen never travels further than in the file's order. Work arrays
+// take about 26 bytes a stroke.
 class StrokeOptimiser {
  public:
   // Reversals and moves look this far along the tour.
   static constexpr std::size_t kWindow = 24;
+  // For the first pens, as far as this many stroke pairs allow.
+  static constexpr std::size_t kWidePens = 16;
+  static constexpr std::size_t kWideBudget = 200000;
 
   // start: where the pen stands before the first stroke.
   static std::vector<StrokeRef> Order(const StrokeStore& store, StepPoint start);

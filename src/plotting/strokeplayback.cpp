@@ -32,6 +32,13 @@ int StrokePlayback::operator++() {
   return next < order.size() ? 1 : 0;
 }
 
+void StrokePlayback::Rewind() {
+  next = 0;
+  pen = StrokeStore::kNoPen;
+  at = StepPoint{};
+  down = false;
+}
+
 void StrokePlayback::ReplayAll(StrokeSink& sink) {
-  for (next = 0; next < order.size(); ++next) *this >> sink;
+  for (Rewind(); next < order.size(); ++next) *this >> sink;
 }

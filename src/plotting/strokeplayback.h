@@ -29,6 +29,8 @@ class StrokePlayback {
 
   StrokePlayback& operator>>(StrokeSink& sink);
   int operator++();
+  // Back to the first stroke, the pen as before it.
+  void Rewind();
   // The whole order into sink.
   void ReplayAll(StrokeSink& sink);
 

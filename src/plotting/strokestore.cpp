@@ -1,5 +1,18 @@
 #include "plotting/strokestore.h"
 
+namespace {
+
+// The arrays grow by a quarter at a time, so that neither the spare room nor the
+// copy while growing costs as much as doubling would.
+template <class T>
+void Append(std::vector<T>& v, T x) {
+  if (v.size() == v.capacity()) v.reserve(v.size() + v.size() / 4 + 64);
+  v.push_back(x);
+}
+
+}  // namespace
+
+
 void StrokeStore::SelectPen(int32_t p) {
   EndStroke();
   pen = p;
@@ -11,38 +24,42 @@ void StrokeStore::MoveTo(StepPoint p) {
 }
 
 void StrokeStore::DrawTo(StepPoint p) {
-  if (overflowed) return;
-  if (!open) {
-    starts.push_back(static_cast<uint32_t>(points.size()));
-    pens.push_back(pen);
-    Push(at);
-    open = true;
+  if (!overflowed) {
+    if (!open) {
+      Append(starts, static_cast<uint32_t>(points.size()));
+      Append(pens, pen);
+      open = true;
+      Push(at);
+    }
+    if (!(p == at)) Push(p);
   }
-  if (!(p == at)) Push(p);
   at = p;
 }
 
 void StrokeStore::Finish() { EndStroke(); }
 
 void StrokeStore::Push(StepPoint p) {
+  if (overflowed) return;
   if (points.size() >= limit) return Overflow();
-  points.push_back(p);
+  Append(points, p);
 }
 
 // A stroke that never left its start point is a dot: one draw to the same point.
 void StrokeStore::EndStroke() {
   if (!open) return;
   open = false;
-  if (overflowed) return;
   if (points.size() - starts.back() == 1) Push(points.back());
 }
 
+// A stroke cut off before its second point is dropped.
 void StrokeStore::Overflow() {
   overflowed = true;
   open = false;
-  std::vector<StepPoint>().swap(points);
-  std::vector<uint32_t>().swap(starts);
-  std::vector<int32_t>().swap(pens);
+  if (!starts.empty() && points.size() - starts.back() < 2) {
+    points.resize(starts.back());
+    starts.pop_back();
+    pens.pop_back();
+  }
 }
 
 std::size_t StrokeStore::Bytes() const {

@@ -33,9 +33,12 @@ class StrokeStore {
   // Ends the last stroke.
   void Finish();
 
-  // True once the drawing had more than the limit's points: the store then holds
-  // nothing and takes nothing more.
+  // True once a point came past the limit: the store then keeps what it has (the
+  // last stroke cut off there) and takes nothing more.
   bool Overflowed() const { return overflowed; }
+  // The pen last selected and where the pen stands, taken or not.
+  int32_t CurrentPen() const { return pen; }
+  StepPoint At() const { return at; }
 
   std::size_t Strokes() const { return pens.size(); }
   std::size_t Points() const { return points.size(); }

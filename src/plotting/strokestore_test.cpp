@@ -25,8 +25,7 @@ std::string Held(const std::string& calls, std::size_t limit = StrokeStore::kMax
     if (op == 'd') s.DrawTo({a, b});
   }
   s.Finish();
-  if (s.Overflowed()) return "overflow";
-  std::string out;
+  std::string out = s.Overflowed() ? "overflow " : "";
   for (std::size_t k = 0; k < s.Strokes(); ++k) {
     out += (s.Pen(k) == StrokeStore::kNoPen ? "-" : std::to_string(s.Pen(k))) + ":";
     for (std::size_t j = 0; j < s.Count(k); ++j) {
@@ -60,8 +59,10 @@ TEST(StrokeStore, KeepsOnlyWhatDraws) {
 
 TEST(StrokeStore, GivesUpPastItsLimit) {
   EXPECT_EQ(Held("m0,0d1,0d2,0", 3), "-:0,0 1,0 2,0|");
-  EXPECT_EQ(Held("m0,0d1,0d2,0d3,0", 3), "overflow");
-  EXPECT_EQ(Held("m0,0d1,0m5,5d5,5", 3), "overflow");  // the dot's second point
+  // What came before stays, in its order; a stroke cut off before its second
+  // point goes.
+  EXPECT_EQ(Held("m0,0d1,0d2,0d3,0d4,0", 3), "overflow -:0,0 1,0 2,0|");
+  EXPECT_EQ(Held("m0,0d1,0m5,5d5,5d6,6", 3), "overflow -:0,0 1,0|");
 }
 
 }  // namespace

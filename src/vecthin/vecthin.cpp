@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -11,9 +12,13 @@
 #include <vector>
 
 #include "hpgl/hpgl.h"
+#include "plotting/strokeoptimiser.h"
+#include "plotting/strokeplayback.h"
+#include "plotting/strokestore.h"
 #include "platform/spooled_input.h"
 
 int nopen = 1;
+bool reorder = false;
 
 namespace {
 
@@ -57,41 +62,46 @@ char* Digits(unsigned long long v, char* end) {
   return end;
 }
 
-// x, |x| <= kMaxCoord, as "%0.2f" would print it with trailing zeros and a bare
-// point dropped, written backwards so that it ends at `end`; answers its start.
-// The exact x * 100 is the rounded product plus its error e (Dekker's product,
-// exact without fused multiply-add; 100 needs no split), so the rounding to whole
-// hundredths, ties to even, is the one printf makes from the exact value.
-char* FormatBack(double x, char* end) {
-  double a = std::fabs(x);
-  char* p = end;
+// |x| <= kMaxCoord in whole hundredths, rounded as "%0.2f" rounds: the exact
+// x * 100 is the rounded product plus its error e (Dekker's product, exact without
+// fused multiply-add; 100 needs no split), so the rounding to whole hundredths, ties
+// to even, is the one printf makes from the exact value.
+unsigned long long Hundredths(double x) {
+  const double a = std::fabs(x);
   // Whole numbers, the most common coordinates, need no rounding.
   const auto whole = static_cast<unsigned long long>(a);
-  if (static_cast<double>(whole) == a) {
-    p = Digits(whole, p);
-    if (std::signbit(x)) *--p = '-';
-    return p;
-  }
-  unsigned long long n = 0;
+  if (static_cast<double>(whole) == a) return whole * 100;
   // Below 0.004 the hundredths round to 0, and the split cannot lose bits to underflow.
-  if (a >= 0.004) {
-    double hundredths = a * 100;
-    double c = 134217729.0 * a;
-    double high = c - (c - a), low = a - high;
-    double e = -((hundredths - high * 100) - low * 100);
-    double floor = static_cast<double>(static_cast<long long>(hundredths));
-    double rest = ((hundredths - floor) - 0.5) + e;  // the sign of the exact rest - 0.5
-    n = static_cast<unsigned long long>(floor);
-    if (rest > 0 || (rest == 0 && (n & 1))) ++n;
-  }
+  if (a < 0.004) return 0;
+  double hundredths = a * 100;
+  double c = 134217729.0 * a;
+  double high = c - (c - a), low = a - high;
+  double e = -((hundredths - high * 100) - low * 100);
+  double floor = static_cast<double>(static_cast<long long>(hundredths));
+  double rest = ((hundredths - floor) - 0.5) + e;  // the sign of the exact rest - 0.5
+  auto n = static_cast<unsigned long long>(floor);
+  if (rest > 0 || (rest == 0 && (n & 1))) ++n;
+  return n;
+}
+
+// n hundredths with trailing zeros and a bare point dropped, written backwards so
+// that it ends at `end`; answers its start.
+char* HundredthsBack(unsigned long long n, bool negative, char* end) {
+  char* p = end;
   if (unsigned cents = static_cast<unsigned>(n % 100)) {
     if (cents % 10) *--p = kPairs[2 * cents + 1];
     *--p = kPairs[2 * cents];
     *--p = '.';
   }
   p = Digits(n / 100, p);
-  if (std::signbit(x)) *--p = '-';
+  if (negative) *--p = '-';
   return p;
+}
+
+// x, |x| <= kMaxCoord, as "%0.2f" would print it with trailing zeros and a bare
+// point dropped, written backwards so that it ends at `end`; answers its start.
+char* FormatBack(double x, char* end) {
+  return HundredthsBack(Hundredths(x), std::signbit(x), end);
 }
 
 // "x,y" ending at `end`; answers its start.
@@ -143,6 +153,98 @@ void set_pen(void* arg, int pen) {
   else
     std::fprintf(f, "SP%d;\n", pen);
 }
+
+// -O: the strokes are held in hundredths of a unit, the resolution vecthin writes,
+// and written in an order with less pen-up travel. A point further out than 32 bits
+// of hundredths (about 21 million units), or a drawing past what a StrokeStore
+// holds, ends the reordering: what was held goes out in the file's order and the
+// rest as it comes.
+class Reordering : public StrokeSink {
+ public:
+  explicit Reordering(std::FILE* f) : out(f) {}
+
+  void Move(double x, double y) {
+    StepPoint p;
+    if (!direct && !Held(x, y, p)) Direct(store.At());
+    if (direct) return move_to(out, x, y);
+    store.MoveTo(p);
+  }
+  void Draw(double x, double y) {
+    StepPoint p;
+    const StepPoint from = store.At();
+    if (!direct && Held(x, y, p)) {
+      store.DrawTo(p);
+      if (!store.Overflowed()) return;
+    }
+    if (!direct) Direct(from);
+    draw_to(out, x, y);
+  }
+  void SelectPen(int pen) {
+    if (direct) return set_pen(out, pen);
+    store.SelectPen(pen);
+  }
+  // Writes what is held, reordered.
+  void Finish() {
+    if (direct) return;
+    store.Finish();
+    StrokePlayback(store, StrokeOptimiser::Order(store, StepPoint{})).ReplayAll(*this);
+  }
+
+  void Pen(int32_t pen) override { set_pen(out, pen); }
+  void Move(StepPoint p) override { Emit("PU", p); }
+  void Draw(StepPoint p) override { Emit("PD", p); }
+
+ private:
+  static bool Held(double x, double y, StepPoint& p) {
+    return Hundredths32(x, p.x) && Hundredths32(y, p.y);
+  }
+  static bool Hundredths32(double v, int32_t& h) {
+    v = Bounded(v);
+    const unsigned long long n = Hundredths(v);
+    if (n > INT32_MAX) return false;
+    h = std::signbit(v) ? -static_cast<int32_t>(n) : static_cast<int32_t>(n);
+    return true;
+  }
+
+  // From here on everything is written as it comes, the pen first put where it
+  // stands in the drawing.
+  void Direct(StepPoint at) {
+    std::fputs("vecthin: too large to reorder, the file's order is kept\n", stderr);
+    store.Finish();
+    StrokePlayback(store, StrokeOptimiser::FileOrder(store)).ReplayAll(*this);
+    const int32_t pen = store.CurrentPen();
+    if (pen != StrokeStore::kNoPen && (store.Strokes() == 0 || store.Pen(store.Strokes() - 1) != pen))
+      set_pen(out, pen);
+    Emit("PU", at);
+    direct = true;
+  }
+
+  void Emit(const char* prefix, StepPoint p) {
+    char line[2 + kPair + 4];
+    char* end = line + sizeof line;
+    char* q = end - 2;
+    std::memcpy(q, ";\n", 2);
+    q = HundredthsBack(static_cast<unsigned long long>(std::llabs(p.y)), p.y < 0, q);
+    *--q = ',';
+    q = HundredthsBack(static_cast<unsigned long long>(std::llabs(p.x)), p.x < 0, q);
+    *--q = prefix[1];
+    *--q = prefix[0];
+    fwrite_unlocked(q, 1, static_cast<std::size_t>(end - q), out);
+  }
+
+  std::FILE* out;
+  StrokeStore store;
+  bool direct = false;
+};
+
+void opt_move_to(void* arg, double x, double y) { static_cast<Reordering*>(arg)->Move(x, y); }
+void opt_draw_to(void* arg, double x, double y) { static_cast<Reordering*>(arg)->Draw(x, y); }
+void opt_plot_at(void* arg, double x, double y) {
+  auto* r = static_cast<Reordering*>(arg);
+  r->Move(x - 1, y);
+  r->Draw(x + 1, y);
+}
+void opt_set_pen(void* arg, int pen) { static_cast<Reordering*>(arg)->SelectPen(pen); }
 
 int usage() {
   std::fputs(
@@ -290,10 +392,18 @@ int convert_stdin() {
 }
 
 int convert_all(int argc, char** argv) {
-  // -x (the extended reading) is an addition, left out of the usage text.
+  // -x (the extended reading) and -O (strokes reordered for less pen-up travel)
+  // are additions, left out of the usage text.
   int first = 1;
-  for (; first < argc && std::strcmp(argv[first], "-x") == 0; ++first)
-    set_hpgl_reading(HpglReading::Extended);
+  for (; first < argc; ++first) {
+    if (std::strcmp(argv[first], "-x") == 0) {
+      set_hpgl_reading(HpglReading::Extended);
+    } else if (std::strcmp(argv[first], "-O") == 0) {
+      reorder = true;
+    } else {
+      break;
+    }
+  }
   if (first == argc) return convert_stdin();
   std::vector<Written> written;
   for (int i = first; i < argc; ++i)
@@ -333,8 +443,15 @@ int simplify(std::FILE* out, std::FILE* in, int* readError) {
   std::setvbuf(out, nullptr, _IOFBF, kStreamBuffer);
   initialize_hpgl();
   std::fputs("IN;PU;PA0,0;", out);
-  while (!std::ferror(out) && prepare_hpgl_cmd(in) != -1)
-    play_cmd_buf(out, move_to, draw_to, plot_at, set_pen);
+  if (reorder) {
+    Reordering r(out);
+    while (!std::ferror(out) && prepare_hpgl_cmd(in) != -1)
+      play_cmd_buf(&r, opt_move_to, opt_draw_to, opt_plot_at, opt_set_pen);
+    if (!std::ferror(out)) r.Finish();
+  } else {
+    while (!std::ferror(out) && prepare_hpgl_cmd(in) != -1)
+      play_cmd_buf(out, move_to, draw_to, plot_at, set_pen);
+  }
   // The interpreter reads nothing after a failed read: errno still tells why.
   if (readError) *readError = std::ferror(in) ? (errno ? errno : EIO) : 0;
   if (!nopen) std::fputs("SP;\n", out);

@@ -6,6 +6,9 @@
 
 // 1 while the last pen selection written was pen 0 (no pen); kept across inputs.
 extern int nopen;
+// -O: the strokes of each input are held and written in an order with less pen-up
+// travel, each pen selected once, every coordinate as it would be written.
+extern bool reorder;
 
 // Coordinates are written with at most two decimals, trailing zeros dropped. Values
 // beyond +-kMaxCoord plotter units are written as that bound, which keeps every

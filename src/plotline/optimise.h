@@ -1,0 +1,19 @@
+#pragma once
+// -O: the strokes of a drawing reordered for less pen-up travel.
+
+#include <memory>
+#include <string>
+
+#include "plotting/geometry.h"
+#include "plotting/optimiseddrawing6470.h"
+#include "plotting/plotreport.h"
+
+class Drawing;
+
+// The drawing read whole and put in an order with less pen-up travel; null, after
+// a notice on the error stream, when it is too large to hold. Either way the
+// drawing is back on its first element.
+std::unique_ptr<OptimisedDrawing6470> Optimise(Drawing& drawing, const Paper& paper);
+
+// The figures of the stream in the file's order and reordered, side by side.
+std::string FormatOptimisation(const PlotReport& before, const PlotReport& after);

@@ -1,0 +1,109 @@
+// plotline -O and vecthin -O: the same picture, each pen selected once, no more
+// pen-up travel, on every drawing that comes with the sources.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/picture.h"
+#include "support/run.h"
+
+namespace {
+
+std::vector<std::string> Drawings() {
+  std::vector<std::string> names;
+  for (const char* dir : {"examples", "tests/fixtures/placement", "tests/fixtures/optimise"})
+    for (const auto& e : std::filesystem::directory_iterator(source_path(dir)))
+      if (e.path().extension() == ".plt") names.push_back(e.path().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+RunResult RunIn(const TempDir& dir, std::vector<std::string> args) {
+  RunOptions opt;
+  opt.env = {"LC_ALL=C.UTF-8"};
+  opt.cwd = dir.path();
+  return run_program(args, opt);
+}
+
+std::string Saved(const std::string& input, std::vector<std::string> options) {
+  TempDir dir;
+  std::vector<std::string> args{"plotline", "-q"};
+  args.insert(args.end(), options.begin(), options.end());
+  args.insert(args.end(), {"-o", "out.647", input});
+  RunResult r = RunIn(dir, args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  return read_file(dir / "out.647");
+}
+
+std::string Simplified(const std::string& input, bool optimise) {
+  TempDir dir;
+  RunOptions opt;
+  opt.input = read_file(input);
+  RunResult r = run_program(optimise ? std::vector<std::string>{"vecthin", "-O"}
+                                     : std::vector<std::string>{"vecthin"},
+                            opt);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
+// Pens in the order they first draw, each once.
+void ExpectOneSelectionEach(const Picture& p) {
+  std::vector<long> seen = p.selections;
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "a pen selected twice";
+}
+
+TEST(Optimise, PlotlineDrawsTheSamePicture) {
+  for (const std::string& name : Drawings()) {
+    SCOPED_TRACE(name);
+    const std::string plain = Saved(name, {}), optimised = Saved(name, {"-O"});
+    const Picture a = Read647(plain), b = Read647(optimised);
+    EXPECT_EQ(b.segments, a.segments);
+    ExpectOneSelectionEach(b);
+    EXPECT_LE(b.penUp, a.penUp + 1e-6);
+    EXPECT_LE(b.draws, a.draws);
+    EXPECT_LE(optimised.size(), plain.size());
+    EXPECT_EQ(optimised.substr(0, 6), "PS;SO;");
+    EXPECT_EQ(optimised.substr(optimised.size() - 5), "PK;\r\n");
+  }
+}
+
+TEST(Optimise, VecthinDrawsTheSamePicture) {
+  for (const std::string& name : Drawings()) {
+    SCOPED_TRACE(name);
+    const Picture a = ReadSimpleHpgl(Simplified(name, false));
+    Picture b = ReadSimpleHpgl(Simplified(name, true));
+    EXPECT_EQ(b.segments, a.segments);
+    if (!b.selections.empty() && b.selections.back() == 0) b.selections.pop_back();  // "SP;" last
+    ExpectOneSelectionEach(b);
+    EXPECT_LE(b.penUp, a.penUp + 1e-6);
+  }
+}
+
+// With -v the figures before and after; a pen selected over and over in the file
+// is selected once.
+TEST(Optimise, VerboseGivesTheFigures) {
+  TempDir dir;
+  write_file(dir / "in.plt", "SP1;PU0,0;PD100,0;SP2;PU0,100;PD100,100;SP1;PU0,200;PD100,200;");
+  RunResult r = RunIn(dir, {"plotline", "-q", "-v", "-O", "-o", "out.647", "in.plt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Each figure on a line of its own: the file's order -> reordered.
+  auto figure = [&r](const std::string& name) {
+    const std::size_t at = r.out.find("  " + name + " ");
+    if (at == std::string::npos) return std::string();
+    const std::size_t end = r.out.find('\n', at);
+    std::string line = r.out.substr(at, end - at);
+    return line.substr(line.find_first_not_of(' ', 2 + name.size()));
+  };
+  EXPECT_EQ(figure("выборов пера"), "3 -> 2") << r.out;
+  EXPECT_EQ(figure("байт"), "95 -> 91") << r.out;
+  EXPECT_NE(figure("путь с поднятым пером, м"), "") << r.out;
+  EXPECT_NE(figure("время черчения (оценка)"), "") << r.out;
+  EXPECT_EQ(Read647(read_file(dir / "out.647")).selections, (std::vector<long>{1, 2}));
+}
+
+}  // namespace

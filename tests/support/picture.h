@@ -1,0 +1,25 @@
+#pragma once
+// What an output draws, read back from its text: each pen's segments as unordered
+// pairs of points (zero-length draws aside), and what the drawing costs.
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct Picture {
+  using Point = std::pair<long long, long long>;
+  using Segment = std::pair<Point, Point>;
+
+  std::map<long, std::multiset<Segment>> segments;  // by pen; 0 before any selection
+  std::vector<long> selections;                     // pens in the order selected
+  double penUp = 0;                                 // travel of the pen-up moves, in units
+  long lifts = 0;                                   // pen-up moves
+  long draws = 0;                                   // draw commands, zero-length ones too
+};
+
+// A .647 command stream; units are plotter steps.
+Picture Read647(const std::string& text);
+// vecthin's output (PU, PD and SP, one pair each); units are hundredths of a unit.
+Picture ReadSimpleHpgl(const std::string& text);
