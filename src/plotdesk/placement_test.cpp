@@ -87,6 +87,7 @@ class PlacementTest : public QObject {
   void SavingFollowsTheMode();
   void LoadedDrawingsTakeTheMode();
   void CommandFilesNeverMove();
+  void OptimisingReordersPlottingAndSavingOnly();
 };
 
 void PlacementTest::DialogShowsTheModeAndStoresItOnOk_data() {
@@ -241,6 +242,45 @@ void PlacementTest::CommandFilesNeverMove() {
     window.EditPlacement();
     QCOMPARE(BlackBox(window), before);
   }
+}
+
+// The check box beside the modes: shown, stored on OK only; with it the strokes
+// go out pen by pen in a shorter order, and the picture stays as it was.
+void PlacementTest::OptimisingReordersPlottingAndSavingOnly() {
+  Placement mode = Placement::Centre;
+  bool optimise = false;
+  {
+    D d(nullptr, &mode, &optimise);
+    QAbstractButton* box = d.Button(D::IdOptimise);
+    QCOMPARE(box->text(), "Оптимизировать порядок черчения");
+    QVERIFY(!box->isChecked());
+    QVERIFY(box->geometry().right() < d.width() && box->width() >= box->sizeHint().width());
+    box->setChecked(true);
+    d.reject();
+    QVERIFY(!optimise);
+    d.accept();
+    QVERIFY(optimise);
+  }
+  QTemporaryDir dir;
+  PlotWindow window;
+  window.SetDrawingFile(WriteFile(
+      dir, "pens.plt", "IN;SP1;PU0,0;PD4000,0;SP2;PU0,400;PD4000,400;SP1;PU0,800;PD4000,800;"));
+  const QRect before = BlackBox(window);
+  QTimer::singleShot(0, [] {
+    auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+    QVERIFY(d);
+    d->Button(D::IdOptimise)->setChecked(true);
+    d->accept();
+  });
+  window.EditPlacement();
+  QVERIFY(window.optimise);
+  QCOMPARE(BlackBox(window), before);
+  MessageCapture messages;
+  const QString saved = dir.filePath("out.647");
+  QCOMPARE(window.Save(saved), int(QDialog::Accepted));
+  QCOMPARE(ReadAll(saved), QByteArray("PS;SO;SP1;MA4200 2970;DA6200 2970;MA6200 3370;DA4200 3370;"
+                                      "SP2;MA4200 3170;DA6200 3170;PK;\r\n"));
+  QVERIFY(messages.texts.isEmpty());
 }
 
 QTEST_MAIN(PlacementTest)

@@ -1,6 +1,7 @@
 #include "plotdesk/placementdialog.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,8 +26,8 @@ const Choice kChoices[] = {
 
 }  // namespace
 
-PlacementDialog::PlacementDialog(QWidget* parent, Placement* p)
-    : QDialog(parent), placement(p), modes(new QButtonGroup(this)) {
+PlacementDialog::PlacementDialog(QWidget* parent, Placement* p, bool* o)
+    : QDialog(parent), placement(p), optimise(o), modes(new QButtonGroup(this)) {
   setWindowTitle("Положение чертежа");
   DialogUnits du(this);
 
@@ -48,20 +49,30 @@ PlacementDialog::PlacementDialog(QWidget* parent, Placement* p)
     du.Place(radio, 12, y, 152, 12);
     y += 12;
   }
-  du.Apply(232, 56);
+  if (!optimise) {
+    du.Apply(232, 56);
+    return;
+  }
+  optimiseBox = new QCheckBox("Оптимизировать порядок черчения", this);
+  optimiseBox->setChecked(*optimise);
+  du.Place(optimiseBox, 8, 56, 164, 12);
+  du.Apply(232, 72);
 }
 
-QAbstractButton* PlacementDialog::Button(int id) const { return modes->button(id); }
+QAbstractButton* PlacementDialog::Button(int id) const {
+  return id == IdOptimise ? optimiseBox : modes->button(id);
+}
 
 void PlacementDialog::accept() {
   for (const Choice& c : kChoices) {
     if (Button(c.id)->isChecked()) *placement = c.mode;
   }
+  if (optimise) *optimise = optimiseBox->isChecked();
   QDialog::accept();
 }
 
 void PlotWindow::EditPlacement() {
-  PlacementDialog dialog(this, &placement);
+  PlacementDialog dialog(this, &placement, &optimise);
   if (dialog.exec() != QDialog::Accepted) return;
   if (auto* hpgl = dynamic_cast<DrawingHPGL*>(drawing.get())) Place(*hpgl, placement, paper);
   PaperChanged();

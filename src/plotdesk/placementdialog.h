@@ -1,7 +1,8 @@
 #pragma once
 // "Положение чертежа": where an HPGL drawing lands on the sheet. The mode is kept
 // by the window for the picture, plotting and saving alike; .647 drawings are in
-// plotter steps already and never move.
+// plotter steps already and never move. Beside it, whether plotting and saving
+// reorder the strokes for less pen-up travel (the picture stays the same).
 
 #include <QDialog>
 
@@ -17,9 +18,11 @@ class PlacementDialog : public QDialog {
     IdCentre = 22402,
     IdCorner = 22403,
     IdFit = 22404,
+    IdOptimise = 22405,
   };
 
-  PlacementDialog(QWidget* parent, Placement* placement);
+  // optimise, when given, gets its check box.
+  PlacementDialog(QWidget* parent, Placement* placement, bool* optimise = nullptr);
 
   QAbstractButton* Button(int id) const;
 
@@ -28,5 +31,7 @@ class PlacementDialog : public QDialog {
 
  private:
   Placement* placement;
+  bool* optimise;
   QButtonGroup* modes;
+  QAbstractButton* optimiseBox = nullptr;
 };

@@ -9,14 +9,32 @@
 #include "plotdesk/plotwindow.h"
 #include "plotdesk/qtserialport.h"
 #include "plotting/drawings.h"
+#include "plotting/optimiseddrawing6470.h"
 #include "plotting/outputrun.h"
 #include "plotting/serialstream6470.h"
 #include "plotting/streams.h"
 
+namespace {
+
+// The drawing in an order with less pen-up travel; null after a notice when it is
+// too large to hold, the drawing rewound to go out as it is.
+std::unique_ptr<OptimisedDrawing6470> Optimised(QWidget* owner, Drawing& drawing, const Paper& paper) {
+  auto optimised = std::make_unique<OptimisedDrawing6470>(drawing, paper, Coord(0, 0));
+  drawing.Rewind();
+  if (optimised->Held()) return optimised;
+  ui::MessageBox(owner, "Чертеж слишком велик для оптимизации: порядок файла сохранен",
+                 "Вывод чертежа");
+  return nullptr;
+}
+
+}  // namespace
+
 int PlotWindow::Output(Stream6470& os, OutputRun::Destination destination, QIODevice* line) {
   const DrawingLease sending(*this);  // repaints meanwhile must not rewind it
   drawing->Rewind();
-  OutputRun run(*drawing, os, {paper, Coord(0, 0), destination});
+  std::unique_ptr<OptimisedDrawing6470> optimised;
+  if (optimise) optimised = Optimised(this, *drawing, paper);
+  OutputRun run(optimised ? *optimised : *drawing, os, {paper, Coord(0, 0), destination});
   int code;
   {
     OutputDialog dialog(this, run);

@@ -62,6 +62,8 @@ class PlotWindow : public QWidget {
   SerialParams serial{1, 9600, 7, SerialParams::Even, 1, 0};
   Paper paper{0, 0, 420, 297, 1, 1, 1, 1};
   Placement placement = Placement::Centre;
+  // Plotting and saving reorder the strokes for less pen-up travel.
+  bool optimise = false;
   short previewWidth = 0, previewHeight = 0;
 
   // How the last paint drew the drawing: from the record, or by replaying it.
