@@ -67,8 +67,10 @@ int Reopen(int in) {
 
 SpooledInput::SpooledInput(const char* name, const std::atomic<bool>* stop, off_t limit)
     : path(name) {
-  // A terminal named as the input must not become the controlling one.
-  int in = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  // A terminal named as the input must not become the controlling one. Given a
+  // stop, a FIFO with no writer yet must not hold the open: it is made without
+  // waiting, and the spooling waits for the input where stop is looked at.
+  int in = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC | (stop ? O_NONBLOCK : 0));
   if (in < 0)
     Fail(Step::Open, errno);
   else

@@ -144,6 +144,40 @@ TEST_F(SpooledInputTest, StopEndsAWaitForInput) {
   EXPECT_EQ(in.Error(), ECANCELED);
 }
 
+TEST_F(SpooledInputTest, StopEndsAWaitForAFifoWriter) {
+  const std::string name = dir + "/fifo";
+  ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+  std::atomic<bool> stop{false};
+  std::thread stopper([&] {
+    usleep(50000);
+    stop = true;
+  });
+  SpooledInput in(name.c_str(), &stop);
+  stopper.join();
+  EXPECT_EQ(in.FailedStep(), SpooledInput::Step::Read);
+  EXPECT_EQ(in.Error(), ECANCELED);
+}
+
+TEST_F(SpooledInputTest, FifoWithAStopIsReadToItsEnd) {
+  const std::string name = dir + "/fifo";
+  ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    usleep(20000);  // the reader is there first, waiting without blocking
+    int w = open(name.c_str(), O_WRONLY);
+    if (w >= 0) {
+      (void)!write(w, "SP1;", 4);
+      usleep(20000);
+      (void)!write(w, "PD1,1;", 6);
+      close(w);
+    }
+  });
+  SpooledInput in(name.c_str(), &stop);
+  writer.join();
+  ASSERT_EQ(in.Error(), 0);
+  EXPECT_EQ(Reopened(in.Path()), "SP1;PD1,1;");
+}
+
 TEST_F(SpooledInputTest, SpoolWithoutATemporaryDirectory) {
   const char* saved = std::getenv("TMPDIR");
   std::string keep = saved ? saved : "";
