@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include "hpgl/hpgl.h"
 #include "plotdesk/commands.h"
 #include "plotdesk/placementdialog.h"
 #include "plotdesk/plotterapp.h"
@@ -72,6 +73,23 @@ bool Near(QPoint a, QPoint b) {
 // A 100 mm square from HPGL (0, 0), drawn with pen 1 (black).
 const QByteArray kSquare = "IN;SP1;PU0,0;PD4000,0,4000,4000,0,4000,0,0;";
 
+// One value of an encoded polyline (PE): |v| * 2 plus the sign bit in base 64,
+// least significant digit first, the last digit from the terminator range.
+QByteArray Encoded(int v) {
+  unsigned n = static_cast<unsigned>(v < 0 ? -v : v) * 2 + (v < 0 ? 1 : 0);
+  QByteArray s;
+  for (; n >= 64; n /= 64) s += char(63 + n % 64);
+  return s + char(191 + n);
+}
+
+// The same square as an HP-GL/2 program writes it: in a PCL wrapper, as PE.
+QByteArray SquareHpgl2() {
+  QByteArray pe = "PE<=" + Encoded(0) + Encoded(0);
+  for (auto [x, y] : {std::pair{4000, 0}, {0, 4000}, {-4000, 0}, {0, -4000}})
+    pe += Encoded(x) + Encoded(y);
+  return "\x1b" "E\x1b%0BIN;SP1;" + pe + ";\x1b%0A\x1b" "E";
+}
+
 }  // namespace
 
 class PlacementTest : public QObject {
@@ -88,6 +106,7 @@ class PlacementTest : public QObject {
   void LoadedDrawingsTakeTheMode();
   void CommandFilesNeverMove();
   void OptimisingReordersPlottingAndSavingOnly();
+  void Hpgl2SettingReadsTheDrawingAnew();
 };
 
 void PlacementTest::DialogShowsTheModeAndStoresItOnOk_data() {
@@ -119,7 +138,10 @@ void PlacementTest::DialogShowsTheModeAndStoresItOnOk() {
 
 void PlacementTest::DialogTextsAndNothingClipped() {
   Placement mode = Placement::Centre;
-  D d(nullptr, &mode);
+  bool extended = false;
+  bool optimise = false;
+  D d(nullptr, &mode, &optimise, &extended);
+  QCOMPARE(d.Button(D::IdExtended)->text(), "Читать HP-GL/2 (заливки, PCL, PE)");
   QCOMPARE(d.windowTitle(), "Положение чертежа");
   QCOMPARE(d.Button(D::IdCentre)->text(), "Начало координат в центре листа");
   QCOMPARE(d.Button(D::IdCorner)->text(), "Начало координат в углу рабочего поля");
@@ -281,6 +303,41 @@ void PlacementTest::OptimisingReordersPlottingAndSavingOnly() {
   QCOMPARE(ReadAll(saved), QByteArray("PS;SO;SP1;MA4200 2970;DA6200 2970;MA6200 3370;DA4200 3370;"
                                       "SP2;MA4200 3170;DA6200 3170;PK;\r\n"));
   QVERIFY(messages.texts.isEmpty());
+}
+
+void PlacementTest::Hpgl2SettingReadsTheDrawingAnew() {
+  QTemporaryDir dir;
+  PlotWindow window;
+  QSignalSpy hints(&window, &PlotWindow::ReadingHint);
+  window.SetDrawingFile(WriteFile(dir, "square.pcl", SquareHpgl2()));
+  // The classic reading draws nothing of it, and says why once it has read it.
+  QVERIFY(BlackBox(window).isEmpty());
+  QCOMPARE(hints.size(), 1);
+  QVERIFY2(hints[0][0].toString().contains("PE"), qPrintable(hints[0][0].toString()));
+  QVERIFY(hints[0][0].toString().contains("HP-GL/2"));
+
+  Answer(D::IdExtended, true);
+  window.EditPlacement();
+  QVERIFY(window.Extended());
+  QVERIFY(!BlackBox(window).isEmpty());
+  QCOMPARE(hints.size(), 1);
+  const QString saved = dir.filePath("out.647");
+  QCOMPARE(window.Save(saved), int(QDialog::Accepted));
+  QCOMPARE(ReadAll(saved),
+           QByteArray("PS;SO;SP1;MA4200 2970;DA6200 2970#6200 4970#4200 4970#4200 2970;PK;\r\n"));
+
+  // The dialog shows the setting; unticked, the classic reading is back.
+  QTimer::singleShot(0, [] {
+    auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+    QVERIFY(d);
+    QVERIFY(d->Button(D::IdExtended)->isChecked());
+    d->Button(D::IdExtended)->setChecked(false);
+    d->accept();
+  });
+  window.EditPlacement();
+  QVERIFY(!window.Extended());
+  QCOMPARE(hpgl_reading(), HpglReading::Classic);
+  QVERIFY(BlackBox(window).isEmpty());
 }
 
 QTEST_MAIN(PlacementTest)

@@ -26,8 +26,8 @@ const Choice kChoices[] = {
 
 }  // namespace
 
-PlacementDialog::PlacementDialog(QWidget* parent, Placement* p, bool* o)
-    : QDialog(parent), placement(p), optimise(o), modes(new QButtonGroup(this)) {
+PlacementDialog::PlacementDialog(QWidget* parent, Placement* p, bool* o, bool* x)
+    : QDialog(parent), placement(p), optimise(o), extended(x), modes(new QButtonGroup(this)) {
   setWindowTitle("Положение чертежа");
   DialogUnits du(this);
 
@@ -49,18 +49,26 @@ PlacementDialog::PlacementDialog(QWidget* parent, Placement* p, bool* o)
     du.Place(radio, 12, y, 152, 12);
     y += 12;
   }
-  if (!optimise) {
-    du.Apply(232, 56);
-    return;
+  y = 56;
+  if (optimise) {
+    optimiseBox = new QCheckBox("Оптимизировать порядок черчения", this);
+    optimiseBox->setChecked(*optimise);
+    du.Place(optimiseBox, 8, y, 164, 12);
+    y += 12;
   }
-  optimiseBox = new QCheckBox("Оптимизировать порядок черчения", this);
-  optimiseBox->setChecked(*optimise);
-  du.Place(optimiseBox, 8, 56, 164, 12);
-  du.Apply(232, 72);
+  if (extended) {
+    extendedBox = new QCheckBox("Читать HP-GL/2 (заливки, PCL, PE)", this);
+    extendedBox->setChecked(*extended);
+    du.Place(extendedBox, 8, y, 164, 12);
+    y += 12;
+  }
+  du.Apply(232, y > 56 ? y + 4 : y);
 }
 
 QAbstractButton* PlacementDialog::Button(int id) const {
-  return id == IdOptimise ? optimiseBox : modes->button(id);
+  if (id == IdOptimise) return optimiseBox;
+  if (id == IdExtended) return extendedBox;
+  return modes->button(id);
 }
 
 void PlacementDialog::accept() {
@@ -68,12 +76,19 @@ void PlacementDialog::accept() {
     if (Button(c.id)->isChecked()) *placement = c.mode;
   }
   if (optimise) *optimise = optimiseBox->isChecked();
+  if (extended) *extended = extendedBox->isChecked();
   QDialog::accept();
 }
 
 void PlotWindow::EditPlacement() {
-  PlacementDialog dialog(this, &placement, &optimise);
+  bool x = extended;
+  PlacementDialog dialog(this, &placement, &optimise, &x);
   if (dialog.exec() != QDialog::Accepted) return;
+  // Another reading is another drawing: read it anew.
+  if (x != extended) {
+    SetExtended(x);
+    SetDrawingFile(fileName);
+  }
   if (auto* hpgl = dynamic_cast<DrawingHPGL*>(drawing.get())) Place(*hpgl, placement, paper);
   PaperChanged();
   update();

@@ -19,10 +19,13 @@ class PlacementDialog : public QDialog {
     IdCorner = 22403,
     IdFit = 22404,
     IdOptimise = 22405,
+    IdExtended = 22406,
   };
 
-  // optimise, when given, gets its check box.
-  PlacementDialog(QWidget* parent, Placement* placement, bool* optimise = nullptr);
+  // optimise and extended (read HPGL with the HP-GL/2 additions, plotline -x),
+  // when given, get their check boxes.
+  PlacementDialog(QWidget* parent, Placement* placement, bool* optimise = nullptr,
+                  bool* extended = nullptr);
 
   QAbstractButton* Button(int id) const;
 
@@ -32,6 +35,8 @@ class PlacementDialog : public QDialog {
  private:
   Placement* placement;
   bool* optimise;
+  bool* extended;
   QButtonGroup* modes;
   QAbstractButton* optimiseBox = nullptr;
+  QAbstractButton* extendedBox = nullptr;
 };

@@ -48,6 +48,8 @@ MainFrame::MainFrame(PlotterApp& a, PlotWindow* client) : app(a) {
   QStatusBar* status = statusBar();
   status->setFont(TenPoint(status->font()));
   status->setSizeGripEnabled(false);
+  connect(client, &PlotWindow::ReadingHint, status,
+          [status](const QString& text) { status->showMessage(text); });
 }
 
 QAction* MainFrame::AddCommand(QMenu* menu, int command, const QString& text) {

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "hpgl/hpgl.h"
 #include "plotdesk/papersetupdialog.h"
 #include "plotdesk/serialsetupdialog.h"
 #include "plotting/drawings.h"
@@ -163,6 +164,7 @@ bool PlotWindow::RenderPicture(const WinRect& area) {
     recordTried = true;
     ++replays;
     record.Record(*drawing, paper);
+    HintExtended();
   }
   picture = QImage(area.Width(), area.Height(), QImage::Format_ARGB32_Premultiplied);
   picture.fill(Qt::transparent);
@@ -179,6 +181,20 @@ bool PlotWindow::RenderPicture(const WinRect& area) {
     *drawing >> plotter;
   } while (++*drawing);
   return true;
+}
+
+void PlotWindow::SetExtended(bool on) {
+  extended = on;
+  set_hpgl_reading(on ? HpglReading::Extended : HpglReading::Classic);
+}
+
+void PlotWindow::HintExtended() {
+  if (extended || !dynamic_cast<DrawingHPGL*>(drawing.get())) return;
+  const std::string used = hpgl_extended_only(4);
+  if (used.empty()) return;
+  // Short enough for the status bar: the names first.
+  emit ReadingHint(QString::fromStdString(used) +
+                   QString::fromUtf8(" — не начерчено: нужна настройка «Читать HP-GL/2»"));
 }
 
 PlotWindow::DrawingLease::DrawingLease(PlotWindow& w) : window(w) { ++window.leases; }

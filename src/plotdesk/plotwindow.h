@@ -64,11 +64,19 @@ class PlotWindow : public QWidget {
   Placement placement = Placement::Centre;
   // Plotting and saving reorder the strokes for less pen-up travel.
   bool optimise = false;
+  // HPGL read with the HP-GL/2 additions (plotline -x); the reading is process-wide.
+  bool Extended() const { return extended; }
+  void SetExtended(bool on);
   short previewWidth = 0, previewHeight = 0;
 
   // How the last paint drew the drawing: from the record, or by replaying it.
   bool LastPaintUsedRecord() const { return paintedFromRecord; }
   int Replays() const { return replays; }
+
+ signals:
+  // After an HPGL drawing is first read in the classic reading, when it uses what
+  // only the HP-GL/2 reading draws: a line for the status bar.
+  void ReadingHint(const QString& text);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -78,6 +86,7 @@ class PlotWindow : public QWidget {
   void PaintDrawing(QPainter& dc, const WinRect& area);
   bool RenderPicture(const WinRect& area);
   void PaperChanged();
+  void HintExtended();
   // Runs the output of the drawing into `os` through the output dialog; answers
   // the dialog's code. line, when given, wakes the dialog with the plotter's replies.
   int Output(Stream6470& os, OutputRun::Destination destination, QIODevice* line);
@@ -92,6 +101,7 @@ class PlotWindow : public QWidget {
   bool paintedFromRecord = false;
   int replays = 0;
   int leases = 0;
+  bool extended = false;
 };
 
 // True when a file of this name is read as CM-6470 commands: the text after the
