@@ -30,6 +30,9 @@ int OpenSpool() {
   return fd;
 }
 
+// The name under which this process can open what descriptor fd holds.
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
 int WriteAll(int fd, const char* p, std::size_t n) {
   while (n) {
     ssize_t w = write(fd, p, n);
@@ -55,8 +58,7 @@ bool AwaitInput(int in, const std::atomic<bool>* stop) {
 // (a /proc/self/mem opened by the shell before exec reads as empty, this
 // process's own fails with EIO). Without /proc the descriptor is copied.
 int Reopen(int in) {
-  const std::string name = "/proc/self/fd/" + std::to_string(in);
-  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(DescriptorPath(in).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fcntl(in, F_DUPFD_CLOEXEC, 0);
   off_t at = lseek(in, 0, SEEK_CUR);
   if (at > 0) lseek(fd, at, SEEK_SET);
@@ -65,20 +67,19 @@ int Reopen(int in) {
 
 }  // namespace
 
-SpooledInput::SpooledInput(const char* name, const std::atomic<bool>* stop, off_t limit)
-    : path(name) {
+SpooledInput::SpooledInput(const char* name, const SpoolControl& control) : path(name) {
   // A terminal named as the input must not become the controlling one. Given a
   // stop, a FIFO with no writer yet must not hold the open: it is made without
   // waiting, and the spooling waits for the input where stop is looked at.
-  int in = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC | (stop ? O_NONBLOCK : 0));
+  int in = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC | (control.stop ? O_NONBLOCK : 0));
   if (in < 0)
     Fail(Step::Open, errno);
   else
-    Take(in, true, stop, limit);
+    Take(in, true, control);
 }
 
 SpooledInput::SpooledInput(int descriptor, const char* name) : path(name) {
-  Take(descriptor, false, nullptr, kMaxSpool);
+  Take(descriptor, false, {});
 }
 
 SpooledInput::~SpooledInput() {
@@ -96,7 +97,7 @@ void SpooledInput::Fail(Step at, int err) {
   error = err ? err : EIO;
 }
 
-void SpooledInput::Take(int in, bool own, const std::atomic<bool>* stop, off_t limit) {
+void SpooledInput::Take(int in, bool own, const SpoolControl& control) {
   struct stat st;
   if (fstat(in, &st) != 0) {
     Fail(Step::Open, errno);
@@ -104,16 +105,20 @@ void SpooledInput::Take(int in, bool own, const std::atomic<bool>* stop, off_t l
     Fail(Step::Open, EISDIR);
   } else if (S_ISREG(st.st_mode)) {
     fd = own ? in : Reopen(in);
-    if (fd < 0) Fail(Step::Open, errno);
+    if (fd < 0)
+      Fail(Step::Open, errno);
+    else if (!own)
+      path = DescriptorPath(fd);
     return;
-  } else if (int err = Spool(in, stop, limit)) {
+  } else if (int err = Spool(in, control)) {
     Fail(Step::Read, err);
   }
   if (own) close(in);
 }
 
 // Copies the input to its end into a new spool; 0 or an errno value.
-int SpooledInput::Spool(int in, const std::atomic<bool>* stop, off_t limit) {
+int SpooledInput::Spool(int in, const SpoolControl& control) {
+  const std::atomic<bool>* stop = control.stop;
   int out = OpenSpool();
   if (out < 0) return errno;
   std::vector<char> buf(kCopyBuffer);
@@ -135,8 +140,9 @@ int SpooledInput::Spool(int in, const std::atomic<bool>* stop, off_t limit) {
     if (n < 0) err = errno;
     if (n <= 0) break;
     total += n;
-    err = total > limit ? EFBIG : WriteAll(out, buf.data(), static_cast<std::size_t>(n));
+    err = total > control.limit ? EFBIG : WriteAll(out, buf.data(), static_cast<std::size_t>(n));
     if (err) break;
+    if (control.done) control.done->store(total);
   }
   if (!err && lseek(out, 0, SEEK_SET) != 0) err = errno;
   if (err) {
@@ -145,6 +151,6 @@ int SpooledInput::Spool(int in, const std::atomic<bool>* stop, off_t limit) {
   }
   fd = out;
   spooled = true;
-  path = "/proc/self/fd/" + std::to_string(fd);
+  path = DescriptorPath(fd);
   return 0;
 }

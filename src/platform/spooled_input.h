@@ -10,24 +10,32 @@
 #include <atomic>
 #include <string>
 
+// Far more than any drawing: longer input (a link to /dev/zero) is refused
+// with EFBIG rather than filling the disk.
+constexpr off_t kMaxSpool = off_t{1} << 30;
+
+// For a caller that spools on a thread of its own (a window that must stay
+// responsive): a way to give up, and how far the reading has come.
+struct SpoolControl {
+  // When it turns true, reading gives up with ECANCELED; it is looked at at
+  // least every 100 ms, and a FIFO with no writer yet does not hold the open.
+  const std::atomic<bool>* stop = nullptr;
+  // Bytes read into the spool so far, updated as they come.
+  std::atomic<long long>* done = nullptr;
+  // More than this many bytes give EFBIG.
+  off_t limit = kMaxSpool;
+};
+
 class SpooledInput {
  public:
-  // Far more than any drawing: longer input (a link to /dev/zero) is refused
-  // with EFBIG rather than filling the disk.
-  static constexpr off_t kMaxSpool = off_t{1} << 30;
-
   // Where a failure came: opening the input, or reading it into the spool
   // (a full spool disk counts as reading).
   enum class Step { None, Open, Read };
 
-  // Opens and, when needed, spools `name`. A directory fails at Open with
-  // EISDIR. When `stop` turns true while spooling, reading gives up with
-  // ECANCELED (it is looked at at least every 100 ms); more than `limit` bytes
-  // give EFBIG.
-  explicit SpooledInput(const char* name, const std::atomic<bool>* stop = nullptr,
-                        off_t limit = kMaxSpool);
+  // Opens and, when needed, spools `name`. A directory fails at Open with EISDIR.
+  explicit SpooledInput(const char* name, const SpoolControl& control = {});
   // The same for a descriptor that is already open (the standard input);
-  // the descriptor stays the caller's. `name` is only for Path().
+  // the descriptor stays the caller's, and Path() names the copy made of it.
   SpooledInput(int descriptor, const char* name);
   ~SpooledInput();
   SpooledInput(const SpooledInput&) = delete;
@@ -39,7 +47,7 @@ class SpooledInput {
   // True when the input was copied into a spool.
   bool Spooled() const { return spooled; }
   // A name that opens the same bytes again from the start: the input's own
-  // name for a regular file, the spool's (/proc/self/fd/N) otherwise.
+  // name for a regular file, /proc/self/fd/N for a spool or a borrowed file.
   const std::string& Path() const { return path; }
   // The open descriptor (at the input's start when spooled), or -1.
   int Descriptor() const { return fd; }
@@ -47,9 +55,9 @@ class SpooledInput {
   int Release();
 
  private:
-  void Take(int in, bool own, const std::atomic<bool>* stop, off_t limit);
+  void Take(int in, bool own, const SpoolControl& control);
   void Fail(Step at, int err);
-  int Spool(int in, const std::atomic<bool>* stop, off_t limit);
+  int Spool(int in, const SpoolControl& control);
 
   int fd = -1;
   int error = 0;

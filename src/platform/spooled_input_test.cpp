@@ -55,6 +55,13 @@ TEST_F(SpooledInputTest, RegularFileIsUsedInPlace) {
   EXPECT_FALSE(in.Spooled());
   EXPECT_EQ(in.Path(), name);
   EXPECT_EQ(ReadAll(in.Descriptor()), "PA0,0;");
+  // Borrowed, as the standard input is: a file of its own that opens again.
+  int borrowed = open(name.c_str(), O_RDONLY);
+  ASSERT_GE(borrowed, 0);
+  SpooledInput copy(borrowed, "stdin");
+  close(borrowed);
+  EXPECT_FALSE(copy.Spooled());
+  EXPECT_EQ(Reopened(copy.Path()), "PA0,0;");
 }
 
 TEST_F(SpooledInputTest, PipeIsReadOnceAndCanBeReadAgain) {
@@ -121,7 +128,10 @@ TEST_F(SpooledInputTest, Failures) {
 }
 
 TEST_F(SpooledInputTest, EndlessInputIsBounded) {
-  SpooledInput in("/dev/zero", nullptr, 1 << 20);
+  std::atomic<long long> done{0};
+  SpooledInput in("/dev/zero", {nullptr, &done, 1 << 20});
+  EXPECT_GT(done.load(), 0);
+  EXPECT_LE(done.load(), 1 << 20);
   EXPECT_EQ(in.FailedStep(), SpooledInput::Step::Read);
   EXPECT_EQ(in.Error(), EFBIG);
   EXPECT_EQ(in.Descriptor(), -1);
@@ -136,7 +146,7 @@ TEST_F(SpooledInputTest, StopEndsAWaitForInput) {
     stop = true;
   });
   const std::string name = "/proc/self/fd/" + std::to_string(p[0]);
-  SpooledInput in(name.c_str(), &stop);
+  SpooledInput in(name.c_str(), {&stop});
   stopper.join();
   close(p[0]);
   close(p[1]);
@@ -152,7 +162,7 @@ TEST_F(SpooledInputTest, StopEndsAWaitForAFifoWriter) {
     usleep(50000);
     stop = true;
   });
-  SpooledInput in(name.c_str(), &stop);
+  SpooledInput in(name.c_str(), {&stop});
   stopper.join();
   EXPECT_EQ(in.FailedStep(), SpooledInput::Step::Read);
   EXPECT_EQ(in.Error(), ECANCELED);
@@ -172,10 +182,12 @@ TEST_F(SpooledInputTest, FifoWithAStopIsReadToItsEnd) {
       close(w);
     }
   });
-  SpooledInput in(name.c_str(), &stop);
+  std::atomic<long long> done{0};
+  SpooledInput in(name.c_str(), {&stop, &done});
   writer.join();
   ASSERT_EQ(in.Error(), 0);
   EXPECT_EQ(Reopened(in.Path()), "SP1;PD1,1;");
+  EXPECT_EQ(done.load(), 10);
 }
 
 TEST_F(SpooledInputTest, SpoolWithoutATemporaryDirectory) {
