@@ -113,7 +113,8 @@ TEST(Plot, PortsThatCannotBeReachedEndWithTheirReason) {
     opt.env = {"LC_ALL=C.UTF-8", "CM6470_COM2=/nonexistent/tty"};
     RunResult r = run_program(args, opt);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, c.err);
+    // What to do about it follows on lines of its own (serial_line_test.cpp).
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.err);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "plotdesk/serialsetupdialog.h"
 #include "plotdesk/testsupport.h"
 #include "plotdesk/versioninfo.h"
+#include "platform/test_pty.h"
 
 using P = PaperSetupDialog;
 using S = SerialSetupDialog;
@@ -91,6 +92,7 @@ class DialogsTest : public QObject {
   void SerialDialogTabOrder();
   void SerialSetupLeavesUnknownValuesUnchecked();
   void SerialOkMapsTheButtons();
+  void SerialSetupShowsTheDeviceOfThePort();
   void SerialCancelChangesNothing();
   void AboutShowsNameVersionAndNotice();
   void AboutKeepsResourceTextsWithoutVersionBlock();
@@ -417,6 +419,22 @@ void DialogsTest::DialogsClipNoText() {
   // The arrangement keeps its proportions: the paper dialog is 193 x 192 units.
   const double ratio = double(paperDialog.width()) / paperDialog.height();
   QVERIFY(ratio > 0.6 && ratio < 1.6);
+}
+
+void DialogsTest::SerialSetupShowsTheDeviceOfThePort() {
+  TestPty pty;
+  QVERIFY(pty.Ok());
+  setenv("CM6470_COM3", pty.Slave().c_str(), 1);
+  setenv("CM6470_COM2", "/nonexistent/plotter", 1);
+  SerialParams s(1, 9600, 7, SerialParams::Even, 1, 0);
+  S d(nullptr, &s);
+  QCOMPARE(d.DeviceShown(), "COM2: /nonexistent/plotter (CM6470_COM2), нет такого устройства");
+  d.Button(S::IdCom3)->click();
+  QCOMPARE(d.DeviceShown(),
+           QString::fromStdString("COM3: " + pty.Slave() + " (CM6470_COM3), можно открыть"));
+  unsetenv("CM6470_COM3");
+  unsetenv("CM6470_COM2");
+  ExpectNothingClipped(d);
 }
 
 QTEST_MAIN(DialogsTest)

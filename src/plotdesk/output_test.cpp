@@ -367,8 +367,11 @@ void OutputTest::ReportsAPortThatCannotOpenWithoutADialog() {
   DialogWatch watch([](OutputDialog* d) { d->reject(); }, 0);
   window.Plot();
   QCOMPARE(watch.seen, 0);
-  QCOMPARE(messages.texts, QStringList{"Не удалось открыть порт COM2 (" + missing +
-                                       "): No such file or directory"});
+  // The reason, then on lines of their own the devices there are.
+  QCOMPARE(messages.texts.size(), 1);
+  QCOMPARE(messages.texts[0].section('\n', 0, 0),
+           "Не удалось открыть порт COM2 (" + missing + "): No such file or directory");
+  QVERIFY2(messages.texts[0].contains("\n  Последовательн"), qPrintable(messages.texts[0]));
   QCOMPARE(messages.captions, QStringList{"Ошибка"});
 }
 

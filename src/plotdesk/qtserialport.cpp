@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/serial_device.h"
+#include "platform/serial_inventory.h"
 
 std::optional<QtLineFormat> LineFormatOf(const SerialParams& s) {
   if (s.BaudRate == 0 || s.ByteSize < 5 || s.ByteSize > 8) return std::nullopt;
@@ -49,7 +50,7 @@ int DeskSerialPort::Open(const SerialParams& settings) {
   // Refused, locked against plotline and a second plotdesk, and its settings kept
   // for closing, before QSerialPort changes anything on it.
   if (int err = guard.Hold(path.c_str())) {
-    Lose(QString::fromLocal8Bit(SerialErrorText(err)));
+    LoseOpen(err);
     return 1;
   }
   // QSerialPort takes a name without a leading "/" for one in /dev; the rule
@@ -61,7 +62,11 @@ int DeskSerialPort::Open(const SerialParams& settings) {
     // error; the user should hear that it is busy.
     const bool locked =
         device->error() == QSerialPort::PermissionError && ::access(path.c_str(), R_OK | W_OK) == 0;
-    Lose(locked ? QString::fromLocal8Bit(std::strerror(EBUSY)) : device->errorString());
+    if (locked) {
+      LoseOpen(EBUSY);
+    } else {
+      Lose(device->errorString());
+    }
     guard.Close();
     return 1;
   }
@@ -128,6 +133,13 @@ void DeskSerialPort::Check(QSerialPort::SerialPortError e) {
     // A read that found nothing; the next read takes the port up again.
     device->clearError();
   }
+}
+
+// The reason, then what the user can do about it, on lines of its own.
+void DeskSerialPort::LoseOpen(int err) {
+  std::string advice = OpenAdvice(path, err, port.Port + 1);
+  if (!advice.empty()) advice = "\n" + advice.substr(0, advice.size() - 1);
+  Lose(QString::fromUtf8(SerialErrorText(err)) + QString::fromStdString(advice));
 }
 
 void DeskSerialPort::Lose(const QString& why) {

@@ -60,6 +60,7 @@ class DeskSerialPort : public SerialPort {
  private:
   // Remembers why the line is gone and stops watching it.
   void Lose(const QString& why);
+  void LoseOpen(int err);
   bool HungUp() const;
   void Check(QSerialPort::SerialPortError e);
 

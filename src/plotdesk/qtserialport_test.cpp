@@ -3,6 +3,8 @@
 // reports of a device that is missing or hangs up.
 #include "plotdesk/qtserialport.h"
 
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <QElapsedTimer>
@@ -64,6 +66,7 @@ class QtSerialPortTest : public QObject {
   void LineInUseByPlotlineOrAnotherPortIsBusy();
   void PutsBackTheSettingsItFound();
   void RefusesTheControllingTerminal();
+  void PermissionDeniedNamesTheGroupToJoin();
 };
 
 void QtSerialPortTest::MapsTheSettings_data() {
@@ -180,7 +183,7 @@ void QtSerialPortTest::NamesPortDeviceAndReasonWhenItCannotOpen() {
   DeskSerialPort p;
   QCOMPARE(p.Open(Settings(uint16_t(port))), 1);
   QCOMPARE(p.Failed(), 1);
-  QCOMPARE(QString::fromUtf8(p.Error()), error);
+  QCOMPARE(QString::fromUtf8(p.Error()).section('\n', 0, 0), error);
   QCOMPARE(p.GetByte(), -1);
   p << 'x';  // lost, harmlessly
 }
@@ -255,7 +258,7 @@ void QtSerialPortTest::LineInUseByPlotlineOrAnotherPortIsBusy() {
     DeskSerialPort port;
     QCOMPARE(port.Open(Settings(1)), 1);
     QCOMPARE(port.Failed(), 1);
-    QCOMPARE(QString::fromUtf8(port.Error()), busy);
+    QCOMPARE(QString::fromUtf8(port.Error()).section('\n', 0, 0), busy);
   }
   DeskSerialPort port;
   QCOMPARE(port.Open(Settings(1)), 0);
@@ -264,7 +267,7 @@ void QtSerialPortTest::LineInUseByPlotlineOrAnotherPortIsBusy() {
   // QSerialPort calls a line locked by another user a permission error.
   DeskSerialPort second;
   QCOMPARE(second.Open(Settings(1)), 1);
-  QCOMPARE(QString::fromUtf8(second.Error()), busy);
+  QCOMPARE(QString::fromUtf8(second.Error()).section('\n', 0, 0), busy);
   pty.Send("T");
   QElapsedTimer wait;
   wait.start();
@@ -316,7 +319,37 @@ void QtSerialPortTest::RefusesTheControllingTerminal() {
     DeskSerialPort port;
     const std::string want = "COM2 (" + pty.Slave() +
                              "): это управляющий терминал программы, а не линия к плоттеру";
-    _exit(fd >= 0 && port.Open(Settings(1)) == 1 && port.Error() == want ? 0 : 1);
+    _exit(fd >= 0 && port.Open(Settings(1)) == 1 &&
+                  std::string(port.Error()).substr(0, want.size() + 1) == want + "\n"
+              ? 0
+              : 1);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  QVERIFY(WIFEXITED(st));
+  QCOMPARE(WEXITSTATUS(st), 0);
+}
+
+// The message box gets the same text as plotline: the test runs as root, makes the
+// device dialout's and opens it as a user who is not in that group.
+void QtSerialPortTest::PermissionDeniedNamesTheGroupToJoin() {
+  const group* dialout = getgrnam("dialout");
+  if (geteuid() != 0 || !dialout) QSKIP("needs root and the group dialout");
+  TestPty pty;
+  QVERIFY(pty.Ok());
+  QCOMPARE(chown(pty.Slave().c_str(), 0, dialout->gr_gid), 0);
+  QCOMPARE(chmod(pty.Slave().c_str(), 0660), 0);
+  ComVariable com(2, pty.Slave());
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    DeskSerialPort port;
+    const std::string want = "COM2 (" + pty.Slave() + "): Permission denied\n  Устройство " +
+                             pty.Slave() +
+                             " доступно группе dialout, а пользователь nobody в неё не входит.\n"
+                             "  Добавьте его в группу: sudo usermod -aG dialout $USER, затем "
+                             "войдите в систему заново.";
+    _exit(port.Open(Settings(1)) == 1 && port.Error() == want ? 0 : 1);
   }
   int st = 0;
   waitpid(pid, &st, 0);

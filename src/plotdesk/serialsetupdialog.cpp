@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "platform/serial_inventory.h"
 #include "plotdesk/dialogunits.h"
 
 namespace {
@@ -69,8 +70,31 @@ SerialSetupDialog::SerialSetupDialog(QWidget* parent, SerialParams* p)
 
   group(stops, "Стоп-бит", QRect(4, 132, 121, 40), 12, 144, 108,
         {{IdStop1, "1 стоп-бит"}, {IdStop2, "2 стоп-бита"}});
-  du.Apply(192, 179);
+  // Where the plot will go: the device the chosen COM port is now.
+  device = new QLabel(this);
+  device->setObjectName(QString::number(IdDevice));
+  device->setWordWrap(true);
+  du.Place(device, 4, 176, 184, 24);
+  du.Apply(192, 203);
   SetupWindow();
+  connect(ports, &QButtonGroup::idToggled, this, [this](int, bool on) {
+    if (on) ShowDevice();
+  });
+  ShowDevice();
+}
+
+void SerialSetupDialog::ShowDevice() {
+  int com = ports->checkedId() >= IdCom1 ? ports->checkedId() - IdCom1 + 1 : params->Port + 1;
+  device->setText(DeviceText(com));
+}
+
+QString SerialSetupDialog::DeviceText(int com) {
+  const ComPortNow now = DescribeComPort(com);
+  QString text = QString("COM%1: ").arg(com);
+  if (now.device.empty()) return text + QString::fromStdString(now.state);
+  text += QString::fromStdString(now.device);
+  if (now.fromVariable) text += QString(" (CM6470_COM%1)").arg(com);
+  return text + ", " + QString::fromStdString(now.state);
 }
 
 QAbstractButton* SerialSetupDialog::Button(int id) const {
@@ -79,6 +103,8 @@ QAbstractButton* SerialSetupDialog::Button(int id) const {
   }
   return findChild<QCheckBox*>(QString::number(id));
 }
+
+QString SerialSetupDialog::DeviceShown() const { return device->text(); }
 
 bool SerialSetupDialog::Checked(int id) const { return Button(id)->isChecked(); }
 

@@ -8,6 +8,7 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QLabel;
 
 class SerialSetupDialog : public QDialog {
   Q_OBJECT
@@ -27,11 +28,15 @@ class SerialSetupDialog : public QDialog {
     IdCheckSum = 22230,
     IdStop1 = 22241,
     IdStop2 = 22242,
+    IdDevice = 22250,  // the device the chosen port is now
   };
 
   SerialSetupDialog(QWidget* parent, SerialParams* params);
 
   QAbstractButton* Button(int id) const;
+  QString DeviceShown() const;
+  // "COM2: /dev/ttyUSB0 (CM6470_COM2), можно открыть", as the dialog shows it.
+  static QString DeviceText(int com);
 
  public slots:
   void accept() override;
@@ -39,10 +44,12 @@ class SerialSetupDialog : public QDialog {
  private:
   void SetupWindow();
   bool Checked(int id) const;
+  void ShowDevice();
 
   SerialParams* params;
   QButtonGroup* ports;
   QButtonGroup* speeds;
   QButtonGroup* formats;
   QButtonGroup* stops;
+  QLabel* device;
 };

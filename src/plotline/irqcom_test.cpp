@@ -181,7 +181,10 @@ TEST_F(UartDriver, PortWithoutDeviceIsNoUart) {
   DosSerialPort port(0);
   EXPECT_EQ(port.Open(Settings("1")), 1);
   EXPECT_TRUE(port.Failed());
-  EXPECT_STREQ(port.Error(), "COM1 (/nonexistent/tty): No such file or directory");
+  // The reason, then what to do about it (which devices there are).
+  const std::string error = port.Error();
+  EXPECT_EQ(error.substr(0, error.find('\n')), "COM1 (/nonexistent/tty): No such file or directory");
+  EXPECT_NE(error.find("\n  "), std::string::npos) << error;
   EXPECT_EQ(port.GetByte(), -1);
   port.PutByte('x');  // swallowed
 }

@@ -7,6 +7,7 @@
 #include "hpgl/hpgl.h"
 #include "platform/break_signal.h"
 #include "platform/console_text.h"
+#include "platform/serial_inventory.h"
 #include "platform/spooled_input.h"
 #include "platform/terminal.h"
 #include "plotline/estimate.h"
@@ -56,10 +57,10 @@ const char kHelp[] =
     "   -v         - максимум диагностики\n";
 
 // "a:" (placement), "x" (the extended HPGL reading), "n" (estimate), "r:"
-// (resume), "M:" (motion model) and "O" (strokes reordered for less pen-up
-// travel) are additions to the classic options, left out of the usage and help
-// texts.
-const char kOptions[] = "Hh?FqvxnOp:s:m:o:a:r:M:";
+// (resume), "M:" (motion model), "O" (strokes reordered for less pen-up travel)
+// and "L" (the serial devices) are additions to the classic options, left out of
+// the usage and help texts.
+const char kOptions[] = "Hh?FqvxnOLp:s:m:o:a:r:M:";
 
 // The parser stays on some of the words it rejects (one whose last letter is
 // unknown, a lone "-", "--x"); step past them so that each is reported once.
@@ -78,6 +79,7 @@ struct Files {
   const char* badResume = nullptr;     // a -r argument that is no line number
   std::string badMotion;               // the word of -M that was not understood
   bool estimate = false;               // -n
+  bool listPorts = false;              // -L
 };
 
 // A line number from 1 on, in decimal digits only.
@@ -119,6 +121,9 @@ Files ReadCommandLine(int ac, char** av, DriverState& state, ResumeCommand& comm
       case '?':
         header();
         help();
+      case 'L':
+        files.listPorts = true;
+        break;
       case 'F':
         state.options.fossil = true;
         break;
@@ -248,6 +253,10 @@ int plotline_main(int ac, char** av) {
     error(("Неверный параметр механики `" + files.badMotion +
            "' для ключа -M (down, up, accel, lift, drop, pen, buffer = число)\n\n")
               .c_str());
+  }
+  if (files.listPorts) {
+    PutText(SerialListing().c_str(), stdout);
+    return 0;
   }
   if (!files.infile) error("Имя входного файла обязательно должно быть задано!\n\n");
   if (verbose) {

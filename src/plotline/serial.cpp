@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "platform/pc_hardware.h"
+#include "platform/serial_inventory.h"
 #include "plotline/irqcom.h"
 
 namespace {
@@ -66,7 +67,7 @@ int DosSerialPort::OpenBuiltIn() {
     return 1;
   }
   if (result == 2) {
-    SetError(pc::LineError(com) ? pc::LineError(com) : ENODEV);
+    SetError(pc::LineError(com) ? pc::LineError(com) : ENODEV, nullptr, pc::LinePath(com));
     return 1;
   }
   if (result != 0) {
@@ -80,7 +81,7 @@ int DosSerialPort::OpenBuiltIn() {
   if (int err = pc::LineError(com)) {  // the device did not take the settings
     EControl.Clean();
     com_deinstall();
-    SetError(err);
+    SetError(err, nullptr, pc::LinePath(com));
     return 1;
   }
   open = true;
@@ -98,16 +99,19 @@ int DosSerialPort::OpenSystem() {
   if (!err) err = device.SetModemLines(true, true);
   if (err) {
     device.Close();
-    SetError(err);
+    SetError(err, nullptr, path);
     return 1;
   }
   open = true;
   return 0;
 }
 
-void DosSerialPort::SetError(int err, const char* text) {
+void DosSerialPort::SetError(int err, const char* text, const std::string& path) {
   failure = err ? err : -1;
   failureText = text ? text : SerialErrorText(err);
+  // What the user can do about it, on lines of its own.
+  std::string advice = err && !path.empty() ? OpenAdvice(path, err, port.Port + 1) : "";
+  if (!advice.empty()) failureText += "\n" + advice.substr(0, advice.size() - 1);
 }
 
 int DosSerialPort::LineError() const {

@@ -29,8 +29,9 @@ class DosSerialPort : public SerialPort {
  private:
   int OpenBuiltIn();
   int OpenSystem();
-  // Remembers why the line is gone; errno value, or 0 with a text of our own.
-  void SetError(int err, const char* text = nullptr);
+  // Remembers why the line could not be opened: an errno value (with what to do
+  // about it on path), or 0 with a text of our own.
+  void SetError(int err, const char* text = nullptr, const std::string& path = "");
   int LineError() const;
 
   const int fossil;

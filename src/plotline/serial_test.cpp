@@ -59,7 +59,8 @@ TEST(SystemSerialPort, TalksOverTheDeviceWithoutWaiting) {
 
   DosSerialPort second(1);
   EXPECT_EQ(second.Open(Settings("2")), 1);
-  EXPECT_EQ(std::string(second.Error()), "COM2 (" + pty.Slave() + "): Device or resource busy");
+  const std::string busy = second.Error();
+  EXPECT_EQ(busy.substr(0, busy.find('\n')), "COM2 (" + pty.Slave() + "): Device or resource busy");
 
   pty.Hangup();
   for (int i = 0; i < 10; ++i) port.GetByte();
@@ -72,16 +73,22 @@ TEST(SystemSerialPort, PortsThatCannotOpenSayWhy) {
   struct Case {
     const char* settings;
     const char* error;
+    bool advice;  // lines of what to do follow
   } cases[] = {
-      {"4", "COM4 (/nonexistent/tty): No such file or directory"},
-      {"9", "COM9: такого порта нет"},
+      {"4", "COM4 (/nonexistent/tty): No such file or directory", true},
+      {"9", "COM9: такого порта нет", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settings);
     DosSerialPort port(1);
     EXPECT_EQ(port.Open(Settings(c.settings)), 1);
     EXPECT_TRUE(port.Failed());
-    EXPECT_STREQ(port.Error(), c.error);
+    const std::string error = port.Error();
+    EXPECT_EQ(error.substr(0, error.find('\n')), c.error);
+    EXPECT_EQ(error.find("\n  CM6470_COM4=") != std::string::npos ||
+                  error.find("\n  Последовательн") != std::string::npos,
+              c.advice)
+        << error;
     EXPECT_EQ(port.GetByte(), -1);
   }
   unsetenv("CM6470_COM4");
