@@ -1,7 +1,8 @@
 // Arbitrary bytes as an HPGL file, saved as a .647 file the way the programs save
 // it: DrawingHPGL, Plotter6470, FileStream6470 on a file. The last byte of the
-// input also picks the sheet and where the drawing lands on it (centred, on the
-// zone's corner, or fitted to the zone).
+// input also picks the sheet, where the drawing lands on it (centred, on the
+// zone's corner, or fitted to the zone), and with its lowest bit the reading
+// (set: the extended one, HP-GL/2 as -x reads it).
 //
 // Properties: the drawing ends, one element per byte at most; the file is a valid
 // CM-6470 command stream (lines of at most 134 characters ending in ";" and CR LF,
@@ -44,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned char pick = size ? data[size - 1] : 0;
   const fuzz::Sheet& sheet = fuzz::PickSheet(pick);
   const Placement placement = kPlacements[pick / 8 % 3];
+  set_hpgl_reading(pick & 1 ? HpglReading::Extended : HpglReading::Classic);
   if (Records(data, size) > kRecordsMax) return -1;
   plt.Put(data, size);
   std::string saved;

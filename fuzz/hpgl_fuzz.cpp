@@ -1,5 +1,6 @@
 // Arbitrary bytes through the HPGL interpreter, as the programs drive it: reset,
-// then read and replay one instruction at a time until the end of the input.
+// then read and replay one instruction at a time until the end of the input; in
+// the classic reading, and again in the extended one (HP-GL/2, -x).
 //
 // Properties: the reading ends, one instruction per byte at most; no instruction
 // fills more than the buffer's limit; the replay meets only records the
@@ -81,12 +82,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<char> text(data, data + size);
   std::FILE* in = size ? fmemopen(text.data(), size, "r") : std::fopen("/dev/null", "r");
   if (!in) fuzz::Broken("cannot open the input");
-  Pass first = Run(in, size);
-  std::rewind(in);
-  Pass second = Run(in, size);
+  for (HpglReading reading : {HpglReading::Classic, HpglReading::Extended}) {
+    set_hpgl_reading(reading);
+    std::rewind(in);
+    Pass first = Run(in, size);
+    std::rewind(in);
+    Pass second = Run(in, size);
+    FUZZ_CHECK(first.records == second.records && first.hash == second.hash,
+               "a second pass after a reset replays differently (%zu and %zu records)",
+               first.records, second.records);
+  }
+  set_hpgl_reading(HpglReading::Classic);
   std::fclose(in);
-  FUZZ_CHECK(first.records == second.records && first.hash == second.hash,
-             "a second pass after a reset replays differently (%zu and %zu records)", first.records,
-             second.records);
   return 0;
 }

@@ -12,8 +12,9 @@ constexpr double kDegree = 0.017453292519943295;
 constexpr double kUnitsPerMm = 40;
 constexpr double kDefaultPenMm = 0.3;
 constexpr double kFinestPenMm = 0.1;
-// Bounds one fill to a fixed amount of work, whatever the spacing asks for.
-constexpr double kMaxLines = 20000;
+// Bounds one fill to a fixed amount of work, whatever the spacing asks for: at
+// 0.3 mm, 4000 lines fill 1.2 m.
+constexpr double kMaxLines = 4000;
 
 enum FillType {
   kSolid = 1,

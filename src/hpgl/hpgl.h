@@ -30,7 +30,7 @@ enum class HpglReading { Classic, Extended };
 void set_hpgl_reading(HpglReading reading);
 HpglReading hpgl_reading();
 // After a classic reading: up to `max` names of what the drawing used that only
-// the extended reading draws, in the order first met ("PE, FP, ESC%B"); empty
+// the extended reading draws, in the order first met ("PCL, PE, FP"); empty
 // when there was none. initialize_hpgl() forgets them.
 std::string hpgl_extended_only(int max);
 

@@ -38,7 +38,7 @@ void note(const char* name) {
 // Mnemonics that the extended reading draws and the classic one skips.
 constexpr const char* kDrawnOnlyExtended[] = {"PE", "PM", "EP", "FP", "FT", "RA", "RR", "ER",
                                               "EW", "WG", "RO", "IW", "AT", "RT", "BZ", "BR",
-                                              "SD", "AD", "SS", "SA", "PW"};
+                                              "SD", "AD", "SS", "SA"};
 
 int next_char(std::FILE* hd) {
   if (h2.pending >= 0) {
@@ -335,8 +335,8 @@ void note_classic_key(int cmd) {
 
 void note_classic_escape(int c) {
   if (h2.extended) return;
-  if (c == '%') note("ESC%");
-  if (c == 'E') note("ESC E");
+  // ESC % and ESC E: the PCL wrapper.
+  if (c == '%' || c == 'E') note("PCL");
 }
 
 void reset_hpgl2(bool keep_reader) {

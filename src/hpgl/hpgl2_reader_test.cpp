@@ -110,7 +110,7 @@ TEST_F(Extended, EncodedPolylineLeavesThePenStateAsItWas) {
 TEST(ClassicReading, NamesWhatOnlyTheExtendedReadingDraws) {
   auto r = run("IN;PA1e3,5;PE" + enc(1) + enc(1) + ";PM0;PD1,1;PM2;FP;PA1,1;\x1b%0B");
   EXPECT_EQ(hpgl_extended_only(3), "1e5, PE, PM");
-  EXPECT_EQ(hpgl_extended_only(10), "1e5, PE, PM, FP, ESC%");
+  EXPECT_EQ(hpgl_extended_only(10), "1e5, PE, PM, FP, PCL");
   run("PA10,10;");
   EXPECT_EQ(hpgl_extended_only(10), "");
   set_hpgl_reading(HpglReading::Extended);
