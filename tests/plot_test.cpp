@@ -353,6 +353,8 @@ TEST(Plot, ATerminalThatGoesAwayIsNotPolledInASpin) {
   EXPECT_LT(used, sysconf(_SC_CLK_TCK) / 4) << "ticks used in one second: " << used;
 }
 
+// Ctrl-C then ends the plot as a key would: the plotter gets the closing line,
+// and the status says which signal it was.
 TEST(Plot, SilentPlotterWaitsInQuietModeUntilCtrlC) {
   for (const Driver& d : kDrivers) {
     SCOPED_TRACE(d.name);
@@ -367,10 +369,10 @@ TEST(Plot, SilentPlotterWaitsInQuietModeUntilCtrlC) {
     console.ReadUntil("never", plotter, false, 300);
     ASSERT_TRUE(console.Running());
     console.Type("\x03");
-    EXPECT_EQ(console.End(plotter, false), 0);
-    EXPECT_EQ(console.screen, d.option.empty() ? "k^CSpecial controls cleaned (0)\r\n" : "k^C");
+    EXPECT_EQ(console.End(plotter, false), 128 + SIGINT);
+    EXPECT_EQ(console.screen, "k^C");
     EXPECT_EQ(console.Modes(), kCooked);
-    EXPECT_EQ(plotter.received, "");
+    EXPECT_EQ(plotter.received, "\nPS;SO;PK;\n");
   }
 }
 

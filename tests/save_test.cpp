@@ -256,9 +256,13 @@ TEST(Save, BreakSignalGivesTheTerminalBack) {
   EXPECT_EQ(term.LocalModes() & (ECHO | ICANON), 0u);
   term.Send("\x03");  // Ctrl-C: the break signal
   term.ReadUntil("never", 10);
-  EXPECT_EQ(term.Wait(), 0);
+  EXPECT_EQ(term.Wait(), 128 + SIGINT);
   EXPECT_EQ(term.LocalModes() & (ECHO | ICANON), tcflag_t(ECHO | ICANON));
   EXPECT_EQ(term.output.find("Aborted"), std::string::npos);
+  // Finished as after a key: what was written, then the closing commands.
+  const std::string got = read_file(dir / "out.647");
+  ASSERT_GE(got.size(), 5u);
+  EXPECT_EQ(got.substr(got.size() - 5), "PK;\r\n");
 }
 
 }  // namespace

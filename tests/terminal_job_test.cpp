@@ -240,7 +240,7 @@ TEST(TerminalJob, SerialDeviceSettingsComeBackOnEveryWayOut) {
     int status;
   } cases[] = {
       {"plot done", 0, "", 0},       {"key", 0, "k", 0},
-      {"Ctrl-C", 0, "\x03", 0},      {"SIGTERM", SIGTERM, "", 0},
+      {"Ctrl-C", 0, "\x03", 128 + SIGINT}, {"SIGTERM", SIGTERM, "", 128 + SIGTERM},
       {"SIGHUP", SIGHUP, "", 128 + SIGHUP}, {"SIGPIPE", SIGPIPE, "", 128 + SIGPIPE},
   };
   for (const char* driver : {"", "-F"}) {

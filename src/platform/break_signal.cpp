@@ -9,13 +9,22 @@ namespace {
 
 // Written before the handler is installed, read only by it.
 volatile BreakHandler current = nullptr;
+volatile sig_atomic_t deferring = 0;
+volatile sig_atomic_t pending = 0;
 
-void OnBreak(int) {
+// A break's exit status says which signal it was, as a shell reports a program
+// that the signal ended (130 for Ctrl-C), so that "plotline ... && next" stops.
+void OnBreak(int sig) {
   int saved = errno;
+  if (deferring && !pending) {
+    pending = sig;
+    errno = saved;
+    return;
+  }
   BreakHandler handler = current;
   if (!handler || handler() == 0) {
     RunRestoreActions(false);  // _exit runs no destructor: the terminal, the serial lines
-    _exit(0);
+    _exit(128 + sig);
   }
   errno = saved;
 }
@@ -48,3 +57,12 @@ BreakSignal::~BreakSignal() {
   sigaction(SIGINT, &oldInt, nullptr);
   current = previous;
 }
+
+DeferredBreak::DeferredBreak() {
+  pending = 0;
+  deferring = 1;
+}
+
+DeferredBreak::~DeferredBreak() { deferring = 0; }
+
+int DeferredBreak::Pending() { return pending; }

@@ -52,7 +52,7 @@ TEST(BreakSignalDeathTest, InnerHandlerGivesBackTheOuterOne) {
       testing::ExitedWithCode(7), "");
 }
 
-TEST(BreakSignalDeathTest, HandlerThatAnswersZeroEndsTheProgramWithStatusZero) {
+TEST(BreakSignalDeathTest, HandlerThatAnswersZeroEndsTheProgramWith128PlusTheSignal) {
   for (int sig : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(sig);
     EXPECT_EXIT(
@@ -61,8 +61,33 @@ TEST(BreakSignalDeathTest, HandlerThatAnswersZeroEndsTheProgramWithStatusZero) {
           raise(sig);
           _exit(3);  // not reached when the break ends the run
         },
-        testing::ExitedWithCode(0), "^cleaned\n$");
+        testing::ExitedWithCode(128 + sig), "^cleaned\n$");
   }
+}
+
+// Deferred, the first break is only marked; the second ends the run.
+TEST(BreakSignalDeathTest, ADeferredBreakIsMarkedAndASecondOneEndsTheRun) {
+  EXPECT_EXIT(
+      {
+        BreakSignal brk(EndRun);
+        {
+          DeferredBreak deferred;
+          if (DeferredBreak::Pending() != 0) _exit(4);
+          raise(SIGTERM);
+          if (DeferredBreak::Pending() != SIGTERM) _exit(5);
+          raise(SIGINT);
+        }
+        _exit(3);
+      },
+      testing::ExitedWithCode(128 + SIGINT), "^cleaned\n$");
+  EXPECT_EXIT(
+      {
+        BreakSignal brk(EndRun);
+        { DeferredBreak deferred; }
+        raise(SIGTERM);  // no longer deferred
+        _exit(3);
+      },
+      testing::ExitedWithCode(128 + SIGTERM), "^cleaned\n$");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/break_signal.h"
 #include "platform/console_text.h"
 #include "platform/terminal.h"
 #include "plotline/input_file.h"
@@ -158,7 +159,7 @@ constexpr int kWaitMs = 200;
 void Replay(OutputRun& run, const Keyboard* keys, Console& console, bool quiet, Follow& follow) {
   Indicator indicator;
   while (!run.Replayed() && !run.Ended()) {
-    if (keys && keys->KeyWaiting()) return;
+    if (DeferredBreak::Pending() || (keys && keys->KeyWaiting())) return;
     const unsigned long before = run.Elements();
     const OutputRun::Status status = run.Step(1);
     if (!quiet && run.Elements() != before) indicator.Step(console);
@@ -173,6 +174,10 @@ void Replay(OutputRun& run, const Keyboard* keys, Console& console, bool quiet, 
 // break-off.
 void AwaitFinal(OutputRun& run, Follow& follow) {
   while (!run.Ended()) {
+    if (DeferredBreak::Pending()) {
+      run.BreakOff();
+      return;
+    }
     if (run.Step(1) == OutputRun::Status::Waiting) run.Wait(kWaitMs);
     follow.Track();
   }
@@ -223,17 +228,20 @@ PlotResult Plot(const DriverState& state, const PlotReport* totals) {
     lost = run.State() == OutputRun::Status::LineLost;
     // Taken before a break-off's closing commands, which are no line of the plot.
     const unsigned long stopLine = follow.StopLine();
-    bool brokenOff = false;
+    // A break signal ends the plot as a key does, quiet or not: the plotter
+    // still gets its closing commands.
+    const bool signalled = DeferredBreak::Pending() != 0;
+    const bool key = !options.quiet && !lost && !signalled && keys->KeyWaiting();
+    const bool brokenOff = !lost && (signalled || key);
+    if (lost || brokenOff) resumeHint.At(stopLine);
+    if (brokenOff) {
+      if (key) keys->ReadKey();
+      run.BreakOff();
+    }
     if (!options.quiet) {
       console.Write("\b\b");
-      const char* ending = "завершено. Ждем завершения плоттером";
-      if (lost || keys->KeyWaiting()) {
-        if (!lost) keys->ReadKey();
-        ending = "прервано!";
-        brokenOff = !lost;
-        resumeHint.At(stopLine);
-        run.BreakOff();
-      }
+      const char* ending =
+          lost || brokenOff ? "прервано!" : "завершено. Ждем завершения плоттером";
       console.Write(ending);
       if (progress) progress->Cover(ending);
       console.Write("\r\n");

@@ -14,6 +14,7 @@
 #include "plotline/input_file.h"
 #include "plotline/irqcom.h"
 #include "plotline/optimise.h"
+#include "plotline/output_file.h"
 #include "plotline/plot.h"
 #include "plotline/resumecommand.h"
 #include "plotline/resumehint.h"
@@ -21,6 +22,7 @@
 #include "plotting/getopt.h"
 
 int16_t quiet = 0;
+std::FILE* texts = stdout;
 int16_t verbose = 0;
 
 namespace {
@@ -182,10 +184,10 @@ Files ReadCommandLine(int ac, char** av, DriverState& state, ResumeCommand& comm
 }  // namespace
 
 void header() {
-  if (quiet) return;
-  PutText(kTitle, stdout);
-  printf("     %s\n", kMaker);
-  printf("%s\n", std::string(79, '-').c_str());
+  if (quiet || !texts) return;
+  PutText(kTitle, texts);
+  std::fprintf(texts, "     %s\n", kMaker);
+  std::fprintf(texts, "%s\n", std::string(79, '-').c_str());
 }
 
 void usage() {
@@ -233,6 +235,7 @@ int plotline_main(int ac, char** av) {
 
   ResumeCommand command(ac, av);
   Files files = ReadCommandLine(ac, av, state, command);
+  if (files.outfile) texts = TextStreamFor(files.outfile);
   header();
   if (files.badPlacement) {
     error((std::string("Неизвестное положение чертежа `") + files.badPlacement +
@@ -259,9 +262,9 @@ int plotline_main(int ac, char** av) {
     return 0;
   }
   if (!files.infile) error("Имя входного файла обязательно должно быть задано!\n\n");
-  if (verbose) {
-    printf("%s ->> %s\n", files.infile,
-           files.outfile ? files.outfile : static_cast<const char*>(state.sio));
+  if (verbose && texts) {
+    std::fprintf(texts, "%s ->> %s\n", files.infile,
+                 files.outfile ? files.outfile : static_cast<const char*>(state.sio));
   }
   // A pipe or a FIFO can be read only once, and the input is opened more than
   // once on the way (checks, placement's measuring pass): it is spooled first
@@ -274,16 +277,25 @@ int plotline_main(int ac, char** av) {
   Measured measured;
   const bool measure = files.estimate || verbose || state.options.from > 1;
   if (measure) {
-    std::fflush(stdout);
+    if (texts) std::fflush(texts);
     if (Measure(state, &measured) != MeasureResult::Measured) return 1;
-    if (files.estimate || verbose) PutText(FormatPlotReport(measured.report).c_str(), stdout);
-    if (verbose && measured.optimised)
-      PutText(FormatOptimisation(measured.unoptimised, measured.report).c_str(), stdout);
+    if ((files.estimate || verbose) && texts) {
+      PutText(FormatPlotReport(measured.report).c_str(), texts);
+    }
+    if (verbose && measured.optimised && texts)
+      PutText(FormatOptimisation(measured.unoptimised, measured.report).c_str(), texts);
     if (files.estimate) return 0;
-    std::fflush(stdout);
+    if (texts) std::fflush(texts);
   }
   resumeHint.Arm(command);
-  const int status = Output(state, files.outfile, measure ? &measured.report : nullptr);
+  int status;
+  {
+    // Ctrl-C or SIGTERM ends the output as a key does, and the program then says
+    // which signal ended it.
+    DeferredBreak deferred;
+    status = Output(state, files.outfile, measure ? &measured.report : nullptr);
+    if (const int sig = DeferredBreak::Pending()) status = 128 + sig;
+  }
   finish_hpgl_log();
   if (verbose) HintExtended();
   return status;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "plotting/placement.h"
 #include "plotting/plotreport.h"
@@ -13,6 +14,9 @@
 // itself takes its settings from the DriverState.
 extern int16_t quiet;    // -q: no banner, no progress on the console
 extern int16_t verbose;  // -v: the "file ->> destination" line
+// Where the banner and the -v lines go: the standard output, unless the output
+// file is the standard output (then the error stream, or nowhere: null).
+extern std::FILE* texts;
 
 // The banner on the standard output, unless quiet.
 void header();

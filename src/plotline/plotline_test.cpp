@@ -15,7 +15,7 @@ void RemoveDriver() {
   (void)n;
 }
 
-TEST(Abort6470DeathTest, BreakRunsTheRegisteredCleanUpAndEndsWithStatusZero) {
+TEST(Abort6470DeathTest, BreakRunsTheRegisteredCleanUpAndEndsWith128PlusTheSignal) {
   EXPECT_EXIT(
       {
         BreakSignal brk(abort6470);
@@ -23,7 +23,8 @@ TEST(Abort6470DeathTest, BreakRunsTheRegisteredCleanUpAndEndsWithStatusZero) {
         raise(SIGINT);
         _exit(3);
       },
-      testing::ExitedWithCode(0), "^Special controls cleaned \\(0\\)\ndriver removed\n$");
+      testing::ExitedWithCode(128 + SIGINT),
+      "^Special controls cleaned \\(0\\)\ndriver removed\n$");
 }
 
 TEST(Abort6470DeathTest, BreakWithNothingRegisteredOnlyEndsTheRun) {
@@ -33,7 +34,7 @@ TEST(Abort6470DeathTest, BreakWithNothingRegisteredOnlyEndsTheRun) {
         raise(SIGTERM);
         _exit(3);
       },
-      testing::ExitedWithCode(0), "^$");
+      testing::ExitedWithCode(128 + SIGTERM), "^$");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "plotline/save.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,10 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/break_signal.h"
 #include "platform/console_text.h"
 #include "platform/terminal.h"
 #include "plotline/input_file.h"
 #include "plotline/optimise.h"
+#include "plotline/output_file.h"
 #include "plotline/plotline.h"
 #include "plotting/drawings.h"
 #include "plotting/outputrun.h"
@@ -27,27 +28,27 @@ void Report(const char* what, const char* name, int error) {
 }
 
 bool IsSameFile(const char* name, const FileId& input) {
-  struct stat st;
-  return stat(name, &st) == 0 && FileId{st.st_dev, st.st_ino} == input;
+  FileId output;
+  return OutputFileId(name, &output) && output == input;
 }
 
 // Asking the terminal costs a system call, more than a whole element; a key is
 // still seen within microseconds.
 constexpr unsigned kKeyEvery = 64;
 
-// Replays until the run ends or a key is waiting, one dot per element; true when
-// a key broke it off (also one pressed after the last element).
-bool Replay(OutputRun& run, const Keyboard& keys) {
+// Replays until the run ends, a key is waiting or a break signal came, one dot
+// per element on `dots` (none when null).
+void Replay(OutputRun& run, const Keyboard& keys, std::FILE* dots) {
   // On a screen the dots show as they come, not a buffer at a time.
-  const bool screen = isatty(STDOUT_FILENO);
+  const bool screen = dots && isatty(fileno(dots));
   while (!run.Ended()) {
-    if (screen) std::fflush(stdout);
-    if (keys.KeyWaiting()) break;
+    if (screen) std::fflush(dots);
+    if (keys.KeyWaiting() || DeferredBreak::Pending()) break;
     const unsigned long before = run.Elements();
     run.Step(kKeyEvery);
-    for (unsigned long n = before; n < run.Elements(); ++n) std::putchar('.');
+    if (!dots) continue;
+    for (unsigned long n = before; n < run.Elements(); ++n) std::putc('.', dots);
   }
-  return keys.KeyWaiting();
 }
 
 }  // namespace
@@ -64,7 +65,7 @@ SaveResult Save(const DriverState& state, const char* name) {
     PutText(text.c_str(), stderr);
     return SaveResult::Failed;
   }
-  OutStreamFile file(name);
+  OutStreamFile file(OpenOutput(name));
   FileStream6470 os(file);
   if (!os) {
     PutText("Ошибка создания файла", stderr);
@@ -72,6 +73,7 @@ SaveResult Save(const DriverState& state, const char* name) {
     return SaveResult::NotCreated;
   }
   Keyboard keys;
+  std::FILE* texts = TextStreamFor(name);
   const Paper& paper = state;
   int error;
   int readError;
@@ -84,10 +86,15 @@ SaveResult Save(const DriverState& state, const char* name) {
     if (state.options.optimise) optimised = Optimise(drawing, paper);
     Drawing& source = optimised ? *optimised : static_cast<Drawing&>(drawing);
     OutputRun run(source, resume, {paper, Coord(0, 0), OutputRun::Destination::File});
-    if (Replay(run, keys)) {
+    Replay(run, keys, texts);
+    // A break signal ends the save as a key does, without the key's message:
+    // the file still gets its closing commands.
+    if (DeferredBreak::Pending()) {
+      run.BreakOff();
+    } else if (keys.KeyWaiting()) {
       run.BreakOff();
       keys.ReadKey();
-      std::fputs("Aborted\n", stdout);
+      if (texts) std::fputs("Aborted\n", texts);
     }
     error = run.Error();
     readError = drawing.ReadError();

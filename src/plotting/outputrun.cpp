@@ -56,11 +56,8 @@ void OutputRun::BreakOff() {
 
 OutputRun::WaitResult OutputRun::Wait(int timeoutMs, int other) const {
   pollfd p[2] = {{WaitHandle(), POLLIN, 0}, {other, POLLIN, 0}};
-  int n;
-  do {
-    n = poll(p, 2, timeoutMs);
-  } while (n < 0 && errno == EINTR);
-  if (n <= 0) return WaitResult::TimedOut;
+  // A signal ends the wait early, so that the caller sees what it asked for.
+  if (poll(p, 2, timeoutMs) <= 0) return WaitResult::TimedOut;
   return p[0].revents ? WaitResult::Ready : WaitResult::Other;
 }
 

@@ -97,7 +97,8 @@ class OutputRun : private LineWatch {
   // The descriptor to sleep on while Waiting; -1 when the stream has none.
   int WaitHandle() const { return stream.WaitHandle(); }
   // Sleeps until the stream's descriptor or `other` (when not -1) is readable, or
-  // timeoutMs has passed. Without a descriptor it only sleeps for the time-out.
+  // timeoutMs has passed (TimedOut also when a signal came). Without a descriptor
+  // it only sleeps for the time-out.
   WaitResult Wait(int timeoutMs, int other = -1) const;
 
   unsigned long Elements() const { return elements; }

@@ -29,6 +29,8 @@ class OutStream {
 class OutStreamFile : public OutStream {
  public:
   explicit OutStreamFile(const char* name);
+  // Takes a file already open for writing (none when null) and closes it.
+  explicit OutStreamFile(std::FILE* adopted) : file(adopted) {}
   ~OutStreamFile() override;
   OutStreamFile(const OutStreamFile&) = delete;
   OutStreamFile& operator=(const OutStreamFile&) = delete;

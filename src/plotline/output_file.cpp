@@ -1,0 +1,52 @@
+#include "plotline/output_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+bool DescriptorId(int fd, FileId* id) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  *id = {st.st_dev, st.st_ino};
+  return true;
+}
+
+bool IsDash(const char* name) { return std::strcmp(name, "-") == 0; }
+
+}  // namespace
+
+bool OutputFileId(const char* name, FileId* id) {
+  if (IsDash(name)) return DescriptorId(STDOUT_FILENO, id);
+  struct stat st;
+  if (stat(name, &st) != 0) return false;
+  *id = {st.st_dev, st.st_ino};
+  return true;
+}
+
+bool IsStandardOutput(const char* name) {
+  if (IsDash(name)) return true;
+  FileId out, named;
+  return DescriptorId(STDOUT_FILENO, &out) && OutputFileId(name, &named) && named == out;
+}
+
+// Through a copy of descriptor 1: opening "/dev/stdout" again would truncate a
+// file that ">>" appends to, and the file's own close reports a late write error.
+std::FILE* OpenOutput(const char* name) {
+  if (!IsStandardOutput(name)) return std::fopen(name, "wb");
+  const int fd = dup(STDOUT_FILENO);
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, "wb");
+  if (!file) close(fd);
+  return file;
+}
+
+std::FILE* TextStreamFor(const char* outfile) {
+  if (!outfile || !IsStandardOutput(outfile)) return stdout;
+  FileId out, err;
+  const bool errIsOut = DescriptorId(STDOUT_FILENO, &out) && DescriptorId(STDERR_FILENO, &err) &&
+                        out == err;
+  return errIsOut ? nullptr : stderr;
+}
