@@ -98,6 +98,7 @@ TEST(HostileFile, PlotlineReportsReadErrors) {
        "Ошибка чтения файла `/proc/self/mem': Input/output error\n"},
       {"$B/plotline -q -o out.647 /dev/stdin </proc/self/mem", 1,
        "Ошибка чтения файла `/dev/stdin': Input/output error\n"},
+
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -105,6 +106,17 @@ TEST(HostileFile, PlotlineReportsReadErrors) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.err);
   }
+}
+
+TEST(HostileFile, PlottingReportsAReadErrorAfterClosing) {
+  TempDir dir;
+  RunResult r = RunIn(dir, {"plotsim", "--fast", "--record", dir / "got.647", "--",
+                            bin_path("plotline"), "-q", "/proc/self/mem"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Ошибка чтения файла `/proc/self/mem': Input/output error\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(read_file(dir / "got.647"), "PS;SO;PK;\r\n");  // closed properly
 }
 
 }  // namespace
