@@ -111,7 +111,11 @@ void DosSerialPort::SetError(int err, const char* text, const std::string& path)
   failureText = text ? text : SerialErrorText(err);
   // What the user can do about it, on lines of its own.
   std::string advice = err && !path.empty() ? OpenAdvice(path, err, port.Port + 1) : "";
-  if (!advice.empty()) failureText += "\n" + advice.substr(0, advice.size() - 1);
+  if (!advice.empty()) {
+    // Appended in parts: "\n" + substr() trips a false -Wrestrict in g++ 12 -O2.
+    failureText += '\n';
+    failureText.append(advice, 0, advice.size() - 1);
+  }
 }
 
 int DosSerialPort::LineError() const {
