@@ -174,7 +174,7 @@ void DCPlotter::Flush() {
   spans.clear();
 }
 
-void DCPlotter::Play(const StrokeRecord& record) {
+void DCPlotter::Play(const StrokeRecord& record, const std::atomic<bool>* stop) {
   record.Play([this](StrokeRecord::Kind kind, const Coord& c) {
     switch (kind) {
       case StrokeRecord::Move:
@@ -187,5 +187,5 @@ void DCPlotter::Play(const StrokeRecord& record) {
         SelectPen(static_cast<unsigned>(c.x));
         break;
     }
-  });
+  }, stop);
 }

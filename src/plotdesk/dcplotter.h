@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLine>
 #include <QPoint>
+#include <atomic>
 #include <vector>
 
 #include "plotting/plotters.h"
@@ -39,8 +40,8 @@ class DCPlotter : public Plotter {
   int SelectPen(unsigned pen) override;
 
   // Draws the device operations that a plotter on the same paper recorded, as if
-  // the drawing had been replayed into this plotter.
-  void Play(const StrokeRecord& record);
+  // the drawing had been replayed into this plotter; ends early once stop is set.
+  void Play(const StrokeRecord& record, const std::atomic<bool>* stop = nullptr);
 
   // The screen colour of a pen index as the drawings pass it (source pen - 1).
   static QColor PenColor(unsigned pen);

@@ -336,8 +336,8 @@ void PlacementTest::Hpgl2SettingReadsTheDrawingAnew() {
   });
   window.EditPlacement();
   QVERIFY(!window.Extended());
-  QCOMPARE(hpgl_reading(), HpglReading::Classic);
   QVERIFY(BlackBox(window).isEmpty());
+  QCOMPARE(hpgl_reading(), HpglReading::Classic);  // set by the worker's reading
 }
 
 QTEST_MAIN(PlacementTest)

@@ -8,7 +8,6 @@
 
 #include "plotdesk/dialogunits.h"
 #include "plotdesk/plotwindow.h"
-#include "plotting/drawings.h"
 
 namespace {
 
@@ -88,8 +87,8 @@ void PlotWindow::EditPlacement() {
   if (x != extended) {
     SetExtended(x);
     SetDrawingFile(fileName);
+  } else {
+    SettingsChanged();
   }
-  if (auto* hpgl = dynamic_cast<DrawingHPGL*>(drawing.get())) Place(*hpgl, placement, paper);
-  PaperChanged();
   update();
 }

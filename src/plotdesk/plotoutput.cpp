@@ -47,7 +47,7 @@ int PlotWindow::Output(Stream6470& os, OutputRun::Destination destination, QIODe
 }
 
 void PlotWindow::Plot() {
-  if (!drawing) return;
+  if (!Settle()) return;
   auto port = std::make_unique<DeskSerialPort>();
   DeskSerialPort& line = *port;
   SerialStream6470 os(serial, std::move(port));
@@ -76,7 +76,7 @@ bool SameFile(const QString& a, const QString& b) {
 }  // namespace
 
 int PlotWindow::Save(const QString& name) {
-  if (!drawing) return 0;
+  if (!Settle()) return 0;
   // Creating the output would empty the file the drawing is being read from.
   if (SameFile(name, fileName)) {
     ui::MessageBox(this, "Ошибка: выходной файл `" + name + "' совпадает с входным",

@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -19,7 +22,6 @@
 #include "plotdesk/icons.h"
 #include "plotdesk/messages.h"
 #include "plotdesk/plotwindow.h"
-#include "plotting/drawings.h"
 
 namespace {
 
@@ -50,6 +52,42 @@ MainFrame::MainFrame(PlotterApp& a, PlotWindow* client) : app(a) {
   status->setSizeGripEnabled(false);
   connect(client, &PlotWindow::ReadingHint, status,
           [status](const QString& text) { status->showMessage(text); });
+  BuildWorkReport(client);
+}
+
+void MainFrame::BuildWorkReport(PlotWindow* client) {
+  workLabel = new QLabel(this);
+  workBar = new QProgressBar(this);
+  workBar->setFixedWidth(160);
+  workBar->setTextVisible(false);
+  breakOff = new QPushButton("Прервать", this);
+  breakOff->setFocusPolicy(Qt::NoFocus);
+  for (QWidget* w : std::initializer_list<QWidget*>{workLabel, workBar, breakOff}) {
+    statusBar()->addPermanentWidget(w);
+    w->hide();
+  }
+  connect(breakOff, &QPushButton::clicked, client, &PlotWindow::BreakOff);
+  // Esc breaks off too, while there is something to break off.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, client, [client] {
+    if (client->Busy()) client->BreakOff();
+  });
+  connect(client, &PlotWindow::Progress, this, &MainFrame::ShowWork);
+}
+
+void MainFrame::ShowWork(int work, qint64 done, qint64 total) {
+  const bool shown = work != PlotWindow::NoWork;
+  for (QWidget* w : std::initializer_list<QWidget*>{workLabel, workBar, breakOff}) w->setVisible(shown);
+  if (!shown) return;
+  QString text = work == PlotWindow::Reading ? "Чтение чертежа" : "Построение изображения";
+  if (total > 0) {
+    workBar->setRange(0, 1000);
+    workBar->setValue(int(std::min<qint64>(1000, done * 1000 / total)));
+  } else {
+    workBar->setRange(0, 0);  // the end is not known: a busy bar
+    if (done > 0) text += QString(": %1 КБ").arg(done / 1024);
+  }
+  workLabel->setText(text);
 }
 
 QAction* MainFrame::AddCommand(QMenu* menu, int command, const QString& text) {
@@ -188,6 +226,7 @@ PlotterApp::~PlotterApp() = default;
 void PlotterApp::InitMainWindow() {
   client = new PlotWindow;
   frame = std::make_unique<MainFrame>(*this, client);
+  connect(client, &PlotWindow::DrawingRead, this, &PlotterApp::DrawingRead);
   ShowFile(nullptr);
 }
 
@@ -201,25 +240,39 @@ QString PlotterApp::Caption(const QString& name) {
 void PlotterApp::ShowFile(const QString* name) {
   if (name) fileName = *name;
   client->SetDrawingFile(fileName);
-  const Drawing* drawing = client->CurrentDrawing();
-  const bool directory = !fileName.isEmpty() && QFileInfo(fileName).isDir();
-  if (drawing && (!drawing->IsOpen() || directory)) {
-    const int error = directory ? EISDIR : drawing->Error();
-    ui::MessageBox(frame.get(),
-                   QString("Не удаётся открыть чертёж %1:\n%2")
-                       .arg(fileName, QString::fromLocal8Bit(std::strerror(error))),
-                   "Ошибка");
-    fileName.clear();
-    client->SetDrawingFile(fileName);
-  }
   frame->setWindowTitle(Caption(fileName));
   UpdateCommands();
+}
+
+void PlotterApp::DrawingRead(int end, int error) {
+  if (fileName.isEmpty()) return;
+  const QString reason = QString::fromLocal8Bit(std::strerror(error));
+  switch (end) {
+    case PlotWindow::Read:
+      UpdateCommands();
+      return;
+    case PlotWindow::OpenFailed:
+      ui::MessageBox(frame.get(), QString("Не удаётся открыть чертёж %1:\n%2").arg(fileName, reason),
+                     "Ошибка");
+      break;
+    case PlotWindow::ReadFailed:
+      ui::MessageBox(frame.get(), QString("Ошибка чтения файла `%1': %2").arg(fileName, reason),
+                     "Ошибка");
+      break;
+    case PlotWindow::BrokenOff:
+      frame->statusBar()->showMessage("Чтение чертежа прервано", 5000);
+      break;
+  }
+  fileName.clear();
+  ShowFile(nullptr);
 }
 
 bool PlotterApp::CommandEnabled(int command) const {
   switch (command) {
     case CmSaveAs:
     case CmPlot:
+      // A drawing still being read may never end (a link to /dev/zero).
+      return !fileName.isEmpty() && client->DrawingReady();
     case CmClose:
       return !fileName.isEmpty();
     default:
@@ -248,9 +301,11 @@ void PlotterApp::Execute(int command) {
     case CmPlot:
       return client->Plot();
     case CmPaper:
-      return client->EditPaper();
+      client->EditPaper();
+      return UpdateCommands();  // the drawing is read again with the new paper
     case CmPlacement:
-      return client->EditPlacement();
+      client->EditPlacement();
+      return UpdateCommands();
     case CmAbout:
       return About();
     case CmExit:

@@ -11,8 +11,11 @@
 class PlotWindow;
 class PlotterApp;
 class QAction;
+class QLabel;
 class QMenu;
 class QMenuBar;
+class QProgressBar;
+class QPushButton;
 class QToolButton;
 class QToolBar;
 
@@ -24,6 +27,12 @@ class MainFrame : public QMainWindow {
   QAction* Action(int command) const;
   QToolButton* ToolButton(int command) const;
   QToolBar* ToolBar() const { return toolBar; }
+  // The status bar's report of the client's work (PlotWindow::Progress) with its
+  // "Прервать" button; hidden while there is none.
+  void ShowWork(int work, qint64 done, qint64 total);
+  QPushButton* BreakOffButton() const { return breakOff; }
+  QProgressBar* WorkBar() const { return workBar; }
+  QLabel* WorkLabel() const { return workLabel; }
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -34,6 +43,7 @@ class MainFrame : public QMainWindow {
   QAction* AddCommand(QMenu* menu, int command, const QString& text);
   void BuildMenu();
   void BuildToolBar();
+  void BuildWorkReport(PlotWindow* client);
   void ShowHint(QAction* action);
   bool StepPopup(QMenu* from, int step);
 
@@ -43,6 +53,9 @@ class MainFrame : public QMainWindow {
   QList<QMenu*> popups;
   QMenuBar* helpBar = nullptr;
   std::map<int, QAction*> actions;
+  QLabel* workLabel = nullptr;
+  QProgressBar* workBar = nullptr;
+  QPushButton* breakOff = nullptr;
 };
 
 class PlotterApp : public QObject {
@@ -77,6 +90,8 @@ class PlotterApp : public QObject {
   void FileClose();
   void FileSaveAs();
   void About();
+  // The end of a reading the client started: a failure is reported and closes the file.
+  void DrawingRead(int end, int error);
 
   QString fileName;  // empty while no drawing is loaded
   PlotWindow* client = nullptr;

@@ -108,6 +108,7 @@ void PlotterAppTest::StartsWithNoDrawing() {
 void PlotterAppTest::LoadsAndClosesADrawing() {
   const QString name = WriteFile(dir, "a.plt", "IN;PU0,0;PD400,0;");
   app->ShowFile(&name);
+  QVERIFY(app->Client()->Settle());  // read on the worker
   QVERIFY(dynamic_cast<DrawingHPGL*>(app->Client()->CurrentDrawing()));
   QCOMPARE(app->Frame()->windowTitle(), PlotterApp::Caption(name));
   for (int c : kFileCommands) {
@@ -117,6 +118,7 @@ void PlotterAppTest::LoadsAndClosesADrawing() {
   // Settings survive a close.
   app->Client()->serial.BaudRate = 1200;
   app->Execute(CmClose);
+  QVERIFY(!app->Client()->Settle());
   QVERIFY(!app->Client()->CurrentDrawing());
   QCOMPARE(app->FileName(), "");
   QCOMPARE(app->Frame()->windowTitle(), "Драйвер плоттера СМ-6470");
@@ -158,6 +160,7 @@ void PlotterAppTest::CommandLineNamesOneFile() {
   const QString name = WriteFile(dir, "c.plt", "IN;");
   PlotterApp started(CommandLineFile({"plotdesk", name}));
   started.InitMainWindow();
+  QVERIFY(started.Client()->Settle());
   QCOMPARE(started.FileName(), name);
   QVERIFY(started.Client()->CurrentDrawing());
   QVERIFY(started.Frame()->Action(CmPlot)->isEnabled());
@@ -166,6 +169,7 @@ void PlotterAppTest::CommandLineNamesOneFile() {
 void PlotterAppTest::CancelledOpenKeepsTheDrawing() {
   const QString name = WriteFile(dir, "a.plt", "IN;");
   app->ShowFile(&name);
+  QVERIFY(app->Client()->Settle());
   Drawing* loaded = app->Client()->CurrentDrawing();
   OpenDialogAnswer cancel(std::nullopt);
   app->Execute(CmOpen);
@@ -180,6 +184,7 @@ void PlotterAppTest::OpenLoadsTheChosenFile() {
   const QString name = WriteFile(dir, "b.647", "PS;SO;PK;");
   OpenDialogAnswer choose(name);
   app->Frame()->Action(CmOpen)->trigger();
+  QVERIFY(app->Client()->Settle());
   QVERIFY(dynamic_cast<Drawing6470*>(app->Client()->CurrentDrawing()));
   QCOMPARE(app->FileName(), name);
 }
@@ -191,11 +196,13 @@ void PlotterAppTest::DropLoadsTheFirstFile() {
   data.setUrls(
       {QUrl::fromLocalFile(first), QUrl::fromLocalFile(second), QUrl::fromLocalFile(third)});
   DropOn(app->Frame(), data);
+  QVERIFY(app->Client()->Settle());
   QCOMPARE(app->FileName(), first);
   QVERIFY(dynamic_cast<DrawingHPGL*>(app->Client()->CurrentDrawing()));
   // A drop onto a loaded drawing replaces it.
   data.setUrls({QUrl::fromLocalFile(second)});
   DropOn(app->Frame(), data);
+  QVERIFY(app->Client()->Settle());
   QCOMPARE(app->FileName(), second);
   QVERIFY(dynamic_cast<Drawing6470*>(app->Client()->CurrentDrawing()));
 }
@@ -206,6 +213,7 @@ void PlotterAppTest::ReportsAFileThatCannotBeOpened() {
   MessageCapture messages;
   for (const QString& name : {dir.filePath("missing.plt"), dir.path()}) {
     app->ShowFile(&name);
+    QVERIFY(!app->Client()->Settle());  // the message comes once the worker has tried
     QCOMPARE(messages.captions.takeFirst(), "Ошибка");
     const QString text = messages.texts.takeFirst();
     QVERIFY2(text.contains(name), qPrintable(text));
@@ -217,6 +225,13 @@ void PlotterAppTest::ReportsAFileThatCannotBeOpened() {
     QCOMPARE(app->Frame()->windowTitle(), "Драйвер плоттера СМ-6470");
     QVERIFY(!app->Frame()->Action(CmPlot)->isEnabled());
   }
+  // A read that fails is no end of the drawing.
+  const QString mem = "/proc/self/mem";
+  app->ShowFile(&mem);
+  QVERIFY(!app->Client()->Settle());
+  QCOMPARE(messages.texts, QStringList{"Ошибка чтения файла `/proc/self/mem': " +
+                                       QString::fromLocal8Bit(std::strerror(EIO))});
+  QCOMPARE(app->FileName(), "");
 }
 
 void PlotterAppTest::MenuTextsAndHints() {
@@ -324,6 +339,7 @@ void PlotterAppTest::SaveAsProposesAName() {
   QCOMPARE(ProposedSaveName("X"), "X");
   const QString name = WriteFile(dir, "part.v2.plt", "IN;");
   app->ShowFile(&name);
+  QVERIFY(app->Client()->Settle());  // Save As waits for the reading
   QString proposed;
   auto previous = ui::SetSaveFileDialog([&](QWidget*, const QString& p) {
     proposed = p;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "hpgl/hpgl.h"
+#include "plotdesk/drawinginput.h"
 #include "plotdesk/papersetupdialog.h"
 #include "plotdesk/serialsetupdialog.h"
 #include "plotting/drawings.h"
@@ -23,12 +24,39 @@ void PaintShadow(QPainter& dc, const WinRect& s) {
   }
 }
 
+// The names of what only the HP-GL/2 reading draws, when the classic reading
+// met it in the drawing just read: a line for the status bar, or none.
+QString ExtendedHint(const Drawing& drawing, bool extended) {
+  if (extended || !dynamic_cast<const DrawingHPGL*>(&drawing)) return QString();
+  const std::string used = hpgl_extended_only(4);
+  if (used.empty()) return QString();
+  // Short enough for the status bar: the names first.
+  return QString::fromStdString(used) +
+         QString::fromUtf8(" — не начерчено: нужна настройка «Читать HP-GL/2»");
+}
+
 }  // namespace
 
 bool Is6470Name(const QString& name) {
   const int dot = name.lastIndexOf('.');
   return (dot < 0 ? name : name.mid(dot + 1)) == QLatin1String("647");
 }
+
+// What a reading job found, handed to the GUI thread.
+struct ReadOutcome {
+  bool expected = false;  // a drawing was to be read
+  bool present = false;   // and there was one
+  int openError = 0;
+  int readError = 0;
+  bool recordValid = false;
+  QString hint;  // for the status bar
+};
+
+// A picture job's result.
+struct PictureOutcome {
+  QImage image;
+  bool fromRecord = false;
+};
 
 PlotWindow::PlotWindow(QWidget* parent, size_t recordBound) : QWidget(parent), record(recordBound) {
   QPalette p = palette();
@@ -37,44 +65,131 @@ PlotWindow::PlotWindow(QWidget* parent, size_t recordBound) : QWidget(parent), r
   setAutoFillBackground(true);
   // A resize repaints only what FitSheet asks for.
   setAttribute(Qt::WA_StaticContents);
+  progress.setInterval(kProgressMs);
+  connect(&progress, &QTimer::timeout, this, &PlotWindow::ShowProgress);
 }
 
 PlotWindow::~PlotWindow() = default;
 
 int PlotWindow::SetDrawingFile(const QString& name) {
   fileName = name;
-  // Only one HPGL drawing may be read at a time: the old one goes first.
-  drawing.reset();
-  std::unique_ptr<Drawing> next;
-  if (!name.isEmpty()) {
-    const QByteArray file = QFile::encodeName(name);
-    if (Is6470Name(name)) {
-      next = std::make_unique<Drawing6470>(file.constData());
-    } else {
-      auto hpgl = std::make_unique<DrawingHPGL>(file.constData(), Coord(210, 148));
-      Place(*hpgl, placement, paper);
-      next = std::move(hpgl);
-    }
-    *next << paper;
+  if (name.isEmpty()) {
+    StartReading([] { return OpenedDrawing(); }, false);
+    return 1;
   }
-  SetDrawing(std::move(next));
+  StartReading([name, control = worker.Controls()] {
+    return OpenDrawing(name, Coord(210, 148), control);
+  }, true);
   return 1;
 }
 
 void PlotWindow::SetDrawing(std::unique_ptr<Drawing> d) {
-  drawing = std::move(d);
-  record.Clear();
-  recordTried = false;
+  const bool expected = d != nullptr;
+  auto held = std::make_shared<std::unique_ptr<Drawing>>(std::move(d));
+  StartReading([held] {
+    OpenedDrawing opened;
+    opened.drawing = std::move(*held);
+    return opened;
+  }, expected);
+}
+
+void PlotWindow::StartReading(Opener opener, bool expected) {
+  const unsigned serial = ++readSerial;
+  ++pictureSerial;
+  ready = recordValid = false;
+  loaded = expected;
   picture = QImage();
+  pictureSize = wanted = broken = QSize();
+  worker.Cancel(Picturing);
+  if (opener) {
+    worker.Cancel(Reading);  // whatever was being read is of no use now
+  } else {
+    // Read again with the new settings; a reading that is still to open the
+    // drawing must run first, and the one running ends early.
+    worker.StopRunning(Reading);
+  }
+  auto outcome = std::make_shared<ReadOutcome>();
+  outcome->expected = expected;
+  worker.Post(
+      Reading,
+      [this, opener, outcome, paper = paper, placement = placement,
+       extended = extended](ReplayWorker::Control& c) {
+        readThrough = false;
+        // The interpreter's reading is process-wide; only this thread reads.
+        set_hpgl_reading(extended ? HpglReading::Extended : HpglReading::Classic);
+        record.Clear();
+        if (opener) {
+          // The interpreter reads one HPGL drawing at a time: the old one goes first.
+          drawing.reset();
+          OpenedDrawing opened = opener();
+          drawing = std::move(opened.drawing);
+          (opened.readFailed ? outcome->readError : outcome->openError) = opened.error;
+        }
+        if (!drawing) return;
+        outcome->present = true;
+        if (auto* hpgl = dynamic_cast<DrawingHPGL*>(drawing.get())) Place(*hpgl, placement, paper);
+        *drawing << paper;
+        ++replays;
+        if (!record.Record(*drawing, paper, &c.stop)) {
+          // More than the record holds: read on to the end all the same, so that
+          // a drawing counts as read only once it is known to end.
+          while (!c.stop && ++*drawing) {
+          }
+        }
+        outcome->recordValid = record.Valid();
+        if (!outcome->readError) outcome->readError = drawing->ReadError();
+        outcome->hint = ExtendedHint(*drawing, extended);
+        readThrough = !c.stop && !outcome->readError;
+      },
+      [this, serial, outcome](bool stopped) {
+        if (serial == readSerial) ReadFinished(*outcome, stopped);
+      });
+  progress.start();
   update(ToQRect(SheetRect()));
 }
 
-void PlotWindow::PaperChanged() {
-  if (drawing) *drawing << paper;
-  record.Clear();
-  recordTried = false;
-  picture = QImage();
+void PlotWindow::ReadFinished(const ReadOutcome& o, bool stopped) {
+  const bool failed = stopped || o.openError || o.readError;
+  ready = o.present && !failed;
+  recordValid = ready && o.recordValid;
+  if (!o.expected && !o.openError) return;
+  update(ToQRect(SheetRect()));
+  if (stopped) {
+    emit DrawingRead(BrokenOff, ECANCELED);
+  } else if (o.openError) {
+    emit DrawingRead(OpenFailed, o.openError);
+  } else if (o.readError) {
+    emit DrawingRead(ReadFailed, o.readError);
+  } else {
+    emit DrawingRead(Read, 0);
+    if (!o.hint.isEmpty()) emit ReadingHint(o.hint);
+  }
 }
+
+void PlotWindow::BreakOff() {
+  if (wanted.isValid()) broken = wanted;
+  worker.Cancel(Reading | Picturing);
+}
+
+bool PlotWindow::Settle() {
+  worker.Cancel(Picturing);
+  worker.Wait();
+  return ready && drawing;
+}
+
+void PlotWindow::ShowProgress() {
+  if (!worker.Busy()) {
+    progress.stop();
+    emit Progress(NoWork, 0, 0);
+    return;
+  }
+  const unsigned work = worker.Running();
+  if (!work) return;  // between two jobs
+  const ReplayWorker::Control& c = *worker.Controls();
+  emit Progress(int(work), c.done, c.total);
+}
+
+void PlotWindow::SettingsChanged() { StartReading(nullptr, loaded); }
 
 int PlotWindow::FitSheet(int cx, int cy) {
   if (cx < 40 || cy < 40) {
@@ -137,7 +252,7 @@ void PlotWindow::paintEvent(QPaintEvent* event) {
   if (yt > t) dc.drawLine(l, yt - 1, r, yt - 1);
   if (yb < b) dc.drawLine(l, yb, r, yb);
   dc.setBackgroundMode(Qt::TransparentMode);
-  if (drawing) PaintDrawing(dc, WinRect{xl, yt, xr, yb});
+  if (loaded) PaintDrawing(dc, WinRect{xl, yt, xr, yb});
 }
 
 void PlotWindow::PaintDrawing(QPainter& dc, const WinRect& area) {
@@ -145,69 +260,92 @@ void PlotWindow::PaintDrawing(QPainter& dc, const WinRect& area) {
   // drawing over; such a picture shows the empty sheet.
   if (area.Width() < 2 || area.Height() < 2) return;
   const QRect target = ToQRect(area);
-  if (picture.isNull() || pictureArea != target) {
-    if (!RenderPicture(WinRect{0, 0, area.Width(), area.Height()})) return;
-    pictureArea = target;
+  const QSize size = target.size();
+  if (pictureSize != size && broken != size) {
+    if (wanted != size) RequestPicture(size);
+    // A window that is not shown is painted only by render() and grab(), which
+    // want the whole picture now.
+    if (!isVisible()) worker.Wait();
   }
-  dc.drawImage(target.topLeft(), picture);
+  if (picture.isNull()) return;
+  if (pictureSize == size) {
+    dc.drawImage(target.topLeft(), picture);
+  } else {
+    // The last picture, stretched, until the one of this size is there.
+    dc.drawImage(target, picture);
+  }
 }
 
-// The drawing between the margin lines, on a transparent image of that size: the
-// pixels do not depend on where the area lies, only on its size. False when the
-// drawing is being sent and only reading it again could give the picture.
-bool PlotWindow::RenderPicture(const WinRect& area) {
-  if (leases && !record.Valid()) {
+// The drawing between the margin lines, on a transparent image of that size:
+// from the record, or by replaying the drawing. While the drawing is being sent
+// only the record can give it; without one the sheet shows without the drawing.
+void PlotWindow::RequestPicture(QSize size) {
+  worker.Cancel(Picturing);  // a picture of another size is of no use now
+  const unsigned serial = ++pictureSerial;
+  if (leases && !recordValid) {
     picture = QImage();
-    return false;
+    pictureSize = size;
+    wanted = QSize();
+    return;
   }
-  if (!recordTried) {
-    recordTried = true;
-    ++replays;
-    record.Record(*drawing, paper);
-    HintExtended();
-  }
-  picture = QImage(area.Width(), area.Height(), QImage::Format_ARGB32_Premultiplied);
-  picture.fill(Qt::transparent);
-  QPainter layer(&picture);
-  DCPlotter plotter(layer, area, paper, Coord(0, 0));
-  paintedFromRecord = record.Valid();
-  if (paintedFromRecord) {
-    plotter.Play(record);
-    return true;
-  }
-  ++replays;
-  drawing->Rewind();
-  do {
-    *drawing >> plotter;
-  } while (++*drawing);
-  return true;
+  wanted = size;
+  auto outcome = std::make_shared<PictureOutcome>();
+  worker.Post(
+      Picturing,
+      [this, size, outcome, paper = paper, replay = !leases](ReplayWorker::Control& c) {
+        if (!drawing || !readThrough || (!replay && !record.Valid())) return;
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+          QPainter layer(&image);
+          DCPlotter plotter(layer, WinRect{0, 0, size.width(), size.height()}, paper, Coord(0, 0));
+          outcome->fromRecord = record.Valid();
+          if (outcome->fromRecord) {
+            plotter.Play(record, &c.stop);
+          } else {
+            ++replays;
+            drawing->Rewind();
+            do {
+              *drawing >> plotter;
+            } while (++*drawing && !c.stop);
+          }
+        }
+        outcome->image = std::move(image);
+      },
+      [this, serial, size, outcome](bool stopped) {
+        if (serial != pictureSerial) return;
+        wanted = QSize();
+        if (stopped) return;
+        picture = std::move(outcome->image);
+        pictureSize = size;
+        if (!picture.isNull()) paintedFromRecord = outcome->fromRecord;
+        update(ToQRect(SheetRect()));
+      });
+  progress.start();
 }
 
-void PlotWindow::SetExtended(bool on) {
-  extended = on;
-  set_hpgl_reading(on ? HpglReading::Extended : HpglReading::Classic);
-}
+void PlotWindow::SetExtended(bool on) { extended = on; }
 
-void PlotWindow::HintExtended() {
-  if (extended || !dynamic_cast<DrawingHPGL*>(drawing.get())) return;
-  const std::string used = hpgl_extended_only(4);
-  if (used.empty()) return;
-  // Short enough for the status bar: the names first.
-  emit ReadingHint(QString::fromStdString(used) +
-                   QString::fromUtf8(" — не начерчено: нужна настройка «Читать HP-GL/2»"));
-}
 
-PlotWindow::DrawingLease::DrawingLease(PlotWindow& w) : window(w) { ++window.leases; }
+// The output replays the drawing in the GUI thread: the worker must be idle
+// first, and replays nothing while the lease is held.
+PlotWindow::DrawingLease::DrawingLease(PlotWindow& w) : window(w) {
+  ++window.leases;
+  window.Settle();
+}
 
 PlotWindow::DrawingLease::~DrawingLease() {
-  if (--window.leases == 0 && window.picture.isNull()) window.update(ToQRect(window.SheetRect()));
+  if (--window.leases == 0 && window.picture.isNull()) {
+    window.pictureSize = QSize();
+    window.update(ToQRect(window.SheetRect()));
+  }
 }
 
 void PlotWindow::EditPaper() {
   PaperSetupDialog dialog(this, &paper);
   if (dialog.exec() != QDialog::Accepted) return;
   FitSheet(width(), height());
-  PaperChanged();
+  SettingsChanged();
   update();
 }
 

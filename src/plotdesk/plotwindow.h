@@ -1,12 +1,19 @@
 #pragma once
 // The main window's client: the picture of the sheet with its margins and the
 // loaded drawing, and the settings that plotting and saving use.
+//
+// Reading the drawing and drawing its picture run on the replay worker, so that
+// the window answers at once whatever the drawing; the window shows the sheet
+// until the picture is there, and tells how far the work has come.
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <memory>
 
 #include "plotdesk/dcplotter.h"
+#include "plotdesk/replayworker.h"
 #include "plotdesk/strokerecord.h"
 #include "plotting/geometry.h"
 #include "plotting/outputrun.h"
@@ -15,6 +22,7 @@
 
 class Drawing;
 class QIODevice;
+struct OpenedDrawing;
 class Stream6470;
 
 class PlotWindow : public QWidget {
@@ -27,11 +35,31 @@ class PlotWindow : public QWidget {
 
   QSize sizeHint() const override { return QSize(600, 400); }
 
-  // Replaces the drawing by the one read from the file (none for an empty name).
+  // What the worker is at.
+  enum Work { NoWork = 0, Reading = 1, Picturing = 2 };
+  // How a reading ended (DrawingRead).
+  enum ReadEnd { Read, OpenFailed, ReadFailed, BrokenOff };
+
+  // Replaces the drawing by the one read from the file (none for an empty name);
+  // the reading runs on the worker and ends with DrawingRead.
   int SetDrawingFile(const QString& name);
   // Replaces the drawing; the picture is drawn anew.
   void SetDrawing(std::unique_ptr<Drawing> drawing);
+  // The drawing as the worker holds it: to be looked at only once Settle() has
+  // answered, or while a lease is held.
   Drawing* CurrentDrawing() const { return drawing.get(); }
+
+  // True once the drawing has been read through with the current settings, so
+  // that it can be plotted and saved.
+  bool DrawingReady() const { return ready; }
+  bool Busy() const { return worker.Busy(); }
+  // Stops what the worker is at: a reading ends with BrokenOff (the drawing is
+  // then of no use), a picture stays away until the sheet's size changes.
+  void BreakOff();
+  // Waits until the worker has read the drawing, stopping a picture on the way:
+  // answers whether there is a drawing to send. The commands that send it are
+  // offered only once it is ready, so this waits only when called directly.
+  bool Settle();
 
   // Fits the sheet's picture to a client area of cx x cy pixels; 1 when its size
   // changed or there is no room for it, 0 when it stayed the same.
@@ -69,39 +97,64 @@ class PlotWindow : public QWidget {
   void SetExtended(bool on);
   short previewWidth = 0, previewHeight = 0;
 
-  // How the last paint drew the drawing: from the record, or by replaying it.
+  // How the last picture drew the drawing: from the record, or by replaying it.
   bool LastPaintUsedRecord() const { return paintedFromRecord; }
   int Replays() const { return replays; }
 
  signals:
-  // After an HPGL drawing is first read in the classic reading, when it uses what
+  // After an HPGL drawing is read in the classic reading, when it uses what
   // only the HP-GL/2 reading draws: a line for the status bar.
   void ReadingHint(const QString& text);
+  // A reading has ended; error is the errno value of a failed open or read.
+  void DrawingRead(int end, int error);
+  // Every kProgressMs while the worker is busy, and once with NoWork after it.
+  // total is 0 when the end is not known (done then counts bytes read).
+  void Progress(int work, qint64 done, qint64 total);
+
+ public:
+  static constexpr int kProgressMs = 100;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // Another drawing or other settings: opener (when given) gives the drawing on
+  // the worker, which then places, measures and records it.
+  // expected: a drawing is to be read (false for none, or a closed file).
+  using Opener = std::function<OpenedDrawing()>;
+  void StartReading(Opener opener, bool expected);
+  void ReadFinished(const struct ReadOutcome& outcome, bool stopped);
   void PaintDrawing(QPainter& dc, const WinRect& area);
-  bool RenderPicture(const WinRect& area);
-  void PaperChanged();
-  void HintExtended();
+  void RequestPicture(QSize size);
+  void SettingsChanged();
+  void ShowProgress();
   // Runs the output of the drawing into `os` through the output dialog; answers
   // the dialog's code. line, when given, wakes the dialog with the plotter's replies.
   int Output(Stream6470& os, OutputRun::Destination destination, QIODevice* line);
 
   QString fileName;
+  // Used by the worker's jobs; here only while the worker is idle (Settle, a lease).
   std::unique_ptr<Drawing> drawing;
   StrokeRecord record;
-  // The drawing as last drawn, and where: repainting the same area draws it again.
+  std::atomic<int> replays{0};
+  bool readThrough = false;  // the last reading reached the drawing's end
+
+  // The GUI thread's own.
+  bool loaded = false;       // a drawing has been given, whatever its reading gave
+  bool ready = false;        // read through with the current settings
+  bool recordValid = false;  // as the last reading left the record
+  unsigned readSerial = 0, pictureSerial = 0;
+  // The drawing as last drawn, and its size: the pixels do not depend on where
+  // the area lies. wanted: the size a picture job is drawing; broken: the size
+  // whose picture the user stopped.
   QImage picture;
-  QRect pictureArea;
-  bool recordTried = false;
+  QSize pictureSize, wanted, broken;
   bool paintedFromRecord = false;
-  int replays = 0;
   int leases = 0;
-  bool extended = false;
+  bool extended = false;  // the HPGL reading that the next reading job sets
+  QTimer progress;
+  ReplayWorker worker;  // last: its thread ends before what its jobs use goes
 };
 
 // True when a file of this name is read as CM-6470 commands: the text after the

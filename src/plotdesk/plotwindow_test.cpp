@@ -2,8 +2,10 @@
 // the pen colours and end pixels, and the recorded picture against the replayed one.
 #include "plotdesk/plotwindow.h"
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -58,6 +60,7 @@ class PlotWindowTest : public QObject {
   void RepaintDuringOutputLeavesTheDrawingAlone();
   void ChoosesTheKindOfDrawingByName_data();
   void ChoosesTheKindOfDrawingByName();
+  void ReadsTheKindTheNameSays();
 };
 
 void PlotWindowTest::FitsTheSheet_data() {
@@ -375,9 +378,11 @@ void PlotWindowTest::RepaintDuringOutputLeavesTheDrawingAlone() {
   window.SetDrawing(Script({PenOp(1), MoveOp(10, 150), LineOp(400, 150)}));
   const int row = Pixel600x400(0, 150).y();
   {
+    // The lease waits for the worker's reading, which has tried the record.
     PlotWindow::DrawingLease sending(window);
+    QCOMPARE(window.Replays(), 1);
     const QImage img = Grab(window, 600, 400);
-    QCOMPARE(window.Replays(), 0);
+    QCOMPARE(window.Replays(), 1);
     QCOMPARE(img.pixel(200, row), kWhite);  // the sheet, without the drawing
   }
   QCOMPARE(Grab(window, 600, 400).pixel(200, row), kRed);
@@ -407,13 +412,25 @@ void PlotWindowTest::ChoosesTheKindOfDrawingByName() {
   QFETCH(QString, name);
   QFETCH(bool, is6470);
   QCOMPARE(Is6470Name(name), is6470);
-  PlotWindow window;
-  window.SetDrawingFile(name);
-  QVERIFY(window.CurrentDrawing());
-  QCOMPARE(dynamic_cast<Drawing6470*>(window.CurrentDrawing()) != nullptr, is6470);
-  QCOMPARE(dynamic_cast<DrawingHPGL*>(window.CurrentDrawing()) != nullptr, !is6470);
-  window.SetDrawingFile(QString());
-  QVERIFY(!window.CurrentDrawing());
+}
+
+void PlotWindowTest::ReadsTheKindTheNameSays() {
+  QTemporaryDir dir;
+  QVERIFY(QDir(dir.path()).mkdir("d.647"));
+  for (const QString name : {"a.647", "a.plt", "d.647/x"}) {
+    QFile file(dir.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    PlotWindow window;
+    window.SetDrawingFile(file.fileName());
+    QVERIFY(window.Settle());  // read on the worker
+    const bool is6470 = name == "a.647";
+    QCOMPARE(dynamic_cast<Drawing6470*>(window.CurrentDrawing()) != nullptr, is6470);
+    QCOMPARE(dynamic_cast<DrawingHPGL*>(window.CurrentDrawing()) != nullptr, !is6470);
+    window.SetDrawingFile(QString());
+    QVERIFY(!window.Settle());
+    QVERIFY(!window.CurrentDrawing());
+  }
 }
 
 QTEST_MAIN(PlotWindowTest)

@@ -15,8 +15,11 @@
 
 namespace {
 
-bool Save(QWidget& w, const QString& name) {
+bool Save(QWidget& w, const QString& name, PlotWindow* client = nullptr) {
   w.show();
+  QApplication::processEvents();
+  // The picture is drawn on the worker once the window shows.
+  while (client && client->Busy()) QApplication::processEvents(QEventLoop::AllEvents, 50);
   QApplication::processEvents();
   if (w.grab().save(name)) return true;
   std::fprintf(stderr, "plotdesk_screenshot: cannot write %s\n", qPrintable(name));
@@ -35,9 +38,10 @@ int main(int argc, char** argv) {
   }
   PlotterApp plotter(args[1]);
   plotter.InitMainWindow();
+  plotter.Client()->Settle();
   if (plotter.FileName().isEmpty()) return 1;  // the drawing could not be opened
   plotter.Frame()->resize(800, 600);
-  bool ok = Save(*plotter.Frame(), args[2]);
+  bool ok = Save(*plotter.Frame(), args[2], plotter.Client());
   if (args.size() > 3) {
     PaperSetupDialog paper(plotter.Frame(), &plotter.Client()->paper);
     SerialSetupDialog serial(plotter.Frame(), &plotter.Client()->serial);

@@ -42,14 +42,14 @@ bool StrokeRecord::Add(Kind kind, const Coord& c) {
   return true;
 }
 
-bool StrokeRecord::Record(Drawing& drawing, const Paper& paper) {
+bool StrokeRecord::Record(Drawing& drawing, const Paper& paper, const std::atomic<bool>* stop) {
   Clear();
   StrokeRecordPlotter plotter(*this, paper);
   drawing.Rewind();
   do {
     drawing >> plotter;
-  } while (plotter && ++drawing);
-  if (plotter.Full()) {
+  } while (plotter && ++drawing && !(stop && *stop));
+  if (plotter.Full() || (stop && *stop)) {
     Clear();
     return false;
   }
@@ -65,6 +65,12 @@ void StrokeRecord::Clear() {
   std::vector<Coord>().swap(points);
 }
 
-void StrokeRecord::Play(const std::function<void(Kind, const Coord&)>& op) const {
-  for (size_t i = 0; i < kinds.size(); ++i) op(kinds[i], points[i]);
+void StrokeRecord::Play(const std::function<void(Kind, const Coord&)>& op,
+                       const std::atomic<bool>* stop) const {
+  // Looking at the stop now and then costs nothing beside the strokes.
+  constexpr size_t kLook = 4096;
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    if (stop && i % kLook == 0 && *stop) return;
+    op(kinds[i], points[i]);
+  }
 }

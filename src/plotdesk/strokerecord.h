@@ -2,6 +2,7 @@
 // The device operations of a drawing replayed once into a plotter on a paper, kept
 // in millimetres so that each repaint only maps them to pixels.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -22,8 +23,9 @@ class StrokeRecord {
   explicit StrokeRecord(size_t bound = kDefaultBound) : bound(bound) {}
 
   // Rewinds the drawing and records what it draws on the paper. False, with the
-  // record left empty, when the drawing draws more than the bound holds.
-  bool Record(Drawing& drawing, const Paper& paper);
+  // record left empty, when the drawing draws more than the bound holds, or when
+  // stop is set before the drawing's end.
+  bool Record(Drawing& drawing, const Paper& paper, const std::atomic<bool>* stop = nullptr);
   void Clear();
 
   bool Valid() const { return valid; }
@@ -32,8 +34,10 @@ class StrokeRecord {
     return kinds.capacity() * sizeof(Kind) + points.capacity() * sizeof(Coord);
   }
 
-  // Hands each operation over in order; a pen change carries its pen in x.
-  void Play(const std::function<void(Kind, const Coord&)>& op) const;
+  // Hands each operation over in order; a pen change carries its pen in x. Ends
+  // early once stop is set.
+  void Play(const std::function<void(Kind, const Coord&)>& op,
+            const std::atomic<bool>* stop = nullptr) const;
 
  private:
   friend class StrokeRecordPlotter;

@@ -75,6 +75,8 @@ void Drawing::NoteEnd() {
   if (!readError && std::ferror(file)) readError = errno ? errno : EIO;
 }
 
+Drawing::Drawing(std::FILE* opened) : file(opened) {}
+
 Drawing::~Drawing() {
   if (file) std::fclose(file);
 }
@@ -85,6 +87,10 @@ int Drawing::Rewind() {
 }
 
 DrawingHPGL::DrawingHPGL(const char* name, const Coord& center) : Drawing(name), Center(center) {
+  Rewind();
+}
+
+DrawingHPGL::DrawingHPGL(std::FILE* opened, const Coord& center) : Drawing(opened), Center(center) {
   Rewind();
 }
 
@@ -113,7 +119,13 @@ DrawingHPGL& DrawingHPGL::operator<<(const Paper& paper) {
   return *this;
 }
 
-Drawing6470::Drawing6470(const char* name) : Drawing(name), repeat(0), ptr(nullptr) {
+Drawing6470::Drawing6470(const char* name) : Drawing(name) { Start(); }
+
+Drawing6470::Drawing6470(std::FILE* opened) : Drawing(opened) { Start(); }
+
+void Drawing6470::Start() {
+  repeat = 0;
+  ptr = nullptr;
   cmd[0] = '\0';
   lastarg[0] = '\0';
   carg[0] = '\0';

@@ -17,6 +17,8 @@ class Drawing {
   // drawing. An input that cannot be read twice (a pipe, a FIFO, /dev/stdin) is
   // read once into a spool here (platform/spooled_input.h), so that Rewind works.
   explicit Drawing(const char* name);
+  // Takes over a file opened by the caller, buffered as the caller set it up.
+  explicit Drawing(std::FILE* opened);
   virtual ~Drawing();
   Drawing(const Drawing&) = delete;
   Drawing& operator=(const Drawing&) = delete;
@@ -57,6 +59,7 @@ class DrawingHPGL : public Drawing {
 
   // center: the point of the sheet, in mm, that the interpreter's (0, 0) falls on.
   DrawingHPGL(const char* name, const Coord& center);
+  DrawingHPGL(std::FILE* opened, const Coord& center);
 
   int Rewind() override;
   DrawingHPGL& operator>>(Plotter& p) override;
@@ -94,6 +97,7 @@ class Drawing6470 : public Drawing {
   static constexpr int kArgs = 20;
 
   explicit Drawing6470(const char* name);
+  explicit Drawing6470(std::FILE* opened);
 
   Drawing6470& operator>>(Plotter& p) override;
   int operator++() override;
@@ -102,6 +106,7 @@ class Drawing6470 : public Drawing {
   double scaley(long y) const { return y / 20.0; }
 
  private:
+  void Start();
   int Read();
   void Split(char* text);
 

@@ -1,0 +1,27 @@
+#pragma once
+// Drawing files as the replay worker reads them. An input that can be read only
+// once (a pipe, a FIFO, a device such as /dev/zero) is first spooled, and the
+// spool, like the open of a FIFO without its writer, gives up at the worker's
+// stop. The drawing then reads its file through a stream whose reads end at the
+// stop too, so that every loop over it ends, and that counts the position for
+// the progress.
+
+#include <QString>
+#include <memory>
+
+#include "plotdesk/replayworker.h"
+
+class Drawing;
+struct Coord;
+
+// A drawing opened for the worker, or the errno value that kept it closed.
+struct OpenedDrawing {
+  std::unique_ptr<Drawing> drawing;
+  int error = 0;
+  bool readFailed = false;  // the error came while spooling, not at the open
+};
+
+// The file as CM-6470 commands when its name ends in ".647", else as HPGL with its
+// (0, 0) on `center`. Its element loops end once the worker's stop is set.
+OpenedDrawing OpenDrawing(const QString& name, const Coord& center,
+                          std::shared_ptr<ReplayWorker::Control> control);

@@ -1,0 +1,207 @@
+// plotdesk in a real X window (an Xvfb server of the test's own, the xcb platform)
+// while its worker reads or draws for a long time: the window shows at once, and
+// events are answered while the work goes on (measured by round trips through the
+// X server and the event loop); the work can be broken off.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstdio>
+
+#include "plotdesk/commands.h"
+#include "plotdesk/plotterapp.h"
+#include "plotdesk/plotwindow.h"
+#include "plotdesk/testsupport.h"
+
+extern char** environ;
+
+namespace {
+
+// An X server for this test alone, on the first free display; killed at the end.
+class XServer {
+ public:
+  XServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    char* const argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"),
+                          const_cast<char*>("3"), const_cast<char*>("-nolisten"),
+                          const_cast<char*>("tcp"), const_cast<char*>("-screen"),
+                          const_cast<char*>("0"), const_cast<char*>("1024x768x24"), nullptr};
+    if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv, environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    // The server writes its display number once it takes connections.
+    char number[16] = {};
+    const ssize_t n = pid > 0 ? read(fds[0], number, sizeof number - 1) : -1;
+    close(fds[0]);
+    if (n > 0) display = ":" + QByteArray(number).trimmed();
+  }
+  ~XServer() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  QByteArray display;
+
+ private:
+  pid_t pid = -1;
+};
+
+// Round trips while the window's worker is busy: each one a resize of the frame
+// through the X server, answered by the client's resize, and an event posted to
+// the loop. Answers the longest, in ms; every answer must come while the worker
+// still works (else the work was too short to show anything).
+double RoundTrips(QWidget* frame, PlotWindow* client, int count) {
+  double longest = 0;
+  for (int i = 0; i < count; ++i) {
+    const QSize size(640 + (i % 2) * 40, 480 + (i % 3) * 20);
+    QElapsedTimer timer;
+    timer.start();
+    frame->resize(size);
+    if (!QTest::qWaitFor([&] { return frame->size() == size; }, 5000)) return -1;
+    bool posted = false;
+    QMetaObject::invokeMethod(frame, [&] { posted = true; }, Qt::QueuedConnection);
+    if (!QTest::qWaitFor([&] { return posted; }, 5000)) return -1;
+    longest = std::max(longest, timer.nsecsElapsed() / 1e6);
+    if (!client->Busy()) return -2;
+  }
+  return longest;
+}
+
+}  // namespace
+
+class ResponsiveTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void ShowsAndAnswersWhileReadingADrawingWithoutEnd();
+  void ReadsAFifoWhoseWriterIsSlow();
+  void AnswersWhileDrawingAPictureAndBreaksItOff();
+
+ private:
+  void Show();
+  std::unique_ptr<PlotterApp> app;
+  QTemporaryDir dir;
+};
+
+void ResponsiveTest::init() {
+  app = std::make_unique<PlotterApp>();
+  app->InitMainWindow();
+}
+
+void ResponsiveTest::cleanup() { app.reset(); }
+
+void ResponsiveTest::Show() {
+  app->Frame()->resize(640, 480);
+  app->Frame()->show();
+  QVERIFY(QTest::qWaitForWindowExposed(app->Frame()));
+}
+
+void ResponsiveTest::ShowsAndAnswersWhileReadingADrawingWithoutEnd() {
+  const QString link = dir.filePath("zero.plt");
+  QVERIFY(QFile::link("/dev/zero", link));
+  Show();
+  app->ShowFile(&link);
+  QCOMPARE(app->Frame()->windowTitle(), PlotterApp::Caption(link));
+  QVERIFY(!app->Frame()->Action(CmPlot)->isEnabled());
+  const double longest = RoundTrips(app->Frame(), app->Client(), 20);
+  QVERIFY2(longest >= 0, longest == -2 ? "the reading ended" : "an event was not answered");
+  std::printf("longest round trip while reading /dev/zero: %.1f ms\n", longest);
+  // The report shows how far the reading has come; its button breaks off.
+  QTRY_VERIFY(app->Frame()->BreakOffButton()->isVisible());
+  QVERIFY(app->Frame()->WorkLabel()->text().startsWith("Чтение чертежа"));
+  QTest::mouseClick(app->Frame()->BreakOffButton(), Qt::LeftButton);
+  QTRY_COMPARE(app->FileName(), "");
+  QCOMPARE(app->Frame()->windowTitle(), QString(PlotterApp::kName));
+  QCOMPARE(app->Frame()->statusBar()->currentMessage(), "Чтение чертежа прервано");
+  // Closing the program while it reads: the worker stops with the window.
+  app->ShowFile(&link);
+  QTest::qWait(50);
+  QVERIFY(app->Client()->Busy());
+  app.reset();
+}
+
+// A FIFO with no writer yet: the window shows and answers; the drawing comes in
+// pieces, and its reading ends when the writer closes.
+void ResponsiveTest::ReadsAFifoWhoseWriterIsSlow() {
+  const QString fifo = dir.filePath("slow.plt");
+  QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+  Show();
+  app->ShowFile(&fifo);
+  QVERIFY(RoundTrips(app->Frame(), app->Client(), 5) >= 0);
+  const int fd = open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+  QVERIFY(fd >= 0);  // the reader is there
+  for (const char* piece : {"IN;SP1;", "PU0,0;", "PD4000,0;", "PD4000,4000;"}) {
+    QVERIFY(write(fd, piece, strlen(piece)) == ssize_t(strlen(piece)));
+    QVERIFY(RoundTrips(app->Frame(), app->Client(), 2) >= 0);
+    QTest::qWait(50);
+  }
+  QVERIFY(app->Client()->Busy());
+  close(fd);
+  QTRY_VERIFY(app->Client()->DrawingReady());
+  QCOMPARE(app->FileName(), fifo);
+  QVERIFY(app->Frame()->Action(CmPlot)->isEnabled());
+}
+
+// A picture that takes long (no record: every size replays two million strokes
+// across the sheet): the window answers while it is drawn, and the picture can
+// be broken off; it is not drawn again until the size changes.
+void ResponsiveTest::AnswersWhileDrawingAPictureAndBreaksItOff() {
+  std::vector<ScriptDrawing::Op> ops;
+  for (int i = 0; i < 1000000; ++i) {
+    ops.push_back(MoveOp(1 + i % 400, 1));
+    ops.push_back(LineOp(419 - i % 400, 296));
+  }
+  PlotWindow window(nullptr, 0);
+  window.resize(640, 480);
+  QSignalSpy progress(&window, &PlotWindow::Progress);
+  window.SetDrawing(std::make_unique<ScriptDrawing>(std::move(ops)));
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QTRY_VERIFY(!progress.isEmpty() && progress.last().at(0).toInt() == PlotWindow::Picturing);
+  const double longest = RoundTrips(&window, &window, 10);
+  QVERIFY2(longest >= 0, longest == -2 ? "the picture was done" : "an event was not answered");
+  std::printf("longest round trip while drawing a picture: %.1f ms\n", longest);
+  const int replays = window.Replays();
+  window.BreakOff();
+  QTRY_VERIFY(!window.Busy());
+  window.update();
+  QTest::qWait(100);
+  QVERIFY(!window.Busy());
+  QCOMPARE(window.Replays(), replays);
+  window.resize(600, 400);
+  QTRY_VERIFY(window.Replays() > replays);
+}
+
+int main(int argc, char** argv) {
+  XServer server;
+  if (server.display.isEmpty()) {
+    std::fprintf(stderr, "responsive_test: cannot start Xvfb (scripts/install-deps installs it)\n");
+    return 1;
+  }
+  setenv("DISPLAY", server.display.constData(), 1);
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  QApplication application(argc, argv);
+  ResponsiveTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "responsive_test.moc"
