@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/picture.h"
 #include "support/run.h"
 
 namespace {
@@ -39,7 +40,7 @@ struct Text {
   int chars;
 };
 
-struct Picture {
+struct Shapes {
   std::vector<Seg> strokes;
   std::vector<std::vector<Pt>> fills;
   std::vector<Text> texts;
@@ -76,37 +77,17 @@ std::vector<Seg> edges(const std::vector<Pt>& ring) {
   return e;
 }
 
-// The strokes of a .647 text (MA moves, DA draws, "#" repeats the command).
+// The strokes of a .647 text, every pen's.
 std::vector<Seg> Strokes647(const std::string& stream) {
   std::vector<Seg> segs;
-  std::string mnemonic, text;
-  bool repeat = false;
-  Pt at{0, 0};
-  for (char c : stream) {
-    if (c == '\r' || c == '\n') continue;
-    if (c != ';' && c != '#') {
-      text += c;
-      continue;
-    }
-    if (!repeat) {
-      mnemonic = text.substr(0, 2);
-      text.erase(0, 2);
-    }
-    repeat = c == '#';
-    if (mnemonic == "MA" || mnemonic == "DA") {
-      char* end;
-      Pt p{std::strtod(text.c_str(), &end), 0};
-      p.y = std::strtod(end, nullptr);
-      if (mnemonic == "DA") segs.push_back({at, p});
-      at = p;
-    }
-    text.clear();
-  }
+  auto pt = [](const Picture::Point& p) { return Pt{double(p.first), double(p.second)}; };
+  for (auto& [pen, set] : Read647(stream).segments)
+    for (auto& [a, b] : set) segs.push_back({pt(a), pt(b)});
   return segs;
 }
 
-Picture Reference(const std::string& text) {
-  Picture pic;
+Shapes Reference(const std::string& text) {
+  Shapes pic;
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
@@ -139,7 +120,7 @@ struct Box {
 };
 
 // Both pictures in their unit squares; text sizes along with them.
-void Normalise(Picture& pic, Box box) {
+void Normalise(Shapes& pic, Box box) {
   double sx = box.x1 - box.x0, sy = box.y1 - box.y0;
   for (Seg& s : pic.strokes) s = {box.unit(s.a), box.unit(s.b)};
   for (auto& f : pic.fills)
@@ -172,10 +153,10 @@ TEST_P(Hpgl2Fixtures, FitDrawingMatchesTheProducersPicture) {
   opt.cwd = dir.path();
   RunResult r = run_program({"plotline", "-x", "-q", "-a", "fit", "-o", "out.647", "in.plt"}, opt);
   ASSERT_EQ(r.status, 0) << r.err;
-  Picture drawn;
+  Shapes drawn;
   drawn.strokes = Strokes647(read_file(dir / "out.647"));
   ASSERT_GT(drawn.strokes.size(), 10u);
-  Picture ref = Reference(read_file(source_path(std::string("tests/fixtures/hpgl2/") + f.ref)));
+  Shapes ref = Reference(read_file(source_path(std::string("tests/fixtures/hpgl2/") + f.ref)));
 
   Box dbox, rbox;
   for (const Seg& s : drawn.strokes) dbox.add(s.a), dbox.add(s.b);

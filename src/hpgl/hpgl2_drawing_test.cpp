@@ -14,9 +14,7 @@ using hpgl_testing::run;
 namespace {
 
 class Hpgl2Drawing : public ::testing::Test {
- protected:
-  void SetUp() override { set_hpgl_reading(HpglReading::Extended); }
-  void TearDown() override { set_hpgl_reading(HpglReading::Classic); }
+  hpgl_testing::ExtendedReading reading;
 };
 
 TEST_F(Hpgl2Drawing, TracesOfPolygonsRectanglesAndWindows) {

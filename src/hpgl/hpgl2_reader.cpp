@@ -372,17 +372,9 @@ int prepare_hpgl2_cmd(std::FILE* hd) {
 
 int read_double2(double* x, std::FILE* hd) {
   if (h2.pending >= 0) return 1;  // a letter is next
-  int c;
-  for (;;) {
-    c = getc_unlocked(hd);
-    if (c == EOF) return -1;
-    if (is_digit(c) || c == '.' || c == '+' || c == '-') break;
-    if (c == ';') return 1;
-    if (is_letter(c) || c == ESC) {
-      ungetc(c, hd);
-      return 1;
-    }
-  }
+  int c = number_start(hd);
+  if (c == EOF) return -1;
+  if (c == kNoParameter) return 1;
   char buf[kNumBuf];
   int n = 0;
   bool exponent = false;

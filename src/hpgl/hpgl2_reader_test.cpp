@@ -13,9 +13,7 @@ using hpgl_testing::run;
 namespace {
 
 class Extended : public ::testing::Test {
- protected:
-  void SetUp() override { set_hpgl_reading(HpglReading::Extended); }
-  void TearDown() override { set_hpgl_reading(HpglReading::Classic); }
+  hpgl_testing::ExtendedReading reading;
 };
 
 // One PE value: |v| * 2 plus the sign bit, least significant digit first.
@@ -113,9 +111,10 @@ TEST(ClassicReading, NamesWhatOnlyTheExtendedReadingDraws) {
   EXPECT_EQ(hpgl_extended_only(10), "1e5, PE, PM, FP, PCL");
   run("PA10,10;");
   EXPECT_EQ(hpgl_extended_only(10), "");
-  set_hpgl_reading(HpglReading::Extended);
-  run("PE" + enc(1) + enc(1) + ";");
-  set_hpgl_reading(HpglReading::Classic);
+  {
+    hpgl_testing::ExtendedReading reading;
+    run("PE" + enc(1) + enc(1) + ";");
+  }
   EXPECT_EQ(hpgl_extended_only(10), "");
 }
 

@@ -92,4 +92,13 @@ inline Replay run(std::string_view text, bool init = true, long max_cmds = 10000
   return out;
 }
 
+// The extended reading while it lives (the reading is process-wide).
+class ExtendedReading {
+ public:
+  ExtendedReading() { set_hpgl_reading(HpglReading::Extended); }
+  ~ExtendedReading() { set_hpgl_reading(HpglReading::Classic); }
+  ExtendedReading(const ExtendedReading&) = delete;
+  ExtendedReading& operator=(const ExtendedReading&) = delete;
+};
+
 }  // namespace hpgl_testing

@@ -500,19 +500,24 @@ int read_HPGL_cmd(int c, std::FILE* hd) {
   }
 }
 
-int read_double(double* x, std::FILE* hd) {
-  if (h2.extended) return read_double2(x, hd);
-  int c;
+int number_start(std::FILE* hd) {
   for (;;) {
-    c = getc_unlocked(hd);
-    if (c == EOF) return -1;
-    if (is_digit(c) || c == '.' || c == '+' || c == '-') break;
-    if (c == ';') return 1;
+    int c = getc_unlocked(hd);
+    if (c == EOF) return EOF;
+    if (is_digit(c) || c == '.' || c == '+' || c == '-') return c;
+    if (c == ';') return kNoParameter;
     if (is_letter(c) || c == ESC) {
       ungetc(c, hd);
-      return 1;
+      return kNoParameter;
     }
   }
+}
+
+int read_double(double* x, std::FILE* hd) {
+  if (h2.extended) return read_double2(x, hd);
+  int c = number_start(hd);
+  if (c == EOF) return -1;
+  if (c == kNoParameter) return 1;
   char buf[kNumBuf];
   int n = 0;
   buf[n++] = static_cast<char>(c);

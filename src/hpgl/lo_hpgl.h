@@ -67,6 +67,11 @@ int read_HPGL_cmd(int c, std::FILE* hd);
 int read_ESC_cmd(std::FILE* hd);
 // 0 a number was read into *x, 1 no further parameter, -1 end of input.
 int read_double(double* x, std::FILE* hd);
+// Skips the separators before a number and answers its first character: a
+// digit, ".", "+" or "-". EOF at the end of input; kNoParameter at ";" (taken)
+// or at a letter or ESC (left in the input).
+constexpr int kNoParameter = -2;
+int number_start(std::FILE* hd);
 // buf holds at least kStrBufSize bytes.
 void read_string(char* buf, std::FILE* hd);
 void read_symbol_char(std::FILE* hd);
