@@ -4,6 +4,7 @@
 // plotter points (zero-length draws aside), with the pen-up travel, the lifts,
 // the draws, the selections and the bytes.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>

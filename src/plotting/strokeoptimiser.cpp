@@ -287,7 +287,8 @@ void Improve(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start, std::s
   }
 }
 
-// The better of two tours: the greedy one and the file's order, each improved.
+// The greedy tour improved, or the file's order improved where that was shorter
+// to begin with.
 void OrderPen(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start, std::size_t window) {
   Greedy(e, t, m, start);
   Improve(e, t, m, start, window);
@@ -295,9 +296,9 @@ void OrderPen(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start, std::
   std::vector<StrokeRef> file(t, t + m);
   for (StrokeRef& r : file) r &= ~kReversed;
   std::sort(file.begin(), file.end());
+  if (RangeTravel(e, file.data(), m, start) >= RangeTravel(e, t, m, start)) return;
   Improve(e, file.data(), m, start, window);
-  if (RangeTravel(e, file.data(), m, start) < RangeTravel(e, t, m, start))
-    std::copy(file.begin(), file.end(), t);
+  std::copy(file.begin(), file.end(), t);
 }
 
 // The first pens' tours (there are seldom more) are improved over a wider window
@@ -311,6 +312,7 @@ std::size_t Window(std::size_t group, std::size_t m) {
 }  // namespace
 
 std::vector<StrokeRef> StrokeOptimiser::Order(const StrokeStore& store, StepPoint start) {
+  const StepPoint first = start;
   std::vector<std::size_t> bounds;
   std::vector<StrokeRef> order = GroupByPen(store, bounds);
   const Ends e{store};
@@ -319,6 +321,12 @@ std::vector<StrokeRef> StrokeOptimiser::Order(const StrokeStore& store, StepPoin
     OrderPen(e, order.data() + b, m, start, Window(g, m));
     if (m) start = e.Exit(order[b + m - 1]);
   }
+  // A pen's first stroke may start where the last pen's drawing ended in the
+  // file, and the tours do not see that; the pens in the file's order then travel
+  // less.
+  std::vector<StrokeRef> file = GroupByPen(store, bounds);
+  if (RangeTravel(e, file.data(), file.size(), first) < RangeTravel(e, order.data(), order.size(), first))
+    order.swap(file);
   return order;
 }
 

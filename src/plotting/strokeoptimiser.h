@@ -14,10 +14,11 @@ constexpr StrokeRef kReversed = StrokeRef{1} << 31;
 // Orders a store's strokes for less pen-up travel. The strokes of each pen come
 // together, the pens in the order of their first stroke; within a pen a greedy
 // nearest-neighbour tour over a grid of stroke ends, then bounded 2-opt and Or-opt
-// passes over windows of the tour, each stroke free to be drawn either way. The
-// same passes improve the file's order too, and the shorter of the two tours is
-// kept, so that a pen never travels further than in the file's order. Work arrays
-// take about 26 bytes a stroke.
+// passes over windows of the tour, each stroke free to be drawn either way. Where
+// the file's order is shorter than that tour, the same passes improve the file's
+// order instead; and when the pens' strokes in the file's order travel less in all, that
+// order is kept. So a drawing whose pens each come in one run travels no further
+// than in the file. Work arrays take about 21 bytes a stroke.
 class StrokeOptimiser {
  public:
   // Reversals and moves look this far along the tour.
