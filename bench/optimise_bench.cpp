@@ -1,0 +1,250 @@
+// Measures plotline -O on drawings like real exports and on drawings whose
+// strokes come in no useful order (tests/fixtures/optimise), and its cost on the
+// large generated drawings: pen-up travel, selections and bytes with and without
+// -O, the time and memory -O adds. Checks on every drawing that both files draw
+// the same segments with each pen. Writes the figures into the README between
+// "<!-- optimise:begin -->" and "<!-- optimise:end -->"; fails when a target is
+// missed.
+//
+// optimise_bench --bin DIR --tools DIR --work DIR --fixtures DIR [--readme FILE]
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/picture.h"
+
+namespace {
+
+struct Options {
+  std::string bin, tools, work, fixtures, readme;
+};
+
+struct Sample {
+  int status = -1;
+  double wall = 0, cpu = 0;
+  long maxrssKiB = 0;
+};
+
+double Now() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// Runs the program with its output thrown away; what it cost, from wait4.
+Sample Run(const std::vector<std::string>& args, const std::string& dir) {
+  const double started = Now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    std::freopen("/dev/null", "w", stdout);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  Sample s;
+  int status = 0;
+  rusage ru{};
+  if (pid < 0 || wait4(pid, &status, 0, &ru) < 0) return s;
+  s.wall = Now() - started;
+  s.cpu = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+          (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+  s.maxrssKiB = ru.ru_maxrss;
+  s.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return s;
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string Format(const char* fmt, auto... args) {
+  char text[512];
+  std::snprintf(text, sizeof text, fmt, args...);
+  return text;
+}
+
+const char* Mark(bool ok) { return ok ? "met" : "MISSED"; }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  if (v.empty()) return 0;
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+bool OncePerPen(const Picture& p) {
+  std::vector<long> s = p.selections;
+  std::sort(s.begin(), s.end());
+  return std::adjacent_find(s.begin(), s.end()) == s.end();
+}
+
+// One drawing saved twice, without and with -O.
+struct Pair {
+  std::string name;
+  Picture plain, optimised;
+  long long plainBytes = 0, optimisedBytes = 0;
+  Sample a, b;
+  bool same = false;
+};
+
+Pair Save(const Options& o, const std::string& input, const std::string& name) {
+  Pair p;
+  p.name = name;
+  const std::string plain = o.work + "/opt-plain.647", optimised = o.work + "/opt-reordered.647";
+  p.a = Run({o.bin + "/plotline", "-q", "-o", plain, input}, o.work);
+  p.b = Run({o.bin + "/plotline", "-q", "-O", "-o", optimised, input}, o.work);
+  const std::string x = Read(plain), y = Read(optimised);
+  p.plainBytes = static_cast<long long>(x.size());
+  p.optimisedBytes = static_cast<long long>(y.size());
+  p.plain = Read647(x);
+  p.optimised = Read647(y);
+  p.same = p.a.status == 0 && p.b.status == 0 && p.plain.segments == p.optimised.segments;
+  return p;
+}
+
+long Points(const Picture& p) { return p.lifts + p.draws; }
+
+bool WriteReadme(const std::string& path, const std::string& body) {
+  std::string text = Read(path);
+  const std::string begin = "<!-- optimise:begin -->", end = "<!-- optimise:end -->";
+  const size_t b = text.find(begin), e = text.find(end);
+  if (b == std::string::npos || e == std::string::npos || e < b) {
+    std::fprintf(stderr, "optimise_bench: no optimise markers in %s\n", path.c_str());
+    return false;
+  }
+  text = text.substr(0, b + begin.size()) + "\n" + body + text.substr(e);
+  std::ofstream(path, std::ios::binary) << text;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string k = argv[i], v = argv[i + 1];
+    if (k == "--bin") o.bin = v;
+    if (k == "--tools") o.tools = v;
+    if (k == "--work") o.work = v;
+    if (k == "--fixtures") o.fixtures = v;
+    if (k == "--readme") o.readme = v;
+  }
+  if (o.bin.empty() || o.tools.empty() || o.work.empty() || o.fixtures.empty()) {
+    std::fputs("usage: optimise_bench --bin DIR --tools DIR --work DIR --fixtures DIR "
+               "[--readme FILE]\n",
+               stderr);
+    return 2;
+  }
+  std::filesystem::create_directories(o.work);
+  // The programs run in the work directory.
+  for (std::string* dir : {&o.bin, &o.tools, &o.work, &o.fixtures})
+    *dir = std::filesystem::absolute(*dir).string();
+  std::vector<std::string> inputs;
+  for (const auto& e : std::filesystem::directory_iterator(o.fixtures))
+    if (e.path().extension() == ".plt") inputs.push_back(e.path().string());
+  std::sort(inputs.begin(), inputs.end());
+
+  std::string out;
+  bool ok = true;
+  {
+    char when[64];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
+    out += Format("Measured %s on a machine with %ld cores, release build; times are CPU "
+                  "seconds of one run, on one core.\n\n",
+                  when, sysconf(_SC_NPROCESSORS_ONLN));
+  }
+  out += "### Plot optimisation (plotline -O): " + std::to_string(inputs.size()) +
+         " drawings of tests/fixtures/optimise\n\n";
+  out += "| drawing | pen-up m | with -O | ratio | lifts | with -O | selections | with -O | "
+         "bytes | with -O | same picture |\n|---|---|---|---|---|---|---|---|---|---|---|\n";
+  std::vector<double> ratios;
+  long long bytesA = 0, bytesB = 0;
+  bool once = true, neverMore = true, same = true;
+  for (const std::string& in : inputs) {
+    const Pair p = Save(o, in, std::filesystem::path(in).filename().string());
+    const double a = p.plain.penUp / 20000, b = p.optimised.penUp / 20000;  // steps to metres
+    const double ratio = a > 0 ? b / a : 1;
+    ratios.push_back(ratio);
+    bytesA += p.plainBytes;
+    bytesB += p.optimisedBytes;
+    once = once && OncePerPen(p.optimised);
+    neverMore = neverMore && b <= a + 1e-9;
+    same = same && p.same;
+    out += Format("| %s | %.3f | %.3f | %.3f | %ld | %ld | %zu | %zu | %lld | %lld | %s |\n",
+                  p.name.c_str(), a, b, ratio, p.plain.lifts, p.optimised.lifts,
+                  p.plain.selections.size(), p.optimised.selections.size(), p.plainBytes,
+                  p.optimisedBytes, p.same ? "yes" : "NO");
+  }
+  const double median = Median(ratios);
+  const double saved = bytesA ? 1 - static_cast<double>(bytesB) / bytesA : 0;
+  out += "\n| target | value | target | |\n|---|---|---|---|\n";
+  out += Format("| median pen-up travel with -O against without | %.3f | <= 0.35 | %s |\n", median,
+                Mark(median <= 0.35));
+  out += Format("| bytes saved over the set | %.1f %% | >= 15 %% | %s |\n", saved * 100,
+                Mark(saved >= 0.15));
+  out += Format("| one selection per pen | %s | every drawing | %s |\n", once ? "yes" : "no",
+                Mark(once));
+  out += Format("| no drawing with more pen-up travel | %s | every drawing | %s |\n",
+                neverMore ? "yes" : "no", Mark(neverMore));
+  out += Format("| the same segments per pen | %s | every drawing | %s |\n", same ? "yes" : "no",
+                Mark(same));
+  ok = ok && median <= 0.35 && saved >= 0.15 && once && neverMore && same;
+
+  // The cost on the large generated drawings (bench_run makes them; made here
+  // when missing).
+  out += "\n### Plot optimisation on the large drawings\n\n";
+  out += "| drawing | points | pen-up m | with -O | selections | with -O | bytes | with -O | "
+         "-o s | -O -o s | -O s per 10^6 points | -O peak memory | bytes per point | same "
+         "picture |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+  const struct {
+    const char* name;
+    long bytes;
+    int seed;
+  } big[] = {{"drawing10.plt", 10'500'000, 1}, {"drawing100.plt", 105'000'000, 1}};
+  for (const auto& d : big) {
+    const std::string path = o.work + "/" + d.name;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 &&
+        Run({o.tools + "/gen_hpgl", std::to_string(d.bytes), path, std::to_string(d.seed)}, o.work)
+                .status != 0) {
+      std::fprintf(stderr, "optimise_bench: cannot make %s\n", path.c_str());
+      return 1;
+    }
+    const Pair p = Save(o, path, d.name);
+    const double points = static_cast<double>(Points(p.plain));
+    const double extra = p.b.cpu - p.a.cpu;
+    const double perMillion = points > 0 ? extra / (points / 1e6) : 0;
+    const double perPoint = points > 0 ? p.b.maxrssKiB * 1024.0 / points : 0;
+    out += Format(
+        "| %s | %.0f | %.1f | %.1f | %zu | %zu | %lld | %lld | %.2f | %.2f | %.2f | %.1f MiB | "
+        "%.1f | %s |\n",
+        d.name, points, p.plain.penUp / 20000, p.optimised.penUp / 20000,
+        p.plain.selections.size(), p.optimised.selections.size(), p.plainBytes,
+        p.optimisedBytes, p.a.cpu, p.b.cpu, perMillion, p.b.maxrssKiB / 1024.0, perPoint,
+        p.same ? "yes" : "NO");
+    ok = ok && p.same && perMillion <= 1.0 && perPoint <= 24;
+  }
+  out += "\nTargets on the large drawings: at most 1 s of CPU time per million points (the "
+         "time -O adds to -o), at most 24 bytes of peak memory per point.\n";
+  std::fputs(out.c_str(), stdout);
+  if (!o.readme.empty() && !WriteReadme(o.readme, out)) return 1;
+  return ok ? 0 : 1;
+}
