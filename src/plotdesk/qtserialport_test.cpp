@@ -43,6 +43,16 @@ std::string Stty(const std::string& device, const std::string& args) {
   return out;
 }
 
+// Runs child in a process of its own; its raw wait status.
+template <typename F>
+int InChild(F child) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(child());
+  int st = 0;
+  waitpid(pid, &st, 0);
+  return st;
+}
+
 SerialParams Settings(uint16_t port) {
   return SerialParams(port, 9600, 7, SerialParams::Even, 1, 0);
 }
@@ -293,16 +303,13 @@ void QtSerialPortTest::PutsBackTheSettingsItFound() {
   }
   QCOMPARE(Stty(pty.Slave(), "-a"), before);
   // Also when plotdesk is ended by a signal while the port is open.
-  pid_t pid = fork();
-  if (pid == 0) {
+  const int st = InChild([] {
     signal(SIGTERM, SIG_DFL);  // the test framework's own handler is no program's
     DeskSerialPort port;
-    if (port.Open(Settings(1)) != 0) _exit(1);
+    if (port.Open(Settings(1)) != 0) return 1;
     raise(SIGTERM);
-    _exit(2);
-  }
-  int st = 0;
-  waitpid(pid, &st, 0);
+    return 2;
+  });
   QVERIFY(WIFSIGNALED(st));
   QCOMPARE(WTERMSIG(st), SIGTERM);
   QCOMPARE(Stty(pty.Slave(), "-a"), before);
@@ -312,20 +319,17 @@ void QtSerialPortTest::RefusesTheControllingTerminal() {
   TestPty pty;
   QVERIFY(pty.Ok());
   ComVariable com(2, pty.Slave());
-  pid_t pid = fork();
-  if (pid == 0) {
+  const int st = InChild([&] {
     setsid();
     int fd = open(pty.Slave().c_str(), O_RDWR);  // becomes the controlling terminal
     DeskSerialPort port;
     const std::string want = "COM2 (" + pty.Slave() +
-                             "): это управляющий терминал программы, а не линия к плоттеру";
-    _exit(fd >= 0 && port.Open(Settings(1)) == 1 &&
-                  std::string(port.Error()).substr(0, want.size() + 1) == want + "\n"
-              ? 0
-              : 1);
-  }
-  int st = 0;
-  waitpid(pid, &st, 0);
+                             "): это управляющий терминал программы, а не линия к плоттеру\n";
+    return fd >= 0 && port.Open(Settings(1)) == 1 &&
+                   std::string(port.Error()).substr(0, want.size()) == want
+               ? 0
+               : 1;
+  });
   QVERIFY(WIFEXITED(st));
   QCOMPARE(WEXITSTATUS(st), 0);
 }
@@ -340,19 +344,16 @@ void QtSerialPortTest::PermissionDeniedNamesTheGroupToJoin() {
   QCOMPARE(chown(pty.Slave().c_str(), 0, dialout->gr_gid), 0);
   QCOMPARE(chmod(pty.Slave().c_str(), 0660), 0);
   ComVariable com(2, pty.Slave());
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+  const int st = InChild([&] {
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) return 2;
     DeskSerialPort port;
     const std::string want = "COM2 (" + pty.Slave() + "): Permission denied\n  Устройство " +
                              pty.Slave() +
                              " доступно группе dialout, а пользователь nobody в неё не входит.\n"
                              "  Добавьте его в группу: sudo usermod -aG dialout $USER, затем "
                              "войдите в систему заново.";
-    _exit(port.Open(Settings(1)) == 1 && port.Error() == want ? 0 : 1);
-  }
-  int st = 0;
-  waitpid(pid, &st, 0);
+    return port.Open(Settings(1)) == 1 && port.Error() == want ? 0 : 1;
+  });
   QVERIFY(WIFEXITED(st));
   QCOMPARE(WEXITSTATUS(st), 0);
 }
