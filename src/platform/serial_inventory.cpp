@@ -343,6 +343,17 @@ std::string OpenAdvice(const std::string& path, int err, int com, const SystemDi
   }
 }
 
+std::string OpenFailureText(const std::string& path, int err, int com, const SystemDirs& dirs) {
+  std::string text = SerialErrorText(err);
+  std::string advice = OpenAdvice(path, err, com, dirs);
+  if (!advice.empty()) {
+    // Appended in parts: "\n" + substr() trips a false -Wrestrict in g++ 12 -O2.
+    text += '\n';
+    text.append(advice, 0, advice.size() - 1);
+  }
+  return text;
+}
+
 std::string SerialListing(const SystemDirs& dirs) {
   std::string text = "Последовательные устройства:\n";
   std::vector<SerialDeviceName> devices = ListSerialDevices(dirs);

@@ -48,6 +48,12 @@ struct ComPortNow {
 // Tells it without opening the device (opening one may reset what is attached).
 ComPortNow DescribeComPort(int com, const SystemDirs& dirs = {});
 
+// What plotline and plotdesk show after "COMn (device): ": the system's reason for
+// err (SerialErrorText), then OpenAdvice on lines of its own, with no line feed
+// at the end.
+std::string OpenFailureText(const std::string& path, int err, int com,
+                            const SystemDirs& dirs = {});
+
 // plotline -L: the serial devices, then COM1 to COM9 with the device each is under
 // the CM6470_COM<n> rule, whether it can be opened now and who holds it. Opens
 // no device (opening one may reset what is attached to it).

@@ -137,13 +137,7 @@ void DeskSerialPort::Check(QSerialPort::SerialPortError e) {
 
 // The reason, then what the user can do about it, on lines of its own.
 void DeskSerialPort::LoseOpen(int err) {
-  std::string advice = OpenAdvice(path, err, port.Port + 1);
-  if (!advice.empty()) {
-    // Changed in place: "\n" + substr() trips a false -Wrestrict in g++ 12 -O2.
-    advice.pop_back();
-    advice.insert(0, 1, '\n');
-  }
-  Lose(QString::fromUtf8(SerialErrorText(err)) + QString::fromStdString(advice));
+  Lose(QString::fromStdString(OpenFailureText(path, err, port.Port + 1)));
 }
 
 void DeskSerialPort::Lose(const QString& why) {

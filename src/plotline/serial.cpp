@@ -108,13 +108,10 @@ int DosSerialPort::OpenSystem() {
 
 void DosSerialPort::SetError(int err, const char* text, const std::string& path) {
   failure = err ? err : -1;
-  failureText = text ? text : SerialErrorText(err);
-  // What the user can do about it, on lines of its own.
-  std::string advice = err && !path.empty() ? OpenAdvice(path, err, port.Port + 1) : "";
-  if (!advice.empty()) {
-    // Appended in parts: "\n" + substr() trips a false -Wrestrict in g++ 12 -O2.
-    failureText += '\n';
-    failureText.append(advice, 0, advice.size() - 1);
+  if (text) {
+    failureText = text;
+  } else {
+    failureText = path.empty() ? SerialErrorText(err) : OpenFailureText(path, err, port.Port + 1);
   }
 }
 
