@@ -64,6 +64,12 @@ TEST_F(Hpgl2Drawing, TracesOfPolygonsRectanglesAndWindows) {
       {"SC0,10,0,10;IW0,0,5,5;SC;PU0,1000;PD10000,1000;",
        "M603,1000 D5603,1000"},  // the window stays where SC had it
       {"IW0,0,50,50;PA0,0;PD100,100;IW;PD200,200;", "M0,0 D50,50 M100,100 D200,200"},
+      // Isotropic scaling centres the window's spare room, or puts it as asked;
+      // point factors give plotter units per user unit.
+      {"SC0,100,0,100,1;PD50,50,100,100;", "D5603,4121 D9203,7721"},
+      {"SC0,100,0,100,1,0,0;PD100,100;", "D7803,7721"},
+      {"SC0,2,0,4,2;PD10,10;", "D623,561"},
+      {"SC0,100,0,100,0;PD50,50;", "D5603,4121"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,6 +1,7 @@
 // The extended reading's front end: the PCL wrapper around HP-GL/2, numbers
 // with exponents, and the dispatch of the instructions that HP-GL/2 adds. Every
 // mnemonic it does not handle goes to the classic dispatcher unchanged.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -208,6 +209,36 @@ int char_size(int c, int c2, bool relative, std::FILE* hd) {
   return 0;
 }
 
+// SC with HP-GL/2's scaling types: 0 anisotropic (the classic one); 1 isotropic,
+// equal units on both axes, the spare room split by left and bottom (percent,
+// 50 unless given); 2 point factor: xmin, plotter units per user unit, ymin, the
+// same for y. Types 1 and 2 come down to the window that type 0 would take.
+int scale(int cmd, std::FILE* hd) {
+  double v[7];
+  int k = 0;
+  while (k < 7 && read_double2(&v[k], hd) == 0) ++k;
+  const int type = k >= 5 ? to_int(v[4]) : 0;
+  if (type == 0 || k < 5) return user_scaling(cmd, v, std::min(k, 4));
+  const double px = hs.P2.x - hs.P1.x, py = hs.P2.y - hs.P1.y;
+  double w[4] = {v[0], v[1], v[2], v[3]};
+  if (type == 2) {
+    if (v[1] == 0 || v[3] == 0) return par_err_exit(0, cmd);
+    w[1] = v[0] + px / v[1];
+    w[3] = v[2] + py / v[3];
+  } else if (type == 1) {
+    const double dx = v[1] - v[0], dy = v[3] - v[2];
+    if (dx == 0 || dy == 0) return par_err_exit(0, cmd);
+    const double q = std::min(std::fabs(px / dx), std::fabs(py / dy));
+    const double left = k > 5 ? v[5] / 100 : 0.5, bottom = k > 6 ? v[6] / 100 : 0.5;
+    const double wx = dx * std::fabs(px / dx) / q, wy = dy * std::fabs(py / dy) / q;
+    w[0] = v[0] - (wx - dx) * left;
+    w[1] = w[0] + wx;
+    w[2] = v[2] - (wy - dy) * bottom;
+    w[3] = w[2] + wy;
+  }
+  return user_scaling(cmd, w, 4);
+}
+
 int dispatch(int c, int c2, std::FILE* hd) {
   switch ((c * 256 + c2) & 0xDFDF) {
     case key('I', 'N'):
@@ -215,6 +246,8 @@ int dispatch(int c, int c2, std::FILE* hd) {
       return reset(c, c2, hd);
     case key('I', 'P'):
       return scaling_points(c, c2, hd);
+    case key('S', 'C'):
+      return scale(c * 256 + c2, hd);
     case key('S', 'I'):
       return char_size(c, c2, false, hd);
     case key('S', 'R'):

@@ -273,10 +273,16 @@ int input_p1_p2(int cmd, std::FILE* hd) {
 }
 
 int scale(int cmd, std::FILE* hd) {
+  double v[4];
+  return user_scaling(cmd, v, read_params(v, 4, hd));
+}
+
+}  // namespace
+
+int user_scaling(int cmd, const double* v, int k) {
   HPGL_Pt plot;
   User_to_Plotter_coord(&hs.p_last, &plot);
-  double v[4];
-  switch (read_params(v, 4, hd)) {
+  switch (k) {
     case 0:
       hs.S1 = kP1;
       hs.S2 = kP2;
@@ -300,6 +306,8 @@ int scale(int cmd, std::FILE* hd) {
   Plotter_to_User_coord(&plot, &hs.p_last);
   return 0;
 }
+
+namespace {
 
 int slant(std::FILE* hd) {
   double s;

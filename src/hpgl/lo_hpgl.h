@@ -88,6 +88,8 @@ double text_to_double(const char* s);
 double strtod_c(const char* s);
 // Truncates toward zero; huge values saturate at the int range.
 int to_int(double x);
+// SC with k of the values xmin, xmax, ymin, ymax (k = 0: scaling off).
+int user_scaling(int cmd, const double* v, int k);
 // Logs "HPGL command error (%c%c): ..." for cmd = first letter * 256 + second; 100 + code.
 int par_err_exit(int code, int cmd);
 
