@@ -187,11 +187,16 @@ class Plotter {
       if (n <= 0) return;
       for (ssize_t i = 0; i < n; ++i) {
         received += buf[i];
-        if (buf[i] == '\n' && ++lineFeeds % 2 == 0 && answer) Ready();
+        if (buf[i] == '\n' && ++lineFeeds % 2 == 0 && answer && answered != answerLimit) {
+          Ready();
+          ++answered;
+        }
       }
     }
   }
   std::string received;
+  int answerLimit = -1;  // lines answered at most; -1: all
+  int answered = 0;
 
  private:
   int master = -1, hold = -1;
@@ -335,6 +340,58 @@ TEST(Plot, KeyBreaksOffWithoutWaitingForThePlotter) {
   plotter.Serve(false);
   // The closing line still went out, unasked.
   EXPECT_EQ(plotter.received.substr(plotter.received.size() - 5), ";PK;\n");
+}
+
+// The plotter answers three lines, then nothing: the plot goes on at line 4.
+TEST(Plot, BreakOffNamesTheLineToGoOnFrom) {
+  const std::string hint =
+      "Черчение остановлено на строке 4. Продолжить: " + bin_path("plotline") + " -r 4";
+  struct Case {
+    std::vector<std::string> args;
+    const char* type;
+    const char* before;  // what comes before the hint
+  } cases[] = {
+      {{"a.plt"}, "k", "прервано!\r\r\n"},
+      {{"-q", "-s", "2,9600", "a.plt"}, "\x03", "Special controls cleaned (0)\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    TempDir dir;
+    write_file(dir / "a.plt", Drawing(45));
+    Plotter plotter;
+    plotter.Ready();
+    plotter.answerLimit = 3;
+    Console console(dir, c.args, plotter.Device());
+    ASSERT_TRUE(console.ReadUntil("never", plotter, true, 500) || plotter.answered == 3);
+    ASSERT_EQ(plotter.answered, 3);
+    console.Type(c.type);
+    std::string tail = c.args.size() > 1 ? " -q -s 2,9600 a.plt\r\n" : " a.plt\r\n";
+    ASSERT_TRUE(console.ReadUntil(hint + tail, plotter, false)) << console.screen;
+    EXPECT_EQ(console.End(plotter, false), 0);
+    EXPECT_LT(console.screen.find(c.before), console.screen.find(hint)) << console.screen;
+  }
+}
+
+TEST(Plot, VerboseLineShowsThePercentConfirmedAndTheTimeLeft) {
+  TempDir dir;
+  write_file(dir / "a.plt", Drawing(45));
+  Plotter plotter;
+  plotter.Ready();
+  Console console(dir, {"-v", "a.plt"}, plotter.Device());
+  ASSERT_TRUE(console.ReadUntil("Ждем завершения плоттером", plotter, true)) << console.screen;
+  EXPECT_EQ(console.End(plotter, true), 0);
+  // The report first, then the line; the progress goes back to the cell each time.
+  size_t report = console.screen.find("Время черчения (оценка): ");
+  size_t progress = console.screen.find(" 0 %, осталось 0:");
+  ASSERT_NE(report, std::string::npos) << console.screen;
+  ASSERT_NE(progress, std::string::npos) << console.screen;
+  EXPECT_LT(report, progress);
+  EXPECT_NE(console.screen.find("\rЧерчение - . 0 %, осталось 0:0"), std::string::npos)
+      << console.screen;
+  EXPECT_NE(console.screen.find("\rЧерчение - "), std::string::npos);
+  EXPECT_NE(console.screen.find("\b\bзавершено. Ждем завершения плоттером\r\r\n"),
+            std::string::npos);
+  EXPECT_EQ(console.screen.find("Черчение остановлено"), std::string::npos);
 }
 
 TEST(Plot, ATerminalThatGoesAwayIsNotPolledInASpin) {

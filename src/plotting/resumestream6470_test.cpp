@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "plotting/drawn_strokes_testing.h"
+
 namespace {
 
 class Lines : public Stream6470 {
@@ -16,32 +18,6 @@ class Lines : public Stream6470 {
   }
   std::vector<std::string> got;
 };
-
-// What the lines draw: "pen:x,y-x,y" per stroke, from line `first` (from 1) on,
-// the plotter's state carried over the lines before it.
-std::vector<std::string> Strokes(const std::vector<std::string>& lines, size_t first = 1) {
-  MotionModel m;
-  std::vector<std::string> strokes;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::string line = lines[i], mnemonic;
-    for (size_t start = 0; start < line.size();) {
-      size_t end = line.find_first_of(";#", start);
-      std::string cmd = line.substr(start, end - start);
-      if (start > 0 && line[start - 1] == '#')
-        cmd = mnemonic + cmd;
-      else
-        mnemonic = cmd.substr(0, 2);
-      start = end + 1;
-      long x = m.X(), y = m.Y();
-      m.Line(cmd + ";");
-      if (i + 1 >= first && cmd.rfind("DA", 0) == 0)
-        strokes.push_back(std::to_string(m.Pen()) + ":" + std::to_string(x) + "," +
-                          std::to_string(y) + "-" + std::to_string(m.X()) + "," +
-                          std::to_string(m.Y()));
-    }
-  }
-  return strokes;
-}
 
 const std::vector<std::string> kStream = {
     "PS;SO;SP1;MA100 100;DA200 100#200 200;",
@@ -77,9 +53,9 @@ TEST(ResumeStreamTest, BeginsWithThePlotterStateAtTheLine) {
     std::vector<std::string> got = Resumed(c.from);
     EXPECT_EQ(got, want);
     // What it draws is what those lines of the whole stream draw.
-    EXPECT_EQ(Strokes(got), Strokes(kStream, c.from));
+    EXPECT_EQ(DrawnStrokes(got), DrawnStrokes(kStream, c.from));
   }
-  EXPECT_EQ(Strokes(kStream, 2).size(), 4u);
+  EXPECT_EQ(DrawnStrokes(kStream, 2).size(), 4u);
 }
 
 TEST(ResumeStreamTest, NumbersItsLinesAsTheWholeStream) {

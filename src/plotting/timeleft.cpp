@@ -23,7 +23,10 @@ void TimeLeft::Start() {
 }
 
 void TimeLeft::Confirmed(long long b, double modelled) {
+  // Told again of the same point: the count-down goes on.
+  if (b == bytes && modelled == lastModelled) return;
   bytes = b;
+  lastModelled = modelled;
   const double now = clock();
   const double elapsed = now - start;
   double pace = 1;

@@ -22,7 +22,7 @@ class TimeLeft {
   // The first line goes out now.
   void Start();
   // The plotter has confirmed the stream up to `bytes`, which the model reaches
-  // after `modelled` seconds.
+  // after `modelled` seconds. Told of the same point again, nothing changes.
   void Confirmed(long long bytes, double modelled);
 
   // Percent of the stream's bytes confirmed, 0 to 100 (100 only when all are).
@@ -38,6 +38,7 @@ class TimeLeft {
   double totalSeconds;
   double start = 0;
   long long bytes = 0;
+  double lastModelled = 0;
   double end;              // when the plot is expected to end, on the clock
   double lastShown = -1e300;
 };

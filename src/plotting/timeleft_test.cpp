@@ -18,6 +18,7 @@ TEST_F(TimeLeftTest, GoesByTheModelAtFirst) {
   EXPECT_EQ(t.Percent(), 0);
   EXPECT_DOUBLE_EQ(t.SecondsLeft(), 600);
   now += 10;
+  t.Confirmed(0, 0);  // nothing confirmed yet, asked again and again
   EXPECT_DOUBLE_EQ(t.SecondsLeft(), 590);  // counts down between replies
   now += 5000;
   EXPECT_DOUBLE_EQ(t.SecondsLeft(), 0);
@@ -31,6 +32,9 @@ TEST_F(TimeLeftTest, LeansOnTheMeasuredPace) {
   t.Confirmed(250, 100);
   EXPECT_EQ(t.Percent(), 25);
   EXPECT_DOUBLE_EQ(t.SecondsLeft(), 500 * 1.5);
+  now += 50;
+  t.Confirmed(250, 100);
+  EXPECT_DOUBLE_EQ(t.SecondsLeft(), 500 * 1.5 - 50);
   // Early on the model counts for more: after 30 s of its 60 s of trust, halfway.
   TimeLeft early(1000, 600, clock);
   early.Start();
