@@ -427,12 +427,13 @@ struct Motion {
   }
 };
 
-// The number in "(... с)" of plotline -n's line that starts with key; -1 if none.
+// The number in the last "(... с)" of plotline -n's line that starts with key; -1
+// if none.
 double ReportSeconds(const std::string& report, const std::string& key) {
   size_t at = report.find(key);
   if (at == std::string::npos) return -1;
-  size_t open = report.find('(', at);
-  return open == std::string::npos ? -1 : std::atof(report.c_str() + open + 1);
+  size_t open = report.rfind('(', report.find('\n', at));
+  return open == std::string::npos || open < at ? -1 : std::atof(report.c_str() + open + 1);
 }
 
 // plotsim's "N lines, M bytes in S s: ..."; -1 if it is not there.
@@ -470,13 +471,16 @@ double PlotThroughModel(const Options& o, const EstimateCase& c, int i) {
   return p.status == 0 && s.status == 0 && seconds > 0 ? seconds * c.faster : -1;
 }
 
-void Estimate(const Options& o, const std::vector<EstimateCase>& cases, Report& rep) {
+void Estimate(const Options& o, const std::vector<EstimateCase>& cases, const Drawing& big,
+              Report& rep) {
   rep.Line("### Plot time: plotline -n's estimate against plotsim playing the same plotter");
   rep.Line("");
   rep.Line(
       "plotsim answers each line only when the model's mechanics are done (`-m`); it plays "
       "the plotter k times faster at k x 9600 baud, and its time is counted k times. The "
-      "estimate is plotline's `-n -M` at 9600 baud.");
+      "estimate is plotline's `-n -M` at 9600 baud. The host's own time per line (about a "
+      "millisecond, as plotsim's --fast mode shows) is counted k times too, so the error "
+      "shown is larger than at the plotter's real pace.");
   rep.Line("");
   rep.Line("| drawing | model | k | estimate s | plotsim s | error | target | |");
   rep.Line("|---|---|---|---|---|---|---|---|");
@@ -495,6 +499,19 @@ void Estimate(const Options& o, const std::vector<EstimateCase>& cases, Report& 
                     c.drawing.c_str(), c.motion.Text().c_str(), c.faster, estimate, measured,
                     error, Mark(ok)));
   }
+  rep.Line("");
+  // The measuring pass that -n, -v and the time left rest on, on a large drawing
+  // (which plotsim could only play for hours).
+  Child est{{o.bin + "/plotline", "-q", "-n", big.name}};
+  est.out = "estimate-big.txt";
+  est.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+  std::vector<double> walls;
+  for (int r = 0; r < o.runs; ++r) walls.push_back(Run(est, o.work).wall);
+  double estimate = ReportSeconds(ReadText(o.work + "/estimate-big.txt"), "Время черчения");
+  rep.Line(Format("plotline -n on %s (%.1f MB): %.3f s (median of %d runs); its estimate %.0f "
+                  "s, %.1f h.",
+                  big.name.c_str(), big.bytes / 1e6, Median(walls), o.runs, estimate,
+                  estimate / 3600));
   rep.Line("");
 }
 
@@ -619,7 +636,7 @@ int main(int argc, char** argv) {
   if (!Generate(o, "drawing10.plt", 10'500'000, 1, &big) ||
       !Generate(o, "drawing100.plt", 105'000'000, 1, &huge) ||
       !Generate(o, "drawing-line.plt", 24'000, 3, &small) ||
-      !Generate(o, "drawing1.plt", 1'000'000, 2, &medium)) {
+      !Generate(o, "drawing-model.plt", 100'000, 2, &medium)) {
     std::fputs("bench_run: cannot generate the drawings\n", stderr);
     return 1;
   }
@@ -634,13 +651,13 @@ int main(int argc, char** argv) {
   buffered.buffer = 1;
   std::vector<EstimateCase> estimates = {{small.name, Motion(), 10},
                                          {small.name, buffered, 10},
-                                         {medium.name, Motion(), 100}};
+                                         {medium.name, Motion(), 10}};
   if (!o.example.empty()) {
     std::string copy = o.work + "/example.plt";
     std::ofstream(copy, std::ios::binary) << ReadText(o.example);
     estimates.insert(estimates.begin(), {"example.plt", Motion(), 10});
   }
-  Estimate(o, estimates, rep);
+  Estimate(o, estimates, big, rep);
   Desk(o, rep);
   rep.Line(rep.AllMet() ? "All targets met." : Format("Targets missed: %d.", rep.Missed()));
   if (!o.readme.empty() && !WriteReadme(o.readme, rep.Text())) {

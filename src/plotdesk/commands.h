@@ -11,6 +11,7 @@ enum Command {
   CmSetupPlotter = 3003,
   CmPlot = 3004,
   CmClose = 3005,
+  CmResume = 3006,
   CmPaper = 4001,
   CmPlacement = 4003,
   CmExit = 24310,

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@
 #include "plotdesk/plotwindow.h"
 #include "plotdesk/testsupport.h"
 #include "plotting/drawings.h"
+#include "plotting/drawn_strokes_testing.h"
 #include "plotting/outputrun.h"
 #include "plotting/plotters.h"
 #include "plotting/streams.h"
@@ -162,6 +165,8 @@ class OutputTest : public QObject {
   void ReportsADeviceLostDuringThePlot();
   void PlotsManyTimesInARowAsPlotlineWrites();
   void RefusesToSaveOntoTheOpenDrawing();
+  void ShowsThePercentAndTheTimeLeft();
+  void GoesOnWhereALostLineStopped();
 };
 
 void OutputTest::IndicatorTurnsAtTheRightEdge() {
@@ -455,6 +460,81 @@ void OutputTest::RefusesToSaveOntoTheOpenDrawing() {
   QCOMPARE(window.Save(dir.filePath("drawing.647")), int(QDialog::Accepted));
   QVERIFY(messages.texts.isEmpty());
   QCOMPARE(ReadAll(dir.filePath("drawing.647")), PlotlineOutput(dir.path(), "drawing.plt"));
+}
+
+// A plotter that answers five lines and falls silent: the dialog shows how far it
+// came, and the plot can go on at line 6.
+void OutputTest::ShowsThePercentAndTheTimeLeft() {
+  QTemporaryDir dir;
+  const QString input = dir.filePath("zigzag.plt");
+  WriteFile(input, Hpgl(300));
+  Emulator plotsim(dir.filePath("record.647"), {"--silent-after", "5"});
+  QVERIFY(!plotsim.device.isEmpty());
+  PlotWindow window;
+  window.SetDrawingFile(input);
+  Com2 com(plotsim.device);
+  QString shown;
+  DialogWatch watch(
+      [&](OutputDialog* d) {
+        shown = d->Progress()->text();
+        d->reject();
+      },
+      500);
+  window.Plot();
+  QCOMPARE(watch.seen, 1);
+  QVERIFY2(QRegularExpression("^[1-9][0-9]? %, осталось [0-9]+:[0-5][0-9]:[0-5][0-9]$")
+               .match(shown)
+               .hasMatch(),
+           qPrintable(shown));
+  QCOMPARE(window.ResumeLine(), 6ul);
+  // Another paper, or the drawing read again: nothing to go on with.
+  window.paper.MLeft = 5;
+  QCOMPARE(window.ResumeLine(), 0ul);
+  window.paper.MLeft = 1;
+  QCOMPARE(window.ResumeLine(), 6ul);
+  window.SetDrawingFile(input);
+  QCOMPARE(window.ResumeLine(), 0ul);
+}
+
+// The plotter hangs up after three lines; "Продолжить черчение" goes on at the
+// third, and the two records together draw every stroke of the stream.
+void OutputTest::GoesOnWhereALostLineStopped() {
+  QTemporaryDir dir;
+  const QString input = dir.filePath("zigzag.plt");
+  WriteFile(input, Hpgl(300));
+  const QByteArray full = PlotlineOutput(dir.path(), "zigzag.plt");
+  PlotWindow window;
+  window.SetDrawingFile(input);
+  QCOMPARE(window.ResumeLine(), 0ul);
+  {
+    Emulator plotsim(dir.filePath("first.647"), {"--hangup-after", "3"});
+    QVERIFY(!plotsim.device.isEmpty());
+    Com2 com(plotsim.device);
+    MessageCapture messages;
+    DialogWatch safety([](OutputDialog*) {}, 0);
+    window.Plot();
+    QCOMPARE(messages.texts.size(), 1);  // the line was lost
+  }
+  QCOMPARE(window.ResumeLine(), 3ul);
+  {
+    Emulator plotsim(dir.filePath("rest.647"), {});
+    QVERIFY(!plotsim.device.isEmpty());
+    Com2 com(plotsim.device);
+    MessageCapture messages;
+    DialogWatch safety([](OutputDialog*) {}, 0);
+    window.Resume();
+    QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join("|")));
+    QVERIFY(plotsim.Finished());
+  }
+  QCOMPARE(window.ResumeLine(), 0ul);  // finished
+  std::vector<std::string> first = Lines647(ReadAll(dir.filePath("first.647")).toStdString());
+  QCOMPARE(first.size(), size_t{3});
+  first.resize(2);
+  std::vector<std::string> both = DrawnStrokes(first);
+  for (const std::string& s : DrawnStrokes(Lines647(ReadAll(dir.filePath("rest.647")).toStdString())))
+    both.push_back(s);
+  QVERIFY(both == DrawnStrokes(Lines647(full.toStdString())));
+  QVERIFY(both.size() > 100);
 }
 
 QTEST_MAIN(OutputTest)

@@ -1,6 +1,7 @@
 #include "plotdesk/outputdialog.h"
 
 #include <QIODevice>
+#include <QLabel>
 #include <QPushButton>
 #include <cmath>
 
@@ -12,6 +13,7 @@ OutputDialog::OutputDialog(QWidget* parent, OutputRun& run)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       indicator(new PlotIndicator(this, kIndicatorId)),
+      progress(new QLabel(this)),
       run(run),
       breakButton(new QPushButton("Прервать", this)) {
   setWindowTitle("Вывод чертежа");
@@ -23,6 +25,8 @@ OutputDialog::OutputDialog(QWidget* parent, OutputRun& run)
   connect(breakButton, &QPushButton::clicked, this, &QDialog::reject);
   du.Place(breakButton, 52, 48, 96, 16);
   du.Place(indicator, 12, 16, 176, 16);
+  progress->setAlignment(Qt::AlignCenter);
+  du.Place(progress, 12, 34, 176, 10);
   du.Apply(200, 76);
   if (parent) {
     const QPoint at(int(std::lround(20 * du.UnitX())), int(std::lround(20 * du.UnitY())));
@@ -51,6 +55,10 @@ void OutputDialog::WakeOn(QIODevice* device) {
 
 bool OutputDialog::Done() const { return run.Replayed(); }
 
+void OutputDialog::ShowProgress(const QString& text) {
+  if (progress->text() != text) progress->setText(text);
+}
+
 void OutputDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (started) return;
@@ -66,6 +74,7 @@ void OutputDialog::Tick() {
   const unsigned long before = run.Elements();
   const OutputRun::Status status = run.Step(kElementsPerTick);
   for (unsigned long n = before; n < run.Elements(); ++n) indicator->Step();
+  if (onTick) onTick();
   switch (status) {
     case OutputRun::Status::Running:
       // A plotter that is ready for more has nothing on its line: it would idle

@@ -9,10 +9,12 @@
 
 #include <QDialog>
 #include <QTimer>
+#include <functional>
 
 class OutputRun;
 class PlotIndicator;
 class QIODevice;
+class QLabel;
 class QPushButton;
 
 class OutputDialog : public QDialog {
@@ -43,6 +45,12 @@ class OutputDialog : public QDialog {
   PlotIndicator* Indicator() const { return indicator; }
   QPushButton* BreakButton() const { return breakButton; }
 
+  // Called after every tick, for a caller that shows how far the output is.
+  void OnTick(std::function<void()> f) { onTick = std::move(f); }
+  // The line under the indicator: the percent done and the time left.
+  void ShowProgress(const QString& text);
+  QLabel* Progress() const { return progress; }
+
  protected:
   void showEvent(QShowEvent* event) override;
 
@@ -50,6 +58,8 @@ class OutputDialog : public QDialog {
   void AwaitPlotter();
 
   PlotIndicator* indicator;
+  QLabel* progress;
+  std::function<void()> onTick;
   OutputRun& run;
   bool started = false;
   QPushButton* breakButton;

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <chrono>
 #include <memory>
 
 #include "plotdesk/messages.h"
@@ -9,10 +10,14 @@
 #include "plotdesk/plotwindow.h"
 #include "plotdesk/qtserialport.h"
 #include "plotting/drawings.h"
+#include "plotting/measuringstream6470.h"
 #include "plotting/optimiseddrawing6470.h"
 #include "plotting/outputrun.h"
+#include "plotting/plotreport.h"
+#include "plotting/resumestream6470.h"
 #include "plotting/serialstream6470.h"
 #include "plotting/streams.h"
+#include "plotting/timeleft.h"
 
 namespace {
 
@@ -29,24 +34,65 @@ std::unique_ptr<OptimisedDrawing6470> Optimised(QWidget* owner, Drawing& drawing
 
 }  // namespace
 
-int PlotWindow::Output(Stream6470& os, OutputRun::Destination destination, QIODevice* line) {
+int PlotWindow::Output(Stream6470& os, OutputRun::Destination destination, QIODevice* line,
+                       const OutputHooks& hooks) {
   const DrawingLease sending(*this);  // repaints meanwhile must not rewind it
   drawing->Rewind();
   std::unique_ptr<OptimisedDrawing6470> optimised;
   if (optimise) optimised = Optimised(this, *drawing, paper);
-  OutputRun run(optimised ? *optimised : *drawing, os, {paper, Coord(0, 0), destination});
+  Drawing& source = optimised ? *optimised : *drawing;
+  if (hooks.before) {
+    hooks.before(source);
+    source.Rewind();
+  }
+  OutputRun run(source, os, {paper, Coord(0, 0), destination});
   int code;
   {
     OutputDialog dialog(this, run);
     dialog.WakeOn(line);
+    if (hooks.dialog) hooks.dialog(dialog);
     code = dialog.exec();
   }
+  if (hooks.ended) hooks.ended();
   // Broken off by the user: the closing line goes out, and nobody waits for it.
   run.BreakOff();
   return code;
 }
 
-void PlotWindow::Plot() {
+void PlotWindow::Plot() { PlotFrom(1); }
+
+void PlotWindow::Resume() {
+  if (const unsigned long line = ResumeLine()) PlotFrom(line);
+}
+
+PlotWindow::ResumePoint PlotWindow::StreamNow(unsigned long line) const {
+  return {line, readSerial, paper, placement, optimise, extended};
+}
+
+unsigned long PlotWindow::ResumeLine() const {
+  const ResumePoint now = StreamNow(resumePoint.line);
+  const Paper &a = now.paper, &b = resumePoint.paper;
+  const bool samePaper = a.Origin == b.Origin && a.Size == b.Size && a.MLeft == b.MLeft &&
+                         a.MRight == b.MRight && a.MTop == b.MTop && a.MBottom == b.MBottom;
+  const bool same = loaded && now.reading == resumePoint.reading && samePaper &&
+                    now.placement == resumePoint.placement &&
+                    now.optimise == resumePoint.optimise && now.extended == resumePoint.extended;
+  return same ? resumePoint.line : 0;
+}
+
+namespace {
+
+// Nothing waits in a measuring pass: each step may replay a large part of it.
+constexpr unsigned kMeasureBudget = 1u << 16;
+
+double SteadySeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+void PlotWindow::PlotFrom(unsigned long from) {
   if (!Settle()) return;
   auto port = std::make_unique<DeskSerialPort>();
   DeskSerialPort& line = *port;
@@ -57,7 +103,38 @@ void PlotWindow::Plot() {
     ui::MessageBox(this, QString("Не удалось открыть порт ") + os.Port().Error(), "Ошибка");
     return;
   }
-  int code = Output(os, OutputRun::Destination::Plotter, line.Device());
+  // The stream goes out from `from` on; a measuring pass over the same gives
+  // the totals of the percent and the time left.
+  ResumeStream6470 resume(os, from);
+  MeasuringStream6470 tap(MotionParams(), serial.BaudRate);
+  resume.Tap(&tap);
+  PlotReport totals;
+  std::unique_ptr<TimeLeft> left;
+  unsigned long stopped = 0;
+  OutputHooks hooks;
+  hooks.before = [&](Drawing& source) {
+    MeasuringStream6470 measured(MotionParams(), serial.BaudRate);
+    ResumeStream6470 counted(measured, from);
+    OutputRun pass(source, counted, {paper, Coord(0, 0), OutputRun::Destination::File});
+    while (!pass.Ended()) pass.Step(kMeasureBudget);
+    totals = MakePlotReport(measured, static_cast<long>(pass.Elements()), serial.BaudRate);
+    left = std::make_unique<TimeLeft>(totals.bytes, totals.plotSeconds, SteadySeconds);
+  };
+  hooks.dialog = [&](OutputDialog& dialog) {
+    dialog.OnTick([&] {
+      const ResumeStream6470::Progress p = resume.Confirm(os.Confirmed());
+      left->Confirmed(p.bytes, p.seconds);
+      if (!left->Due()) return;
+      dialog.ShowProgress(QString("%1 %, осталось %2")
+                              .arg(left->Percent())
+                              .arg(QString::fromStdString(FormatDuration(left->SecondsLeft()))));
+    });
+  };
+  // Before a break-off's closing line, whose reply answers no line of the plot.
+  hooks.ended = [&] { stopped = resume.Original(os.Confirmed() + 1); };
+  int code = Output(resume, OutputRun::Destination::Plotter, line.Device(), hooks);
+  // Nothing confirmed of a plot from its start leaves nothing to go on with.
+  resumePoint = StreamNow(code == QDialog::Accepted || stopped <= 1 ? 0 : stopped);
   if (code == OutputDialog::Lost) {
     ui::MessageBox(this, QString("Связь с плоттером потеряна: ") + os.Port().Error(), "Ошибка");
   }

@@ -107,6 +107,7 @@ void MainFrame::BuildMenu() {
   file->addSeparator();
   AddCommand(file, CmSetupPlotter, "Настроить плоттер");
   AddCommand(file, CmPlot, "Начертить")->setEnabled(false);
+  AddCommand(file, CmResume, "Продолжить черчение")->setEnabled(false);
   file->addSeparator();
   AddCommand(file, CmExit, "Выход\tAlt+F4")->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
 
@@ -275,6 +276,8 @@ bool PlotterApp::CommandEnabled(int command) const {
       return !fileName.isEmpty() && client->DrawingReady();
     case CmClose:
       return !fileName.isEmpty();
+    case CmResume:
+      return !fileName.isEmpty() && client->ResumeLine() > 0;
     default:
       return true;
   }
@@ -282,7 +285,8 @@ bool PlotterApp::CommandEnabled(int command) const {
 
 void PlotterApp::UpdateCommands() {
   for (int command :
-       {CmOpen, CmSaveAs, CmClose, CmSetupPlotter, CmPlot, CmPaper, CmPlacement, CmAbout, CmExit}) {
+       {CmOpen, CmSaveAs, CmClose, CmSetupPlotter, CmPlot, CmResume, CmPaper, CmPlacement, CmAbout,
+        CmExit}) {
     frame->Action(command)->setEnabled(CommandEnabled(command));
   }
 }
@@ -299,7 +303,11 @@ void PlotterApp::Execute(int command) {
     case CmSetupPlotter:
       return client->EditPort();
     case CmPlot:
-      return client->Plot();
+      client->Plot();
+      return UpdateCommands();
+    case CmResume:
+      client->Resume();
+      return UpdateCommands();
     case CmPaper:
       client->EditPaper();
       return UpdateCommands();  // the drawing is read again with the new paper

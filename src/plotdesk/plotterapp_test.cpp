@@ -245,7 +245,9 @@ void PlotterAppTest::MenuTextsAndHints() {
   QStringList items;
   for (QAction* a : popups[0]->menu()->actions()) items << (a->isSeparator() ? "-" : a->text());
   QCOMPARE(items, (QStringList{"Открыть", "Закрыть", "Сохранить как...", "-", "Настроить плоттер",
-                               "Начертить", "-", "Выход\tAlt+F4"}));
+                               "Начертить", "Продолжить черчение", "-", "Выход\tAlt+F4"}));
+  // Nothing to go on with before a plot has ended early.
+  QVERIFY(!app->Frame()->Action(CmResume)->isEnabled());
   QCOMPARE(app->Frame()->Action(CmExit)->shortcut(), QKeySequence("Alt+F4"));
   // "Помощь" at the right end, without a hint of its own.
   auto* right = qobject_cast<QMenuBar*>(bar->cornerWidget(Qt::TopRightCorner));
@@ -255,7 +257,8 @@ void PlotterAppTest::MenuTextsAndHints() {
   QCOMPARE(right->actions()[0]->statusTip(), "");
   QCOMPARE(app->Frame()->Action(CmAbout)->text(), "О программе");
   QCOMPARE(app->Frame()->Action(CmPaper)->text(), "Бумага");
-  for (int c : {CmOpen, CmSaveAs, CmSetupPlotter, CmPlot, CmClose, CmPaper, CmAbout, CmExit}) {
+  for (int c :
+       {CmOpen, CmSaveAs, CmSetupPlotter, CmPlot, CmResume, CmClose, CmPaper, CmAbout, CmExit}) {
     QCOMPARE(app->Frame()->Action(c)->statusTip(), StringTable(c));
     QVERIFY(!StringTable(c).isEmpty());
   }

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "plotdesk/dcplotter.h"
@@ -21,6 +22,7 @@
 #include "plotting/serialparams.h"
 
 class Drawing;
+class OutputDialog;
 class QIODevice;
 struct OpenedDrawing;
 class Stream6470;
@@ -85,6 +87,13 @@ class PlotWindow : public QWidget {
   // "Положение чертежа": where HPGL drawings land, for the picture, plotting and saving.
   void EditPlacement();
   void Plot();
+  // "Продолжить черчение": plots from the first line the plotter had not
+  // confirmed when the last plot ended early.
+  void Resume();
+  // The line a resumed plot begins with; 0 when there is nothing to go on with:
+  // the last plot was finished or none ended early, or the drawing, the paper,
+  // the placement or the stream's options have changed since.
+  unsigned long ResumeLine() const;
   int Save(const QString& name);
 
   SerialParams serial{1, 9600, 7, SerialParams::Even, 1, 0};
@@ -129,9 +138,31 @@ class PlotWindow : public QWidget {
   void RequestPicture(QSize size);
   void SettingsChanged();
   void ShowProgress();
+  // What a caller of Output adds: a pass over the drawing before the output (it
+  // is rewound after), a look at the dialog, and a look when the dialog has
+  // ended but before a break-off sends its closing line.
+  struct OutputHooks {
+    std::function<void(Drawing&)> before;
+    std::function<void(OutputDialog&)> dialog;
+    std::function<void()> ended;
+  };
   // Runs the output of the drawing into `os` through the output dialog; answers
   // the dialog's code. line, when given, wakes the dialog with the plotter's replies.
-  int Output(Stream6470& os, OutputRun::Destination destination, QIODevice* line);
+  int Output(Stream6470& os, OutputRun::Destination destination, QIODevice* line,
+             const OutputHooks& hooks = {});
+  void PlotFrom(unsigned long from);
+
+  // Where a plot that ended early stopped, and what its stream was made of.
+  struct ResumePoint {
+    unsigned long line = 0;
+    unsigned reading = 0;  // readSerial: the same drawing read with the same settings
+    Paper paper;
+    Placement placement = Placement::Centre;
+    bool optimise = false;
+    bool extended = false;
+  };
+  ResumePoint StreamNow(unsigned long line) const;
+  ResumePoint resumePoint;
 
   QString fileName;
   // Used by the worker's jobs; here only while the worker is idle (Settle, a lease).
