@@ -20,6 +20,7 @@
 #include "plotdesk/outputdialog.h"
 #include "plotdesk/plotindicator.h"
 #include "plotdesk/plotwindow.h"
+#include "plotdesk/progresspicture.h"
 #include "plotdesk/testsupport.h"
 #include "plotting/drawings.h"
 #include "plotting/drawn_strokes_testing.h"
@@ -472,16 +473,29 @@ void OutputTest::ShowsThePercentAndTheTimeLeft() {
   QVERIFY(!plotsim.device.isEmpty());
   PlotWindow window;
   window.SetDrawingFile(input);
+  window.resize(600, 400);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QTest::qWait(50);  // painted once: the picture's size is known
   Com2 com(plotsim.device);
   QString shown;
+  int confirmed = -1;  // pixels of the strokes the plotter has confirmed
   DialogWatch watch(
       [&](OutputDialog* d) {
         shown = d->Progress()->text();
+        if (const ProgressPicture* p = window.Progress()) {
+          const QImage& image = p->Image();
+          confirmed = 0;
+          for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) confirmed += qAlpha(image.pixel(x, y)) == 255;
+        }
         d->reject();
       },
       500);
   window.Plot();
   QCOMPARE(watch.seen, 1);
+  QVERIFY2(confirmed > 50, qPrintable(QString::number(confirmed)));
+  QVERIFY(!window.Progress());  // the whole picture in full colour again
   QVERIFY2(QRegularExpression("^[1-9][0-9]? %, осталось [0-9]+:[0-5][0-9]:[0-5][0-9]$")
                .match(shown)
                .hasMatch(),

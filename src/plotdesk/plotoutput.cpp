@@ -8,6 +8,7 @@
 #include "plotdesk/messages.h"
 #include "plotdesk/outputdialog.h"
 #include "plotdesk/plotwindow.h"
+#include "plotdesk/progresspicture.h"
 #include "plotdesk/qtserialport.h"
 #include "plotting/drawings.h"
 #include "plotting/measuringstream6470.h"
@@ -108,6 +109,13 @@ void PlotWindow::PlotFrom(unsigned long from) {
   ResumeStream6470 resume(os, from);
   MeasuringStream6470 tap(MotionParams(), serial.BaudRate);
   resume.Tap(&tap);
+  // The picture shows what an earlier plot drew and what this one has confirmed.
+  if (!pictureSize.isEmpty()) progress = std::make_unique<ProgressPicture>(pictureSize, paper);
+  auto drawn = [this](const std::string& l) {
+    if (progress) progress->Line(l);
+  };
+  resume.KeepText(progress != nullptr);
+  resume.OnSkipped(drawn);
   PlotReport totals;
   std::unique_ptr<TimeLeft> left;
   unsigned long stopped = 0;
@@ -122,9 +130,10 @@ void PlotWindow::PlotFrom(unsigned long from) {
   };
   hooks.dialog = [&](OutputDialog& dialog) {
     dialog.OnTick([&] {
-      const ResumeStream6470::Progress p = resume.Confirm(os.Confirmed());
+      const ResumeStream6470::Progress p = resume.Confirm(os.Confirmed(), drawn);
       left->Confirmed(p.bytes, p.seconds);
       if (!left->Due()) return;
+      if (progress && progress->Flush()) update();
       dialog.ShowProgress(QString("%1 %, осталось %2")
                               .arg(left->Percent())
                               .arg(QString::fromStdString(FormatDuration(left->SecondsLeft()))));
@@ -133,6 +142,8 @@ void PlotWindow::PlotFrom(unsigned long from) {
   // Before a break-off's closing line, whose reply answers no line of the plot.
   hooks.ended = [&] { stopped = resume.Original(os.Confirmed() + 1); };
   int code = Output(resume, OutputRun::Destination::Plotter, line.Device(), hooks);
+  progress.reset();
+  update();
   // Nothing confirmed of a plot from its start leaves nothing to go on with.
   resumePoint = StreamNow(code == QDialog::Accepted || stopped <= 1 ? 0 : stopped);
   if (code == OutputDialog::Lost) {

@@ -1,5 +1,7 @@
 #include "plotdesk/plotwindow.h"
 
+#include "plotdesk/progresspicture.h"
+
 #include <QFile>
 #include <QPaintEvent>
 #include <QPainter>
@@ -267,13 +269,19 @@ void PlotWindow::PaintDrawing(QPainter& dc, const WinRect& area) {
     // want the whole picture now.
     if (!isVisible()) worker.Wait();
   }
-  if (picture.isNull()) return;
-  if (pictureSize == size) {
-    dc.drawImage(target.topLeft(), picture);
-  } else {
-    // The last picture, stretched, until the one of this size is there.
-    dc.drawImage(target, picture);
+  // While plotting: what the plotter has confirmed in full colour, the rest faint.
+  if (progress) dc.setOpacity(kFaint);
+  if (!picture.isNull()) {
+    if (pictureSize == size) {
+      dc.drawImage(target.topLeft(), picture);
+    } else {
+      // The last picture, stretched, until the one of this size is there.
+      dc.drawImage(target, picture);
+    }
   }
+  if (!progress) return;
+  dc.setOpacity(1);
+  dc.drawImage(target, progress->Image());
 }
 
 // The drawing between the margin lines, on a transparent image of that size:

@@ -23,6 +23,7 @@
 
 class Drawing;
 class OutputDialog;
+class ProgressPicture;
 class QIODevice;
 struct OpenedDrawing;
 class Stream6470;
@@ -31,6 +32,8 @@ class PlotWindow : public QWidget {
   Q_OBJECT
  public:
   static constexpr QRgb kBackground = qRgb(245, 197, 114);
+  // The opacity of what the plotter has not yet confirmed while plotting.
+  static constexpr double kFaint = 0.25;
 
   explicit PlotWindow(QWidget* parent = nullptr, size_t recordBound = StrokeRecord::kDefaultBound);
   ~PlotWindow() override;
@@ -108,6 +111,8 @@ class PlotWindow : public QWidget {
 
   // How the last picture drew the drawing: from the record, or by replaying it.
   bool LastPaintUsedRecord() const { return paintedFromRecord; }
+  // While plotting: the picture of what the plotter has confirmed; null otherwise.
+  const ProgressPicture* Progress() const { return progress.get(); }
   int Replays() const { return replays; }
 
  signals:
@@ -163,6 +168,8 @@ class PlotWindow : public QWidget {
   };
   ResumePoint StreamNow(unsigned long line) const;
   ResumePoint resumePoint;
+  // While a plot goes on: what the plotter has confirmed, shown over the rest.
+  std::unique_ptr<ProgressPicture> progress;
 
   QString fileName;
   // Used by the worker's jobs; here only while the worker is idle (Settle, a lease).

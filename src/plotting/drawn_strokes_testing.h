@@ -13,24 +13,15 @@ inline std::vector<std::string> DrawnStrokes(const std::vector<std::string>& lin
                                              std::size_t first = 1) {
   MotionModel m;
   std::vector<std::string> strokes;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    std::string mnemonic;
-    for (std::size_t start = 0; start < line.size();) {
-      std::size_t end = line.find_first_of(";#", start);
-      std::string cmd = line.substr(start, end - start);
-      if (start > 0 && line[start - 1] == '#')
-        cmd = mnemonic + cmd;
-      else
-        mnemonic = cmd.substr(0, 2);
-      start = end == std::string::npos ? line.size() : end + 1;
-      const long x = m.X(), y = m.Y();
-      m.Line(cmd + ";");
-      if (i + 1 >= first && cmd.rfind("DA", 0) == 0)
-        strokes.push_back(std::to_string(m.Pen()) + ":" + std::to_string(x) + "," +
-                          std::to_string(y) + "-" + std::to_string(m.X()) + "," +
-                          std::to_string(m.Y()));
-    }
+  std::size_t line = 0;
+  m.OnStroke([&](int pen, long x0, long y0, long x1, long y1) {
+    if (line >= first)
+      strokes.push_back(std::to_string(pen) + ":" + std::to_string(x0) + "," +
+                        std::to_string(y0) + "-" + std::to_string(x1) + "," + std::to_string(y1));
+  });
+  for (const std::string& text : lines) {
+    ++line;
+    m.Line(text);
   }
   return strokes;
 }

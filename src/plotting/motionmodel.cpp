@@ -163,6 +163,7 @@ double MotionModel::MoveTo(long tx, long ty, bool draw) {
   }
   const double mm = std::hypot(static_cast<double>(tx - x), static_cast<double>(ty - y)) * kStepMm;
   (draw ? totals.downMm : totals.upMm) += mm;
+  if (draw && onStroke) onStroke(pen, x, y, tx, ty);
   x = tx;
   y = ty;
   return s + MoveSeconds(mm, draw ? params.downSpeed : params.upSpeed);

@@ -9,6 +9,7 @@
 // changing it take fixed times. PS and PK put the pen away and go to the origin,
 // SO goes to the origin with the pen up.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,11 @@ class MotionModel {
   // Seconds for a straight move of mm millimetres at the given top speed.
   double MoveSeconds(double mm, double speed) const;
 
+  // Told of every stroke as the lines are carried out: the pen held (0: none)
+  // and the ends, in steps.
+  using StrokeFn = std::function<void(int pen, long x0, long y0, long x1, long y1)>;
+  void OnStroke(StrokeFn f) { onStroke = std::move(f); }
+
   const MotionParams& Params() const { return params; }
   const MotionTotals& Totals() const { return totals; }
   int Pen() const { return pen; }  // 0: none held
@@ -80,6 +86,7 @@ class MotionModel {
   double ChangePen(int to);
 
   MotionParams params;
+  StrokeFn onStroke;
   MotionTotals totals;
   int pen = 0;
   long x = 0, y = 0;

@@ -38,6 +38,11 @@ TEST(MotionModelTest, TimesEachLineOfAStream) {
       {"PK;", 1 + 10 + 21, 0, 0, 0, false},                  // lift, away, 420 mm up
   };
   MotionModel m(Plain());
+  std::string strokes;
+  m.OnStroke([&](int pen, long x0, long y0, long x1, long y1) {
+    strokes += std::to_string(pen) + ":" + std::to_string(x0) + "," + std::to_string(y0) + "-" +
+               std::to_string(x1) + "," + std::to_string(y1) + " ";
+  });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     EXPECT_DOUBLE_EQ(m.Line(c.line), c.seconds);
@@ -46,6 +51,8 @@ TEST(MotionModelTest, TimesEachLineOfAStream) {
     EXPECT_EQ(m.Y(), c.y);
     EXPECT_EQ(m.PenDown(), c.down);
   }
+  EXPECT_EQ(strokes,
+            "1:400,0-400,200 1:400,200-600,200 1:600,200-600,200 1:600,0-0,0 2:0,0-8400,0 ");
   const MotionTotals& t = m.Totals();
   EXPECT_DOUBLE_EQ(t.downMm, 10 + 10 + 30 + 420);
   EXPECT_DOUBLE_EQ(t.upMm, 20 + 10 + 420);

@@ -11,6 +11,7 @@ int ResumeStream6470::Send(const char* line) {
   ++lines;
   if (lines < from) {
     skipped.Line(line);
+    if (onSkipped) onSkipped(line);
     return *target;
   }
   if (lines == from && from > 1) {
@@ -29,7 +30,7 @@ int ResumeStream6470::Pass(const char* line) {
   ++sent;
   if (tap) {
     tap->Send(line);
-    unconfirmed.push_back({sent, tap->Bytes(), tap->PlotSeconds()});
+    unconfirmed.push_back({sent, tap->Bytes(), tap->PlotSeconds(), keepText ? line : ""});
   }
   return target->Send(line);
 }
@@ -39,10 +40,11 @@ unsigned long ResumeStream6470::Original(unsigned long n) const {
   return n == 1 ? from : from + n - 2;
 }
 
-ResumeStream6470::Progress ResumeStream6470::Confirm(unsigned long n) {
+ResumeStream6470::Progress ResumeStream6470::Confirm(unsigned long n, const LineFn& each) {
   while (!unconfirmed.empty() && unconfirmed.front().sent <= n) {
-    confirmed = unconfirmed.front();
+    confirmed = std::move(unconfirmed.front());
     unconfirmed.pop_front();
+    if (each) each(confirmed.text);
   }
   return confirmed;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <deque>
+#include <functional>
+#include <string>
 
 #include "plotting/measuringstream6470.h"
 #include "plotting/motionmodel.h"
@@ -22,6 +24,11 @@ class ResumeStream6470 : public Stream6470 {
 
   // Every line handed on also goes to tap, and its progress is kept (Confirm).
   void Tap(MeasuringStream6470* tap) { this->tap = tap; }
+  using LineFn = std::function<void(const std::string& line)>;
+  // With a tap: the text of each line is kept too, until Confirm hands it over.
+  void KeepText(bool on) { keepText = on; }
+  // Told of each line before `from`: what an earlier plot already drew.
+  void OnSkipped(LineFn f) { onSkipped = std::move(f); }
 
   operator int() override { return *target; }
   int Send(const char* line) override;
@@ -42,9 +49,11 @@ class ResumeStream6470 : public Stream6470 {
     unsigned long sent = 0;  // the target's lines, the opening line included
     long long bytes = 0;     // handed on up to it, as the tap counts them
     double seconds = 0;      // the model's time when its reply is in
+    std::string text;        // the line itself, when kept
   };
-  // The progress at the target's nth line; lines up to it are forgotten.
-  Progress Confirm(unsigned long n);
+  // The progress at the target's nth line; lines up to it are forgotten, each
+  // newly confirmed one handed to `each` (its text when kept).
+  Progress Confirm(unsigned long n, const LineFn& each = {});
 
  private:
   int Pass(const char* line);
@@ -52,6 +61,8 @@ class ResumeStream6470 : public Stream6470 {
   Stream6470* target;
   unsigned long from;
   MeasuringStream6470* tap = nullptr;
+  bool keepText = false;
+  LineFn onSkipped;
   MotionModel skipped;  // the plotter's state over the lines not handed on
   unsigned long lines = 0;
   unsigned long sent = 0;

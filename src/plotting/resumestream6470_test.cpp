@@ -68,6 +68,22 @@ TEST(ResumeStreamTest, NumbersItsLinesAsTheWholeStream) {
   EXPECT_EQ(resumed.Original(3), 5u);
 }
 
+TEST(ResumeStreamTest, HandsOverTheLinesDrawnBeforeAndThoseConfirmed) {
+  Lines target;
+  MeasuringStream6470 tap(MotionParams(), 9600);
+  ResumeStream6470 resume(target, 3);
+  resume.Tap(&tap);
+  resume.KeepText(true);
+  std::vector<std::string> before, confirmed;
+  resume.OnSkipped([&](const std::string& l) { before.push_back(l); });
+  for (const std::string& l : kStream) resume.Send(l.c_str());
+  EXPECT_EQ(before, std::vector<std::string>(kStream.begin(), kStream.begin() + 2));
+  resume.Confirm(2, [&](const std::string& l) { confirmed.push_back(l); });
+  EXPECT_EQ(confirmed, (std::vector<std::string>{"PS;SO;SP2;MA500 500;", kStream[2]}));
+  resume.Confirm(2, [&](const std::string& l) { confirmed.push_back(l); });
+  EXPECT_EQ(confirmed.size(), 2u);
+}
+
 TEST(ResumeStreamTest, KeepsTheProgressOfEachLineUntilConfirmed) {
   Lines target;
   MeasuringStream6470 tap(MotionParams(), 9600);
@@ -82,6 +98,7 @@ TEST(ResumeStreamTest, KeepsTheProgressOfEachLineUntilConfirmed) {
   EXPECT_EQ(p.bytes, static_cast<long long>(std::string("PS;SO;SP2;MA500 500;DA600 600;").size()) + 4);
   EXPECT_GT(p.seconds, 0);
   EXPECT_EQ(resume.Confirm(1).sent, 2u);  // what is forgotten stays forgotten
+  EXPECT_EQ(p.text, "");                  // texts are kept only when asked
   EXPECT_EQ(resume.Confirm(9).bytes, tap.Bytes());
   EXPECT_DOUBLE_EQ(resume.Confirm(9).seconds, tap.PlotSeconds());
 }
