@@ -18,6 +18,10 @@ int main(int argc, char** argv) {
   }
   PlotWindow window;
   window.SetDrawingFile(QString::fromLocal8Bit(argv[1]));
+  // On screen as the user has it: the picture then follows the plot's progress.
+  window.resize(1200, 900);
+  window.show();
+  window.grab();
   MessageCapture messages;
   QElapsedTimer timer;
   timer.start();
