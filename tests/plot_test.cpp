@@ -350,9 +350,10 @@ TEST(Plot, BreakOffNamesTheLineToGoOnFrom) {
     std::vector<std::string> args;
     const char* type;
     const char* before;  // what comes before the hint
+    int status;
   } cases[] = {
-      {{"a.plt"}, "k", "прервано!\r\r\n"},
-      {{"-q", "-s", "2,9600", "a.plt"}, "\x03", "Special controls cleaned (0)\r\n"},
+      {{"a.plt"}, "k", "прервано!\r\r\n", 0},
+      {{"-q", "-s", "2,9600", "a.plt"}, "\x03", "^C", 128 + SIGINT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -367,7 +368,7 @@ TEST(Plot, BreakOffNamesTheLineToGoOnFrom) {
     console.Type(c.type);
     std::string tail = c.args.size() > 1 ? " -q -s 2,9600 a.plt\r\n" : " a.plt\r\n";
     ASSERT_TRUE(console.ReadUntil(hint + tail, plotter, false)) << console.screen;
-    EXPECT_EQ(console.End(plotter, false), 0);
+    EXPECT_EQ(console.End(plotter, false), c.status);
     EXPECT_LT(console.screen.find(c.before), console.screen.find(hint)) << console.screen;
   }
 }

@@ -483,7 +483,7 @@ void OutputTest::ShowsThePercentAndTheTimeLeft() {
   DialogWatch watch(
       [&](OutputDialog* d) {
         shown = d->Progress()->text();
-        if (const ProgressPicture* p = window.Progress()) {
+        if (const ProgressPicture* p = window.PlotProgress()) {
           const QImage& image = p->Image();
           confirmed = 0;
           for (int y = 0; y < image.height(); ++y)
@@ -495,7 +495,7 @@ void OutputTest::ShowsThePercentAndTheTimeLeft() {
   window.Plot();
   QCOMPARE(watch.seen, 1);
   QVERIFY2(confirmed > 50, qPrintable(QString::number(confirmed)));
-  QVERIFY(!window.Progress());  // the whole picture in full colour again
+  QVERIFY(!window.PlotProgress());  // the whole picture in full colour again
   QVERIFY2(QRegularExpression("^[1-9][0-9]? %, осталось [0-9]+:[0-5][0-9]:[0-5][0-9]$")
                .match(shown)
                .hasMatch(),

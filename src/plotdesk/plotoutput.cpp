@@ -110,11 +110,11 @@ void PlotWindow::PlotFrom(unsigned long from) {
   MeasuringStream6470 tap(MotionParams(), serial.BaudRate);
   resume.Tap(&tap);
   // The picture shows what an earlier plot drew and what this one has confirmed.
-  if (!pictureSize.isEmpty()) progress = std::make_unique<ProgressPicture>(pictureSize, paper);
+  if (!pictureSize.isEmpty()) plotted = std::make_unique<ProgressPicture>(pictureSize, paper);
   auto drawn = [this](const std::string& l) {
-    if (progress) progress->Line(l);
+    if (plotted) plotted->Line(l);
   };
-  resume.KeepText(progress != nullptr);
+  resume.KeepText(plotted != nullptr);
   resume.OnSkipped(drawn);
   PlotReport totals;
   std::unique_ptr<TimeLeft> left;
@@ -133,7 +133,7 @@ void PlotWindow::PlotFrom(unsigned long from) {
       const ResumeStream6470::Progress p = resume.Confirm(os.Confirmed(), drawn);
       left->Confirmed(p.bytes, p.seconds);
       if (!left->Due()) return;
-      if (progress && progress->Flush()) update();
+      if (plotted && plotted->Flush()) update();
       dialog.ShowProgress(QString("%1 %, осталось %2")
                               .arg(left->Percent())
                               .arg(QString::fromStdString(FormatDuration(left->SecondsLeft()))));
@@ -142,7 +142,7 @@ void PlotWindow::PlotFrom(unsigned long from) {
   // Before a break-off's closing line, whose reply answers no line of the plot.
   hooks.ended = [&] { stopped = resume.Original(os.Confirmed() + 1); };
   int code = Output(resume, OutputRun::Destination::Plotter, line.Device(), hooks);
-  progress.reset();
+  plotted.reset();
   update();
   // Nothing confirmed of a plot from its start leaves nothing to go on with.
   resumePoint = StreamNow(code == QDialog::Accepted || stopped <= 1 ? 0 : stopped);

@@ -270,7 +270,7 @@ void PlotWindow::PaintDrawing(QPainter& dc, const WinRect& area) {
     if (!isVisible()) worker.Wait();
   }
   // While plotting: what the plotter has confirmed in full colour, the rest faint.
-  if (progress) dc.setOpacity(kFaint);
+  if (plotted) dc.setOpacity(kFaint);
   if (!picture.isNull()) {
     if (pictureSize == size) {
       dc.drawImage(target.topLeft(), picture);
@@ -279,9 +279,9 @@ void PlotWindow::PaintDrawing(QPainter& dc, const WinRect& area) {
       dc.drawImage(target, picture);
     }
   }
-  if (!progress) return;
+  if (!plotted) return;
   dc.setOpacity(1);
-  dc.drawImage(target, progress->Image());
+  dc.drawImage(target, plotted->Image());
 }
 
 // The drawing between the margin lines, on a transparent image of that size:

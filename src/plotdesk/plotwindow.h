@@ -112,7 +112,7 @@ class PlotWindow : public QWidget {
   // How the last picture drew the drawing: from the record, or by replaying it.
   bool LastPaintUsedRecord() const { return paintedFromRecord; }
   // While plotting: the picture of what the plotter has confirmed; null otherwise.
-  const ProgressPicture* Progress() const { return progress.get(); }
+  const ProgressPicture* PlotProgress() const { return plotted.get(); }
   int Replays() const { return replays; }
 
  signals:
@@ -169,7 +169,7 @@ class PlotWindow : public QWidget {
   ResumePoint StreamNow(unsigned long line) const;
   ResumePoint resumePoint;
   // While a plot goes on: what the plotter has confirmed, shown over the rest.
-  std::unique_ptr<ProgressPicture> progress;
+  std::unique_ptr<ProgressPicture> plotted;
 
   QString fileName;
   // Used by the worker's jobs; here only while the worker is idle (Settle, a lease).
