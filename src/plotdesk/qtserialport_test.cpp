@@ -77,6 +77,7 @@ class QtSerialPortTest : public QObject {
   void PutsBackTheSettingsItFound();
   void RefusesTheControllingTerminal();
   void PermissionDeniedNamesTheGroupToJoin();
+  void BusyNamesTheProcessThatHoldsTheLine();
 };
 
 void QtSerialPortTest::MapsTheSettings_data() {
@@ -356,6 +357,37 @@ void QtSerialPortTest::PermissionDeniedNamesTheGroupToJoin() {
   });
   QVERIFY(WIFEXITED(st));
   QCOMPARE(WEXITSTATUS(st), 0);
+}
+
+void QtSerialPortTest::BusyNamesTheProcessThatHoldsTheLine() {
+  TestPty pty;
+  QVERIFY(pty.Ok());
+  ComVariable com(2, pty.Slave());
+  int ready[2];
+  QCOMPARE(pipe(ready), 0);
+  pid_t holder = fork();
+  if (holder == 0) {  // another plotline: holds the line until killed
+    SerialDevice line;
+    char c = line.Open(pty.Slave().c_str()) == 0 ? 'y' : 'n';
+    if (write(ready[1], &c, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char c = 0;
+  QCOMPARE(read(ready[0], &c, 1), ssize_t(1));
+  QCOMPARE(c, 'y');
+  DeskSerialPort port;
+  QCOMPARE(port.Open(Settings(1)), 1);
+  const QString error = QString::fromUtf8(port.Error());
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  // The kernel keeps 15 characters of a command's name.
+  QCOMPARE(error, QString::fromStdString("COM2 (" + pty.Slave() +
+                                         "): Device or resource busy\n  Устройство занято: его "
+                                         "держит процесс " +
+                                         std::to_string(holder) + " (plotdesk_qtseri)."));
 }
 
 QTEST_GUILESS_MAIN(QtSerialPortTest)
