@@ -180,9 +180,11 @@ void ResponsiveTest::AnswersWhileDrawingAPictureAndBreaksItOff() {
   const double longest = RoundTrips(&window, &window, 10);
   QVERIFY2(longest >= 0, longest == -2 ? "the picture was done" : "an event was not answered");
   std::printf("longest round trip while drawing a picture: %.1f ms\n", longest);
-  const int replays = window.Replays();
+  // A picture asked for just before the break-off may still have started: count
+  // from the moment the worker is idle.
   window.BreakOff();
   QTRY_VERIFY(!window.Busy());
+  const int replays = window.Replays();
   window.update();
   QTest::qWait(100);
   QVERIFY(!window.Busy());
