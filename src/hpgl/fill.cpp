@@ -30,30 +30,50 @@ struct Crossing {
   int winding;
 };
 
-// The spans of the rings on the line y, in a frame where the hatch lines are
-// horizontal; edges take their lower end and not their upper one, so that a
-// vertex on the line counts once.
-std::vector<std::pair<double, double>> spans(const std::vector<std::vector<HPGL_Pt>>& rings,
-                                             double y, bool nonzero) {
-  std::vector<Crossing> xs;
-  for (const auto& r : rings) {
-    for (std::size_t i = 0; i < r.size(); ++i) {
-      const HPGL_Pt& a = r[i];
-      const HPGL_Pt& b = r[(i + 1) % r.size()];
-      if ((a.y <= y) == (b.y <= y)) continue;
-      double t = (y - a.y) / (b.y - a.y);
-      xs.push_back({a.x + t * (b.x - a.x), b.y > a.y ? 1 : -1});
+// An edge of the rings in the frame where the hatch lines are horizontal. It
+// crosses the lines y with lo <= y < hi: its lower end counts and its upper end
+// does not, so that a vertex on a line counts once.
+struct Edge {
+  HPGL_Pt a, b;
+  double lo, hi;
+  int winding;
+};
+
+// Sweeps the lines upwards: edges join the active ones as the lines reach them
+// and leave when the lines pass them, so a fill costs its edges plus its
+// crossings, not edges times lines.
+class Sweep {
+ public:
+  explicit Sweep(std::vector<Edge> all) : edges(std::move(all)) {
+    std::sort(edges.begin(), edges.end(), [](const Edge& p, const Edge& q) { return p.lo < q.lo; });
+  }
+
+  // The spans inside the rings on the line y; y only grows from call to call.
+  std::vector<std::pair<double, double>> spans(double y, bool nonzero) {
+    while (next < edges.size() && edges[next].lo <= y) active.push_back(&edges[next++]);
+    std::erase_if(active, [y](const Edge* e) { return !(e->hi > y); });
+    xs.clear();
+    for (const Edge* e : active) {
+      if (!(e->lo <= y)) continue;
+      double t = (y - e->a.y) / (e->b.y - e->a.y);
+      xs.push_back({e->a.x + t * (e->b.x - e->a.x), e->winding});
     }
+    std::sort(xs.begin(), xs.end(), [](const Crossing& p, const Crossing& q) { return p.x < q.x; });
+    std::vector<std::pair<double, double>> out;
+    int inside = 0;
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+      inside = nonzero ? inside + xs[i].winding : (inside + 1) % 2;
+      if (inside != 0 && xs[i + 1].x > xs[i].x) out.push_back({xs[i].x, xs[i + 1].x});
+    }
+    return out;
   }
-  std::sort(xs.begin(), xs.end(), [](const Crossing& p, const Crossing& q) { return p.x < q.x; });
-  std::vector<std::pair<double, double>> out;
-  int inside = 0;
-  for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
-    inside = nonzero ? inside + xs[i].winding : (inside + 1) % 2;
-    if (inside != 0 && xs[i + 1].x > xs[i].x) out.push_back({xs[i].x, xs[i + 1].x});
-  }
-  return out;
-}
+
+ private:
+  std::vector<Edge> edges;
+  std::size_t next = 0;
+  std::vector<const Edge*> active;
+  std::vector<Crossing> xs;
+};
 
 // One family of parallel lines at angle `angle` (radians), `spacing` apart,
 // through the anchor point unless `centred` asks for lines that start half a
@@ -63,20 +83,19 @@ void hatch(const std::vector<Ring>& rings, bool nonzero, double spacing, double 
            bool centred, bool zigzag) {
   const double c = std::cos(angle), s = std::sin(angle);
   // Into the frame where the lines are horizontal: rotate by -angle.
-  std::vector<std::vector<HPGL_Pt>> rot;
+  std::vector<Edge> edges;
   double lo = INFINITY, hi = -INFINITY;
   for (const Ring& r : rings) {
     if (r.size() < 3) continue;
-    std::vector<HPGL_Pt> v;
-    for (const PolyPt& p : r) {
-      HPGL_Pt q{p.p.x * c + p.p.y * s, -p.p.x * s + p.p.y * c};
-      lo = std::min(lo, q.y);
-      hi = std::max(hi, q.y);
-      v.push_back(q);
+    auto turn = [c, s](const HPGL_Pt& p) { return HPGL_Pt{p.x * c + p.y * s, -p.x * s + p.y * c}; };
+    for (std::size_t i = 0; i < r.size(); ++i) {
+      HPGL_Pt a = turn(r[i].p), b = turn(r[(i + 1) % r.size()].p);
+      lo = std::min(lo, a.y);
+      hi = std::max(hi, a.y);
+      if (a.y != b.y) edges.push_back({a, b, std::min(a.y, b.y), std::max(a.y, b.y), b.y > a.y ? 1 : -1});
     }
-    rot.push_back(std::move(v));
   }
-  if (rot.empty() || !(hi > lo) || !std::isfinite(hi - lo)) return;
+  if (edges.empty() || !(hi > lo) || !std::isfinite(hi - lo)) return;
   if (!(spacing > 0)) return;
   spacing = std::max(spacing, (hi - lo) / kMaxLines);
   double first;
@@ -87,9 +106,13 @@ void hatch(const std::vector<Ring>& rings, bool nonzero, double spacing, double 
     double anchor = -h2.anchor.x * s + h2.anchor.y * c;
     first = anchor + std::ceil((lo - anchor) / spacing) * spacing;
   }
+  Sweep sweep(std::move(edges));
   bool reverse = false;
-  for (double y = first; y <= hi; y += spacing) {
-    auto sp = spans(rot, y, nonzero);
+  // Counted, not summed: far from the origin a small spacing may not move y at all.
+  const double lines = std::min(std::floor((hi - first) / spacing), kMaxLines);
+  for (double i = 0; i <= lines; i = i + 1) {
+    const double y = first + i * spacing;
+    auto sp = sweep.spans(y, nonzero);
     if (reverse) std::reverse(sp.begin(), sp.end());
     for (auto [x0, x1] : sp) {
       if (reverse) std::swap(x0, x1);

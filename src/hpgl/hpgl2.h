@@ -24,6 +24,9 @@ struct FontDef {
 
 enum class LabelSize { Font, Absolute, Relative };  // who set the character size last
 
+// The polygon buffer's room: points beyond it are left out of the polygon.
+constexpr long kMaxPolygonPoints = 1L << 20;
+
 struct Hpgl2State {
   bool extended = false;  // the reading in force
   bool pcl = false;       // the input is PCL (after ESC E, ESC%nA, UEL) until ESC%nB
@@ -33,6 +36,7 @@ struct Hpgl2State {
   bool polygon_mode = false;
   bool ring_closed = false;  // PM1: the next point starts a new subpolygon
   std::vector<Ring> rings;
+  long polygon_points = 0;  // in the buffer, up to kMaxPolygonPoints
 
   // Fills: FT type and its spacing (plotter units, 0 = default) and angle (degrees).
   int fill_type = 1;

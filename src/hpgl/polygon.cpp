@@ -58,6 +58,7 @@ Ring ring_of(const std::vector<HPGL_Pt>& pts) {
 }
 
 void draw_or_fill(Ring r, bool fill_it) {
+  h2.polygon_points = static_cast<long>(r.size());
   h2.rings.assign(1, std::move(r));  // the buffer now holds the shape (EP, FP may follow)
   if (fill_it)
     fill(h2.rings, false);
@@ -97,13 +98,21 @@ double chord_angle(double r, double given) {
 
 bool polygon_pen_action(PlotCmd cmd, const HPGL_Pt& P) {
   if (cmd != MOVE_TO && cmd != DRAW_TO) return false;
-  if (cmd == MOVE_TO) {
+  if (h2.polygon_points >= kMaxPolygonPoints) {
+    if (h2.polygon_points++ == kMaxPolygonPoints)
+      hpgl_log("Polygon buffer full: %ld points kept\n", kMaxPolygonPoints);
+  } else if (cmd == MOVE_TO) {
+    ++h2.polygon_points;
     h2.rings.push_back({{P, false}});
     h2.ring_closed = false;
   } else {
-    if (h2.rings.empty() || h2.ring_closed) h2.rings.push_back({{hs.P_last, false}});
+    if (h2.rings.empty() || h2.ring_closed) {
+      h2.rings.push_back({{hs.P_last, false}});
+      ++h2.polygon_points;
+    }
     h2.ring_closed = false;
     h2.rings.back().push_back({P, true});
+    ++h2.polygon_points;
   }
   hs.HP_pos = P;
   hs.P_last = P;
@@ -117,6 +126,7 @@ int polygon_mode(std::FILE* hd) {
   switch (n) {
     case 0:
       h2.rings.clear();
+      h2.polygon_points = 1;
       h2.rings.push_back({{hs.HP_pos, false}});
       h2.ring_closed = false;
       h2.polygon_mode = true;
