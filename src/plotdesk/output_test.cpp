@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -17,7 +18,9 @@
 #include <ctime>
 #include <functional>
 
+#include "plotdesk/commands.h"
 #include "plotdesk/outputdialog.h"
+#include "plotdesk/plotterapp.h"
 #include "plotdesk/plotindicator.h"
 #include "plotdesk/plotwindow.h"
 #include "plotdesk/progresspicture.h"
@@ -168,6 +171,7 @@ class OutputTest : public QObject {
   void RefusesToSaveOntoTheOpenDrawing();
   void ShowsThePercentAndTheTimeLeft();
   void GoesOnWhereALostLineStopped();
+  void OffersToGoOnOnlyWhileThereIsSomethingToGoOnWith();
 };
 
 void OutputTest::IndicatorTurnsAtTheRightEdge() {
@@ -549,6 +553,41 @@ void OutputTest::GoesOnWhereALostLineStopped() {
     both.push_back(s);
   QVERIFY(both == DrawnStrokes(Lines647(full.toStdString())));
   QVERIFY(both.size() > 100);
+}
+
+// "Продолжить черчение" in the menu: enabled after a lost line, with its hint;
+// gone again once the plot has been finished.
+void OutputTest::OffersToGoOnOnlyWhileThereIsSomethingToGoOnWith() {
+  QTemporaryDir dir;
+  const QString input = dir.filePath("zigzag.plt");
+  WriteFile(input, Hpgl(300));
+  PlotterApp app(input);
+  app.InitMainWindow();
+  QTRY_VERIFY(app.Client()->DrawingReady());
+  QAction* resume = app.Frame()->Action(CmResume);
+  QCOMPARE(resume->text(), "Продолжить черчение");
+  QCOMPARE(resume->statusTip(), "Продолжение прерванного черчения с места остановки");
+  app.UpdateCommands();
+  QVERIFY(!resume->isEnabled());
+  {
+    Emulator plotsim(dir.filePath("first.647"), {"--hangup-after", "4"});
+    Com2 com(plotsim.device);
+    MessageCapture messages;
+    DialogWatch safety([](OutputDialog*) {}, 0);
+    app.Execute(CmPlot);
+  }
+  QVERIFY(resume->isEnabled());
+  {
+    Emulator plotsim(dir.filePath("rest.647"), {});
+    Com2 com(plotsim.device);
+    MessageCapture messages;
+    DialogWatch safety([](OutputDialog*) {}, 0);
+    app.Execute(CmResume);
+    QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join("|")));
+    QVERIFY(plotsim.Finished());
+  }
+  QVERIFY(!resume->isEnabled());
+  QVERIFY(ReadAll(dir.filePath("rest.647")).startsWith("PS;SO;SP1;MA"));
 }
 
 QTEST_MAIN(OutputTest)

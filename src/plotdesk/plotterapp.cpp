@@ -277,7 +277,7 @@ bool PlotterApp::CommandEnabled(int command) const {
     case CmClose:
       return !fileName.isEmpty();
     case CmResume:
-      return !fileName.isEmpty() && client->ResumeLine() > 0;
+      return !fileName.isEmpty() && client->DrawingReady() && client->ResumeLine() > 0;
     default:
       return true;
   }
