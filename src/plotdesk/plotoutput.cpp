@@ -1,6 +1,8 @@
 // Output of the drawing to the plotter and to .647 files, through the output dialog.
 #include <sys/stat.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <chrono>
 #include <memory>
@@ -83,8 +85,10 @@ unsigned long PlotWindow::ResumeLine() const {
 
 namespace {
 
-// Nothing waits in a measuring pass: each step may replay a large part of it.
-constexpr unsigned kMeasureBudget = 1u << 16;
+// Nothing waits in a measuring pass: each step replays a good part of it, and
+// the window's events are looked at about this often.
+constexpr unsigned kMeasureBudget = 1u << 12;
+constexpr int kMeasureSliceMs = 50;
 
 double SteadySeconds() {
   using namespace std::chrono;
@@ -124,7 +128,17 @@ void PlotWindow::PlotFrom(unsigned long from) {
     MeasuringStream6470 measured(MotionParams(), serial.BaudRate);
     ResumeStream6470 counted(measured, from);
     OutputRun pass(source, counted, {paper, Coord(0, 0), OutputRun::Destination::File});
-    while (!pass.Ended()) pass.Step(kMeasureBudget);
+    // A large drawing takes a second or more: the window still repaints and
+    // follows a resize meanwhile (the lease keeps the drawing to this pass); the
+    // user's input waits for the dialog.
+    QElapsedTimer slice;
+    slice.start();
+    while (!pass.Ended()) {
+      pass.Step(kMeasureBudget);
+      if (slice.elapsed() < kMeasureSliceMs) continue;
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      slice.restart();
+    }
     totals = MakePlotReport(measured, static_cast<long>(pass.Elements()), serial.BaudRate);
     left = std::make_unique<TimeLeft>(totals.bytes, totals.plotSeconds, SteadySeconds);
   };
