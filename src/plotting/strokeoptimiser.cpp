@@ -70,27 +70,31 @@ std::vector<StrokeRef> GroupByPen(const StrokeStore& s, std::vector<std::size_t>
   return order;
 }
 
-// The ends of a pen's strokes in a uniform grid of about two ends a cell, for the
-// nearest end still free. Ends taken are dropped from a cell when it is next
+// The ends of a pen's strokes in a uniform grid of about four ends a cell, for
+// the nearest end still free; an end is its stroke's number twice, plus one for
+// the stroke's last point. Ends taken are dropped from a cell when it is next
 // searched; when few are left the grid is laid again, coarser, so that searches do
 // not wade through empty cells. The grid covers the start point as well, so every
 // point searched from lies on it.
 class EndGrid {
  public:
-  EndGrid(const Ends& e, const StrokeRef* items, std::size_t m, StepPoint start)
-      : ends(e), items(items), taken(m, 0) {
+  // items: the pen's strokes, forwards; taken: a bit for every stroke of the
+  // store, clear for these.
+  EndGrid(const StrokeStore& s, const StrokeRef* items, std::size_t m, StepPoint start,
+          std::vector<uint64_t>& taken)
+      : store(s), taken(taken) {
     lo = hi = start;
     for (std::size_t k = 0; k < m; ++k) {
-      for (StepPoint p : {e.Entry(items[k]), e.Exit(items[k])}) {
+      for (StepPoint p : {s.Start(items[k]), s.Last(items[k])}) {
         lo.x = std::min(lo.x, p.x), lo.y = std::min(lo.y, p.y);
         hi.x = std::max(hi.x, p.x), hi.y = std::max(hi.y, p.y);
       }
     }
     live = m;
-    Build(nullptr, 2 * m);
+    Build(items, 2 * m);
   }
 
-  // The nearest free end to q: 2k for stroke k's entry, 2k + 1 for its exit.
+  // The nearest free end to q.
   uint32_t Nearest(StepPoint q) {
     const int64_t cx = CellX(q.x), cy = CellY(q.y);
     int64_t best = -1;
@@ -111,16 +115,16 @@ class EndGrid {
     return found;
   }
 
-  void Take(std::size_t k) {
-    taken[k] = 1;
+  void Take(std::size_t stroke) {
+    taken[stroke / 64] |= uint64_t{1} << (stroke % 64);
     if (--live < built / 4 && built > 64) Rebuild();
   }
 
  private:
   StepPoint Point(uint32_t entry) const {
-    const StrokeRef r = items[entry >> 1];
-    return entry & 1 ? ends.Exit(r) : ends.Entry(r);
+    return entry & 1 ? store.Last(entry >> 1) : store.Start(entry >> 1);
   }
+  bool Taken(uint32_t entry) const { return taken[entry / 128] >> (entry / 2 % 64) & 1; }
   int64_t CellX(int32_t x) const { return std::min<int64_t>((int64_t{x} - lo.x) / cell, width - 1); }
   int64_t CellY(int32_t y) const { return std::min<int64_t>((int64_t{y} - lo.y) / cell, height - 1); }
 
@@ -128,7 +132,7 @@ class EndGrid {
     uint32_t* e = entries.data() + first[c];
     uint32_t n = count[c];
     for (uint32_t i = 0; i < n;) {
-      if (taken[e[i] >> 1]) {
+      if (Taken(e[i])) {
         e[i] = e[--n];
         continue;
       }
@@ -144,15 +148,17 @@ class EndGrid {
     std::vector<uint32_t> free;
     free.reserve(2 * live);
     for (uint32_t entry : entries)
-      if (!taken[entry >> 1]) free.push_back(entry);
-    Build(free.data(), free.size());
+      if (!Taken(entry)) free.push_back(entry);
+    Build(nullptr, free.size(), free.data());
   }
 
-  // Sorts the ends given (all 2m of them when from is null) into cells of about
-  // four ends.
-  void Build(const uint32_t* from, std::size_t n) {
+  // Sorts the ends into cells of about four ends: both ends of the strokes
+  // given, or the ends given.
+  void Build(const StrokeRef* strokes, std::size_t n, const uint32_t* given = nullptr) {
     built = live;
-    auto at = [from](std::size_t i) { return from ? from[i] : static_cast<uint32_t>(i); };
+    auto at = [strokes, given](std::size_t i) {
+      return given ? given[i] : static_cast<uint32_t>(strokes[i / 2] * 2 + (i & 1));
+    };
     const int64_t w = int64_t{hi.x} - lo.x + 1, h = int64_t{hi.y} - lo.y + 1;
     const int64_t cells = std::max<int64_t>(1, static_cast<int64_t>(n / 4));
     cell = std::max<int64_t>(1, static_cast<int64_t>(std::sqrt(static_cast<double>(w) * h / cells)));
@@ -177,9 +183,8 @@ class EndGrid {
     return static_cast<std::size_t>(CellY(p.y) * width + CellX(p.x));
   }
 
-  const Ends& ends;
-  const StrokeRef* items;
-  std::vector<uint8_t> taken;
+  const StrokeStore& store;
+  std::vector<uint64_t>& taken;
   std::vector<uint32_t> entries, first, count;
   StepPoint lo, hi;
   int64_t cell = 1, width = 1, height = 1;
@@ -187,48 +192,79 @@ class EndGrid {
 };
 
 // From `at`, always on to the nearest free stroke end, entering the stroke there.
-void Greedy(const Ends& e, StrokeRef* t, std::size_t m, StepPoint at) {
-  std::vector<StrokeRef> tour;
-  tour.reserve(m);
-  {
-    EndGrid grid(e, t, m, at);
-    for (std::size_t i = 0; i < m; ++i) {
-      const uint32_t end = grid.Nearest(at);
-      const std::size_t k = end >> 1;
-      const StrokeRef r = end & 1 ? t[k] ^ kReversed : t[k];
-      grid.Take(k);
-      tour.push_back(r);
-      at = e.Exit(r);
-    }
+void Greedy(const StrokeStore& s, StrokeRef* t, std::size_t m, StepPoint at,
+            std::vector<uint64_t>& taken) {
+  EndGrid grid(s, t, m, at, taken);
+  for (std::size_t i = 0; i < m; ++i) {
+    const uint32_t end = grid.Nearest(at);
+    const StrokeRef r = end & 1 ? (end >> 1) | kReversed : end >> 1;
+    grid.Take(end >> 1);
+    t[i] = r;
+    at = r & kReversed ? s.Start(end >> 1) : s.Last(end >> 1);
   }
-  std::copy(tour.begin(), tour.end(), t);
 }
 
-// Reverses t[i..j], each stroke in it turned round.
-void Reverse(StrokeRef* t, std::size_t i, std::size_t j) {
-  for (; i < j; ++i, --j) {
-    std::swap(t[i], t[j]);
-    t[i] ^= kReversed;
-    t[j] ^= kReversed;
+// A tour being improved, with each stroke's entry and exit point beside it, so
+// that the passes read memory in order instead of through the store.
+class Tour {
+ public:
+  Tour(const Ends& e, StrokeRef* t, std::size_t m) : t(t), m(m), in(m), out(m) {
+    for (std::size_t i = 0; i < m; ++i) in[i] = e.Entry(t[i]), out[i] = e.Exit(t[i]);
   }
-  if (i == j) t[i] ^= kReversed;
-}
+
+  std::size_t Size() const { return m; }
+  StepPoint In(std::size_t i) const { return in[i]; }
+  StepPoint Out(std::size_t i) const { return out[i]; }
+
+  // Reverses [i, j], each stroke in it turned round.
+  void Reverse(std::size_t i, std::size_t j) {
+    for (; i < j; ++i, --j) {
+      Swap(i, j);
+      Turn(i);
+      Turn(j);
+    }
+    if (i == j) Turn(i);
+  }
+  // Takes the stroke at `from`, turned round when `turn`, to position `to`, the
+  // ones between moving up by one.
+  void Move(std::size_t from, std::size_t to, bool turn) {
+    if (turn) Turn(from);
+    for (; from < to; ++from) Swap(from, from + 1);
+    for (; from > to; --from) Swap(from, from - 1);
+  }
+
+ private:
+  void Swap(std::size_t i, std::size_t j) {
+    std::swap(t[i], t[j]);
+    std::swap(in[i], in[j]);
+    std::swap(out[i], out[j]);
+  }
+  void Turn(std::size_t i) {
+    t[i] ^= kReversed;
+    std::swap(in[i], out[i]);
+  }
+
+  StrokeRef* t;
+  std::size_t m;
+  std::vector<StepPoint> in, out;
+};
 
 // Reverses a run of the tour (each stroke in it turned round) where that shortens it.
-bool TwoOpt(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start, std::size_t window) {
+bool TwoOpt(Tour& t, StepPoint start, std::size_t window) {
   bool better = false;
+  const std::size_t m = t.Size();
   for (std::size_t i = 0; i < m; ++i) {
-    const StepPoint a = i ? e.Exit(t[i - 1]) : start;
+    const StepPoint a = i ? t.Out(i - 1) : start;
     const std::size_t last = std::min(m - 1, i + window);
     for (std::size_t j = i; j <= last; ++j) {
-      const StepPoint in = e.Entry(t[i]), out = e.Exit(t[j]);
+      const StepPoint in = t.In(i), out = t.Out(j);
       double delta = Dist(a, out) - Dist(a, in);
       if (j + 1 < m) {
-        const StepPoint next = e.Entry(t[j + 1]);
+        const StepPoint next = t.In(j + 1);
         delta += Dist(in, next) - Dist(out, next);
       }
       if (delta < -kGain) {
-        Reverse(t, i, j);
+        t.Reverse(i, j);
         better = true;
       }
     }
@@ -237,20 +273,20 @@ bool TwoOpt(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start, std::si
 }
 
 // Moves single strokes, either way round, to a better place nearby.
-bool OrOpt(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start, std::size_t window) {
+bool OrOpt(Tour& t, StepPoint start, std::size_t window) {
   bool better = false;
-  auto exitAt = [&](std::size_t p) { return p ? e.Exit(t[p - 1]) : start; };  // before t[p]
+  const std::size_t m = t.Size();
+  auto exitAt = [&](std::size_t p) { return p ? t.Out(p - 1) : start; };  // before t[p]
   for (std::size_t i = 0; i < m; ++i) {
-    const StepPoint before = exitAt(i);
-    const StrokeRef r = t[i];
-    double gain = Dist(before, e.Entry(r));
+    const StepPoint before = exitAt(i), in = t.In(i), out = t.Out(i);
+    double gain = Dist(before, in);
     if (i + 1 < m) {
-      const StepPoint after = e.Entry(t[i + 1]);
-      gain += Dist(e.Exit(r), after) - Dist(before, after);
+      const StepPoint after = t.In(i + 1);
+      gain += Dist(out, after) - Dist(before, after);
     }
     double bestDelta = -kGain;
     std::size_t bestGap = SIZE_MAX;
-    StrokeRef bestRef = r;
+    bool bestTurn = false;
     // Gap g lies between t[g - 1] (or the start) and t[g] (or the end).
     const std::size_t lo = i > window ? i - window : 0;
     const std::size_t hi = std::min(m, i + window + 1);
@@ -258,39 +294,36 @@ bool OrOpt(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start, std::siz
       if (g == i || g == i + 1) continue;
       const StepPoint p = exitAt(g);
       const bool end = g == m;
-      const StepPoint n = end ? StepPoint{} : e.Entry(t[g]);
+      const StepPoint n = end ? StepPoint{} : t.In(g);
       const double old = end ? 0 : Dist(p, n);
-      for (StrokeRef v : {r, r ^ kReversed}) {
-        double delta = Dist(p, e.Entry(v)) - old - gain;
-        if (!end) delta += Dist(e.Exit(v), n);
-        if (delta < bestDelta) bestDelta = delta, bestGap = g, bestRef = v;
+      for (bool turn : {false, true}) {
+        const StepPoint vin = turn ? out : in, vout = turn ? in : out;
+        double delta = Dist(p, vin) - old - gain;
+        if (!end) delta += Dist(vout, n);
+        if (delta < bestDelta) bestDelta = delta, bestGap = g, bestTurn = turn;
       }
     }
     if (bestGap == SIZE_MAX) continue;
-    if (bestGap < i) {
-      std::move_backward(t + bestGap, t + i, t + i + 1);
-      t[bestGap] = bestRef;
-    } else {
-      std::move(t + i + 1, t + bestGap, t + i);
-      t[bestGap - 1] = bestRef;
-    }
+    t.Move(i, bestGap < i ? bestGap : bestGap - 1, bestTurn);
     better = true;
   }
   return better;
 }
 
 void Improve(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start, std::size_t window) {
-  for (int round = 0; round < 3; ++round) {
-    const bool a = TwoOpt(e, t, m, start, window);
-    const bool b = OrOpt(e, t, m, start, window);
+  Tour tour(e, t, m);
+  for (int round = 0; round < 2; ++round) {
+    const bool a = TwoOpt(tour, start, window);
+    const bool b = OrOpt(tour, start, window);
     if (!a && !b) break;
   }
 }
 
 // The greedy tour improved, or the file's order improved where that was shorter
 // to begin with.
-void OrderPen(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start, std::size_t window) {
-  Greedy(e, t, m, start);
+void OrderPen(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start, std::size_t window,
+              std::vector<uint64_t>& taken) {
+  Greedy(e.s, t, m, start, taken);
   Improve(e, t, m, start, window);
   // Within a pen the file's order is the order of the stroke numbers.
   std::vector<StrokeRef> file(t, t + m);
@@ -316,9 +349,10 @@ std::vector<StrokeRef> StrokeOptimiser::Order(const StrokeStore& store, StepPoin
   std::vector<std::size_t> bounds;
   std::vector<StrokeRef> order = GroupByPen(store, bounds);
   const Ends e{store};
+  std::vector<uint64_t> taken((store.Strokes() + 63) / 64);
   for (std::size_t g = 0; g + 1 < bounds.size(); ++g) {
     const std::size_t b = bounds[g], m = bounds[g + 1] - b;
-    OrderPen(e, order.data() + b, m, start, Window(g, m));
+    OrderPen(e, order.data() + b, m, start, Window(g, m), taken);
     if (m) start = e.Exit(order[b + m - 1]);
   }
   // A pen's first stroke may start where the last pen's drawing ended in the

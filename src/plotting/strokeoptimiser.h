@@ -22,7 +22,7 @@ constexpr StrokeRef kReversed = StrokeRef{1} << 31;
 class StrokeOptimiser {
  public:
   // Reversals and moves look this far along the tour.
-  static constexpr std::size_t kWindow = 24;
+  static constexpr std::size_t kWindow = 12;
   // For the first pens, as far as this many stroke pairs allow.
   static constexpr std::size_t kWidePens = 16;
   static constexpr std::size_t kWideBudget = 200000;
