@@ -69,8 +69,10 @@ TEST(SerialLine, ListsTheDevicesAndWhatEachComPortIsNow) {
   TempDir dir;
   Pty pty;
   ASSERT_FALSE(pty.slave.empty());
+  write_file(dir / "plain-file", "");
   RunResult r = Plotline(dir, {"-q", "-L"},
-                         {"CM6470_COM3=" + pty.slave, "CM6470_COM4=/nonexistent/plotter"});
+                         {"CM6470_COM3=" + pty.slave, "CM6470_COM4=/nonexistent/plotter",
+                          "CM6470_COM5=" + (dir / "plain-file")});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "Последовательные устройства:\n");
   std::string com3 = Line(r.out, "  COM3");
@@ -78,6 +80,8 @@ TEST(SerialLine, ListsTheDevicesAndWhatEachComPortIsNow) {
   EXPECT_EQ(com3.substr(com3.find_last_of(' ', com3.rfind(' ') - 1) + 1), "можно открыть") << com3;
   EXPECT_NE(Line(r.out, "  COM4").find("нет такого устройства"), std::string::npos) << r.out;
   EXPECT_NE(Line(r.out, "  COM9").find("такого порта нет"), std::string::npos) << r.out;
+  EXPECT_NE(Line(r.out, "  COM5").find("не последовательное устройство"), std::string::npos)
+      << r.out;
 
   // Held by another program: it is named.
   int held = open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
