@@ -66,6 +66,10 @@ TEST_F(Extended, PclWrapperDrawsOnlyTheHpgl2Part) {
       "PD5,5;\x1b(s1p12v0T\x1b%-1BPD200,0;\x1b" "E\x1b%-12345X";
   auto r = run(in);
   EXPECT_EQ(r.trace(), "S1 D100,100 D200,0");
+  // Transparent print data and font headers carry their bytes too; ESC 9 and
+  // ESC = are two-character sequences.
+  r = run("\x1b%0A\x1b&p6X\x1b%0BPD\x1b)s3W\x1b%0B\x1b" "9\x1b=\x1b%0BPD7,7;");
+  EXPECT_EQ(r.trace(), "D7,7");
 }
 
 TEST_F(Extended, PlotterEscapesStayAsTheClassicReaderHasThem) {
