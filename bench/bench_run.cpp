@@ -529,7 +529,9 @@ double RepaintMs(const std::string& line) {
 // first with the stroke record the window keeps, then replayed; and the time from
 // loading a 10 MB HPGL file to its first picture.
 void Desk(const Options& o, Report& rep) {
-  rep.Line("### plotdesk: repaint of 10^6 strokes at 1200 x 900, load to first picture");
+  rep.Line(
+      "### plotdesk: repaint of 10^6 strokes at 1200 x 900, load to first picture, the window "
+      "answering while it reads");
   rep.Line("");
   if (o.plotdeskBench.empty() || access(o.plotdeskBench.c_str(), X_OK) != 0) {
     rep.Line("not measured: no plotdesk benchmark in this build");
@@ -542,11 +544,14 @@ void Desk(const Options& o, Report& rep) {
   desk.env = {"QT_QPA_PLATFORM=offscreen"};
   Sample s = Run(desk, o.work);
   std::istringstream lines(ReadText(o.work + "/plotdesk-bench.txt"));
-  double repaint = -1;
+  double repaint = -1, turn = -1;
+  const char* turnKey = "longest turn of the event loop ";
   for (std::string l; std::getline(lines, l);) {
     rep.Line("    " + l);
     // The first stroke line is the window as the program builds it.
     if (repaint < 0) repaint = RepaintMs(l);
+    const size_t at = l.find(turnKey);
+    if (at != std::string::npos) turn = std::max(turn, std::atof(l.c_str() + at + std::strlen(turnKey)));
   }
   rep.Line("");
   bool ok = s.status == 0 && repaint >= 0 && repaint < 100;
@@ -555,6 +560,12 @@ void Desk(const Options& o, Report& rep) {
       Format("Repaint of 10^6 strokes, drawn again at a new size: %.1f ms, target < 100 ms: "
              "%s.",
              repaint, Mark(ok)));
+  rep.Line("");
+  bool answers = s.status == 0 && turn >= 0 && turn < 100;
+  rep.Verdict(answers);
+  rep.Line(Format("Longest turn of the shown window's event loop while its worker reads and "
+                  "draws the hostile drawings above: %.1f ms, target < 100 ms: %s.",
+                  turn, Mark(answers)));
   rep.Line("");
 }
 

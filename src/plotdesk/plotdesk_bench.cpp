@@ -1,12 +1,19 @@
 // Measures the picture: repainting a drawing of a million strokes, and the time
-// from loading a 10 MB HPGL file to its first picture.
-//   plotdesk_bench [strokes] [hpgl-megabytes]
+// from loading a 10 MB HPGL file to its first picture; then how long the shown
+// window's event loop is ever kept from its next turn while the worker reads and
+// draws hostile drawings (target: under 100 ms).
+//   plotdesk_bench [strokes] [hpgl-megabytes] [hostile-megabytes]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "plotdesk/plotwindow.h"
@@ -29,6 +36,14 @@ std::vector<ScriptDrawing::Op> RandomStrokes(int strokes) {
     ops.push_back(LineOp(x, y));
   }
   return ops;
+}
+
+bool WriteText(const QString& name, const std::string& text) {
+  FILE* f = std::fopen(QFile::encodeName(name).constData(), "wb");
+  const bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (f && std::fclose(f) != 0) return false;
+  if (!ok) std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
+  return ok;
 }
 
 double PaintMs(PlotWindow& window, QImage& image) {
@@ -60,11 +75,10 @@ void Repaint(int strokes) {
   }
 }
 
-void LoadHpgl(int megabytes) {
-  QTemporaryDir dir;
-  const QString name = dir.filePath("big.plt");
-  // Like a real export: pen-up jumps, then pen-down polylines of short strokes
-  // (up to 5 mm), now and then another pen.
+// Like a real export: pen-up jumps, then pen-down polylines of short strokes
+// (up to 5 mm), now and then another pen. Answers the file's size, 0 if it
+// could not be written.
+size_t WriteHpgl(const QString& name, int megabytes) {
   std::string text = "IN;SP1;";
   QRandomGenerator random(7);
   int pen = 1;
@@ -79,12 +93,14 @@ void LoadHpgl(int megabytes) {
     text += ";";
     if (random.bounded(200) == 0) text += "SP" + std::to_string(pen = pen % 6 + 1) + ";";
   }
-  FILE* f = std::fopen(QFile::encodeName(name).constData(), "wb");
-  if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size()) {
-    std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
-    return;
-  }
-  std::fclose(f);
+  return WriteText(name, text) ? text.size() : 0;
+}
+
+void LoadHpgl(int megabytes) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath("big.plt");
+  const size_t bytes = WriteHpgl(name, megabytes);
+  if (!bytes) return;
   QImage image(1200, 900, QImage::Format_RGB32);
   for (size_t bound : {StrokeRecord::kDefaultBound, size_t{0}}) {
     PlotWindow window(nullptr, bound);
@@ -104,9 +120,101 @@ void LoadHpgl(int megabytes) {
     std::printf(
         "%.1f MB HPGL, %s: load to first picture %.1f ms, repaint %.1f ms, "
         "repaint at a new size %.1f ms (best of 4)\n",
-        text.size() / 1048576.0, window.LastPaintUsedRecord() ? "recorded" : "replayed", first,
+        bytes / 1048576.0, window.LastPaintUsedRecord() ? "recorded" : "replayed", first,
         again, resized);
   }
+}
+
+// What the event loop of a shown window went through while the worker worked.
+struct Turns {
+  double longest = 0;  // ms between two turns of the loop, beyond the probe's own period
+  double seconds = 0;  // until the work was done (or given up)
+};
+
+// Runs the event loop while the window reads or draws, until done() (or
+// timeoutMs): a 5 ms timer notes how long each turn of the loop is kept from the
+// next; with resizing, every 100 ms the window takes another size, which asks for
+// a new picture.
+Turns Watch(PlotWindow& window, const std::function<bool()>& done, int timeoutMs, bool resizing) {
+  constexpr int kProbeMs = 5;
+  Turns t;
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last = clock.nsecsElapsed();
+  int turns = 0;
+  QEventLoop loop;
+  QTimer probe;
+  probe.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    t.longest = std::max(t.longest, (now - last) / 1e6 - kProbeMs);
+    last = now;
+    if (resizing && ++turns % 20 == 0) window.resize(window.width() == 1200 ? 1150 : 1200, 900);
+    if (done() || clock.elapsed() > timeoutMs) loop.quit();
+  });
+  probe.start(kProbeMs);
+  loop.exec();
+  t.seconds = clock.nsecsElapsed() / 1e9;
+  return t;
+}
+
+// The shown window reading and drawing drawings that take long: a 100 MB HPGL
+// file (more strokes than the record holds: each new size replays it), a small
+// file of a thousand circles of tiny chords, a link to /dev/zero, and a FIFO
+// that no writer opens, broken off.
+void Responsiveness(int megabytes) {
+  QTemporaryDir dir;
+  const QString big = dir.filePath("big.plt"), circles = dir.filePath("circles.plt");
+  const QString zero = dir.filePath("zero.plt"), fifo = dir.filePath("fifo.plt");
+  std::string ci = "IN;SP1;PU0,0;";
+  for (int i = 0; i < 1000; ++i) ci += "CI2000,0.001;";
+  if (!WriteHpgl(big, megabytes) || !WriteText(circles, ci) || !QFile::link("/dev/zero", zero) ||
+      mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0) {
+    std::fprintf(stderr, "cannot write the drawings\n");
+    return;
+  }
+  PlotWindow window;
+  window.resize(1200, 900);
+  window.show();
+  int ended = -1, error = 0;
+  QObject::connect(&window, &PlotWindow::DrawingRead, [&](int end, int e) {
+    ended = end;
+    error = e;
+  });
+  const struct {
+    QString name;
+    std::string what;
+  } files[] = {{big, std::to_string(megabytes) + " MB HPGL"},
+               {circles, "1000 x CI2000,0.001 (13 KB)"}};
+  for (const auto& f : files) {
+    window.SetDrawingFile(f.name);
+    const Turns read = Watch(window, [&] { return window.DrawingReady(); }, 300000, true);
+    const Turns drawn = Watch(window, [&] { return !window.Busy(); }, 300000, false);
+    const Turns resized = Watch(window, [] { return false; }, 1000, true);
+    std::printf(
+        "%s: read in %.2f s, its picture in %.2f s more (%s); longest turn of the event loop "
+        "%.1f ms (target < 100 ms), while reading, drawing, and resized every 100 ms for 1 s\n",
+        f.what.c_str(), read.seconds, drawn.seconds,
+        window.LastPaintUsedRecord() ? "recorded" : "replayed",
+        std::max({read.longest, drawn.longest, resized.longest}));
+  }
+  ended = -1;
+  window.SetDrawingFile(zero);
+  const Turns z = Watch(window, [&] { return ended >= 0; }, 60000, true);
+  std::printf(
+      "a link to /dev/zero: longest turn of the event loop %.1f ms (target < 100 ms); the "
+      "reading ends after %.2f s: %s\n",
+      z.longest, z.seconds, ended == PlotWindow::ReadFailed ? std::strerror(error) : "?");
+  window.SetDrawingFile(fifo);
+  const Turns waiting = Watch(window, [] { return false; }, 500, true);
+  QElapsedTimer stop;
+  stop.start();
+  window.BreakOff();
+  while (window.Busy()) QApplication::processEvents(QEventLoop::AllEvents, 1);
+  std::printf(
+      "a FIFO without a writer: longest turn of the event loop %.1f ms (target < 100 ms); "
+      "broken off in %.1f ms\n",
+      waiting.longest, stop.nsecsElapsed() / 1e6);
 }
 
 }  // namespace
@@ -115,5 +223,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   Repaint(argc > 1 ? std::atoi(argv[1]) : 1000000);
   LoadHpgl(argc > 2 ? std::atoi(argv[2]) : 10);
+  Responsiveness(argc > 3 ? std::atoi(argv[3]) : 100);
   return 0;
 }
