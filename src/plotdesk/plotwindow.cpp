@@ -146,7 +146,7 @@ void PlotWindow::StartReading(Opener opener, bool expected) {
       [this, serial, outcome](bool stopped) {
         if (serial == readSerial) ReadFinished(*outcome, stopped);
       });
-  progress.start();
+  if (!progress.isActive()) progress.start();
   update(ToQRect(SheetRect()));
 }
 
@@ -329,7 +329,7 @@ void PlotWindow::RequestPicture(QSize size) {
         if (!picture.isNull()) paintedFromRecord = outcome->fromRecord;
         update(ToQRect(SheetRect()));
       });
-  progress.start();
+  if (!progress.isActive()) progress.start();
 }
 
 void PlotWindow::SetExtended(bool on) { extended = on; }
