@@ -105,24 +105,42 @@ class Background {
       kill(pid, SIGKILL);
       Wait();
     }
-    close(out[0]);
+    if (!reading && out[0] >= 0) close(out[0]);  // else the reader closes it
   }
-  // Waits for the first dot: the save is under way.
+  // Waits for the first dot: the save is under way. The dots are read on until
+  // the program ends, so that it never waits for the pipe.
   bool Started() {
     char c;
-    return pid > 0 && read(out[0], &c, 1) == 1;
+    if (pid <= 0 || read(out[0], &c, 1) != 1) return false;
+    reading = true;
+    reader = std::thread([fd = out[0]] {
+      char buf[4096];
+      while (read(fd, buf, sizeof buf) > 0) {
+      }
+      close(fd);
+    });
+    return true;
   }
   void Signal(int sig) { kill(pid, sig); }
+  // The status; a program still there after 20 s is killed.
   int Wait() {
     int st = 0;
-    waitpid(pid, &st, 0);
+    pid_t gone = 0;
+    for (int i = 0; i < 2000 && (gone = waitpid(pid, &st, WNOHANG)) == 0; ++i) usleep(10000);
+    if (gone == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &st, 0);
+    }
     pid = -1;
+    if (reader.joinable()) reader.join();
     return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
   }
 
  private:
   pid_t pid = -1;
   int out[2] = {-1, -1};
+  bool reading = false;
+  std::thread reader;
 };
 
 // Ended by SIGTERM or SIGINT: what was written, then the closing commands, and a

@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "support/plotline_texts.h"
 #include "support/run.h"
 
 namespace {
 
-const std::string kBanner = "Драйвер плоттера СМ-6470, v1.0     (c) 2026 CM-6470 driver suite\n" +
-                            std::string(79, '-') + "\n";
 const char* const kExports[] = {"sine", "bars", "surface"};
 
 // The working zone of the default sheet in plotter steps: 1 mm margins.

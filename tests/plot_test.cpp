@@ -1,22 +1,19 @@
 // plotline plotting over a serial line: against the plotter emulator, and on a
 // terminal of its own for the console, the keys and Ctrl-C.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
+#include "support/plotter_side.h"
+#include "support/pty_program.h"
 #include "support/run.h"
+#include "support/serial_far_end.h"
 
 namespace {
 
@@ -28,28 +25,6 @@ std::string Drawing(int circles) {
     hpgl += "PU" + std::to_string(i * 40) + "," + std::to_string(i * 25) + ";CI" +
             std::to_string(200 + i * 7) + ";";
   return hpgl;
-}
-
-// What plotline -o writes for the same drawing: the lines the plotter must get.
-std::string Expected(const TempDir& dir, const std::string& name) {
-  RunOptions opt;
-  opt.cwd = dir.path();
-  RunResult r = run_program({"plotline", "-q", "-o", "expected.647", name}, opt);
-  EXPECT_EQ(r.status, 0) << r.err;
-  return read_file(dir / "expected.647");
-}
-
-RunResult ThroughPlotsim(const TempDir& dir, const std::vector<std::string>& simOptions,
-                         const std::vector<std::string>& plotline) {
-  std::vector<std::string> args = {"plotsim", "--fast", "--record", dir / "got.647"};
-  args.insert(args.end(), simOptions.begin(), simOptions.end());
-  args.push_back("--");
-  args.push_back(bin_path("plotline"));
-  args.insert(args.end(), plotline.begin(), plotline.end());
-  RunOptions opt;
-  opt.cwd = dir.path();
-  opt.env = {"LC_ALL=C.UTF-8"};
-  return run_program(args, opt);
 }
 
 struct Driver {
@@ -69,14 +44,14 @@ TEST(Plot, PlotterGetsTheLinesOfTheSavedFile) {
   };
   TempDir dir;
   write_file(dir / "a.plt", Drawing(40));
-  std::string expected = Expected(dir, "a.plt");
+  std::string expected = SavedStream(dir.path(), "a.plt");
   ASSERT_GT(expected.size(), 3000u);
   for (const Driver& d : kDrivers) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(d.name) + ", " + c.name);
       std::vector<std::string> args = d.option;
       args.insert(args.end(), {"-q", "a.plt"});
-      RunResult r = ThroughPlotsim(dir, c.faults, args);
+      RunResult r = PlotThroughPlotsim(dir, c.faults, args);
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(read_file(dir / "got.647"), expected);
       EXPECT_NE(r.err.find(" 0 framing errors"), std::string::npos) << r.err;
@@ -147,131 +122,27 @@ TEST(Plot, HangUpDuringThePlotEndsWithStatus1) {
     SCOPED_TRACE(d.name);
     std::vector<std::string> args = d.option;
     args.insert(args.end(), {"-q", "a.plt"});
-    RunResult r = ThroughPlotsim(dir, {"--hangup-after", "3"}, args);
+    RunResult r = PlotThroughPlotsim(dir, {"--hangup-after", "3"}, args);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Связь с плоттером потеряна: COM2 (/dev/pts/"), std::string::npos)
         << r.err;
   }
 }
 
-// The far end of the serial line, played by the test.
-class Plotter {
- public:
-  Plotter() {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
-    slave = ptsname(master);
-    // Held open so that the line is up before plotline opens it.
-    hold = open(slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios t;
-    if (hold >= 0 && tcgetattr(hold, &t) == 0) {
-      cfmakeraw(&t);
-      tcsetattr(hold, TCSANOW, &t);
-    }
-  }
-  ~Plotter() {
-    if (hold >= 0) close(hold);
-    if (master >= 0) close(master);
-  }
-  const std::string& Device() const { return slave; }
-  void Ready() { Write("TTTT\r"); }
-  void Write(const std::string& s) {
-    ASSERT_EQ(write(master, s.data(), s.size()), static_cast<ssize_t>(s.size()));
-  }
-  // Takes what came in; answers each complete line when `answer` is set.
-  void Serve(bool answer) {
-    char buf[4096];
-    pollfd p = {master, POLLIN, 0};
-    while (poll(&p, 1, 0) == 1 && (p.revents & POLLIN)) {
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) return;
-      for (ssize_t i = 0; i < n; ++i) {
-        received += buf[i];
-        if (buf[i] == '\n' && ++lineFeeds % 2 == 0 && answer && answered != answerLimit) {
-          Ready();
-          ++answered;
-        }
-      }
-    }
-  }
-  std::string received;
-  int answerLimit = -1;  // lines answered at most; -1: all
-  int answered = 0;
+using Plotter = SerialFarEnd;
 
- private:
-  int master = -1, hold = -1;
-  int lineFeeds = 0;
-  std::string slave;
-};
-
-// plotline on a pseudo-terminal of its own, its controlling terminal.
-class Console {
+// plotline on a pseudo-terminal of its own, its controlling terminal, serving
+// the plotter while it reads the screen.
+class Console : public PtyProgram {
  public:
   Console(const TempDir& dir, const std::vector<std::string>& args, const std::string& device,
-          bool ignoreHangUp = false) {
-    pid = forkpty(&master, nullptr, nullptr, nullptr);
-    if (pid == 0) {
-      if (ignoreHangUp) signal(SIGHUP, SIG_IGN);  // as under nohup
-      if (chdir(dir.path().c_str()) != 0) _exit(126);
-      setenv("LC_ALL", "C.UTF-8", 1);
-      setenv("CM6470_COM2", device.c_str(), 1);
-      std::string path = bin_path("plotline");
-      std::vector<char*> argv = {path.data()};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(path.c_str(), argv.data());
-      _exit(127);
-    }
-  }
-  ~Console() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      Wait();
-    }
-    if (master >= 0) close(master);
-  }
-  // Reads the screen until `want` shows or the time is up, serving the plotter meanwhile.
+          bool ignoreHangUp = false)
+      : PtyProgram(dir, WithPlotline(args),
+                   {{"CM6470_COM2=" + device}, [ignoreHangUp] {
+                      if (ignoreHangUp) signal(SIGHUP, SIG_IGN);  // as under nohup
+                    }}) {}
   bool ReadUntil(const std::string& want, Plotter& plotter, bool answer, int ms = 10000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (screen.find(want) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      plotter.Serve(answer);
-      pollfd p = {master, POLLIN, 0};
-      if (poll(&p, 1, 10) <= 0) continue;
-      char buf[4096];
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) return false;
-      screen.append(buf, n);
-    }
-    return true;
-  }
-  void Type(const std::string& s) {
-    ASSERT_EQ(write(master, s.data(), s.size()), static_cast<ssize_t>(s.size()));
-  }
-  bool Running() { return waitpid(pid, nullptr, WNOHANG) == 0; }
-  // Closes the terminal, as when its window goes away.
-  void HangUp() {
-    close(master);
-    master = -1;
-  }
-  // The CPU time the program has used, in clock ticks.
-  long CpuTicks() const {
-    std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-    size_t p = stat.rfind(')');
-    if (p == std::string::npos) return -1;
-    std::vector<std::string> fields;
-    for (size_t i = p + 2, j; i < stat.size(); i = j + 1) {
-      j = stat.find(' ', i);
-      if (j == std::string::npos) j = stat.size();
-      fields.push_back(stat.substr(i, j - i));
-    }
-    // After the command: state is field 3; utime and stime are fields 14 and 15.
-    return fields.size() > 12 ? std::stol(fields[11]) + std::stol(fields[12]) : -1;
-  }
-  tcflag_t Modes() const {
-    termios t{};
-    tcgetattr(master, &t);
-    return t.c_lflag & (ECHO | ICANON);
+    return PtyProgram::ReadUntil(want, ms, [&] { plotter.Serve(answer); });
   }
   // Serves the plotter until the program has gone (killed after 10 s), then its status.
   int End(Plotter& plotter, bool answer) {
@@ -279,23 +150,13 @@ class Console {
     plotter.Serve(false);
     return Wait();
   }
-  // The exit status; a program still there after 10 s is killed.
-  int Wait() {
-    int st = 0;
-    pid_t gone = 0;
-    for (int i = 0; i < 1000 && (gone = waitpid(pid, &st, WNOHANG)) == 0; ++i) usleep(10000);
-    if (gone == 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &st, 0);
-    }
-    pid = -1;
-    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-  }
-  std::string screen;
+  tcflag_t Modes() const { return LocalModes() & (ECHO | ICANON); }
 
  private:
-  pid_t pid = -1;
-  int master = -1;
+  static std::vector<std::string> WithPlotline(std::vector<std::string> args) {
+    args.insert(args.begin(), "plotline");
+    return args;
+  }
 };
 
 constexpr tcflag_t kCooked = ECHO | ICANON;

@@ -3,12 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "support/plotline_texts.h"
 #include "support/run.h"
 
 namespace {
-
-const std::string kBanner = "Драйвер плоттера СМ-6470, v1.0     (c) 2026 CM-6470 driver suite\n" +
-                            std::string(79, '-') + "\n";
 
 const std::string kUsage =
     "Применение: plotline [-q] [-v] [-F] [-o file] [-s serial]\n"

@@ -1,24 +1,18 @@
 // plotline -o: the .647 file it writes, its dots, its failures and a break-off by a key.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
+#include "support/plotline_texts.h"
+#include "support/pty_program.h"
 #include "support/run.h"
 
 namespace {
-
-const std::string kBanner = "Драйвер плоттера СМ-6470, v1.0     (c) 2026 CM-6470 driver suite\n" +
-                            std::string(79, '-') + "\n";
 
 RunResult Plotline(const TempDir& dir, std::vector<std::string> args) {
   args.insert(args.begin(), "plotline");
@@ -151,64 +145,7 @@ TEST(Save, WithoutATerminalNoKeyIsEverSeen) {
 }
 
 // plotline on a pseudo-terminal of its own, which is its controlling terminal.
-class Terminal {
- public:
-  Terminal(const TempDir& dir, const std::vector<std::string>& args) {
-    pid = forkpty(&master, nullptr, nullptr, nullptr);
-    if (pid == 0) {
-      if (chdir(dir.path().c_str()) != 0) _exit(126);
-      setenv("LC_ALL", "C.UTF-8", 1);
-      std::string path = bin_path(args[0]);
-      std::vector<char*> argv;
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv[0] = path.data();
-      argv.push_back(nullptr);
-      execv(path.c_str(), argv.data());
-      _exit(127);
-    }
-  }
-  ~Terminal() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      Wait();
-    }
-    if (master >= 0) close(master);
-  }
-  bool Started() const { return pid > 0 && master >= 0; }
-  // Reads until `want` is in the output, the program has gone, or time is up.
-  bool ReadUntil(const std::string& want, int seconds = 20) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (output.find(want) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      pollfd p = {master, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buf[4096];
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) return false;  // EIO: the program has gone
-      output.append(buf, n);
-    }
-    return true;
-  }
-  void Send(const std::string& s) {
-    ASSERT_EQ(write(master, s.data(), s.size()), (ssize_t)s.size());
-  }
-  tcflag_t LocalModes() const {
-    termios t{};
-    tcgetattr(master, &t);
-    return t.c_lflag;
-  }
-  int Wait() {
-    int st = 0;
-    waitpid(pid, &st, 0);
-    pid = -1;
-    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-  }
-  std::string output;
-
- private:
-  pid_t pid = -1;
-  int master = -1;
-};
+using Terminal = PtyProgram;
 
 std::string LongDrawing() {
   std::string hpgl = "IN;SP1;";
@@ -224,13 +161,13 @@ TEST(Save, KeyPressBreaksOffAndTheFileIsClosedProperly) {
   ASSERT_TRUE(term.ReadUntil("."));
   // While it runs, the terminal neither echoes nor waits for a line.
   EXPECT_EQ(term.LocalModes() & (ECHO | ICANON), 0u);
-  term.Send("k");
+  term.Type("k");
   EXPECT_TRUE(term.ReadUntil("Aborted\r\n"));
   EXPECT_EQ(term.Wait(), 0);
   EXPECT_EQ(term.LocalModes() & (ECHO | ICANON), tcflag_t(ECHO | ICANON));
-  EXPECT_EQ(term.output.find('k'), std::string::npos);  // the key was not echoed
+  EXPECT_EQ(term.screen.find('k'), std::string::npos);  // the key was not echoed
 
-  size_t dots = std::count(term.output.begin(), term.output.end(), '.');
+  size_t dots = std::count(term.screen.begin(), term.screen.end(), '.');
   EXPECT_GT(dots, 0u);
   EXPECT_LT(dots, 400002u);
   // What was written so far, then the closing command.
@@ -254,11 +191,11 @@ TEST(Save, BreakSignalGivesTheTerminalBack) {
   ASSERT_TRUE(term.Started());
   ASSERT_TRUE(term.ReadUntil("."));
   EXPECT_EQ(term.LocalModes() & (ECHO | ICANON), 0u);
-  term.Send("\x03");  // Ctrl-C: the break signal
-  term.ReadUntil("never", 10);
+  term.Type("\x03");  // Ctrl-C: the break signal
+  term.ReadUntil("never");
   EXPECT_EQ(term.Wait(), 128 + SIGINT);
   EXPECT_EQ(term.LocalModes() & (ECHO | ICANON), tcflag_t(ECHO | ICANON));
-  EXPECT_EQ(term.output.find("Aborted"), std::string::npos);
+  EXPECT_EQ(term.screen.find("Aborted"), std::string::npos);
   // Finished as after a key: what was written, then the closing commands.
   const std::string got = read_file(dir / "out.647");
   ASSERT_GE(got.size(), 5u);

@@ -1,148 +1,57 @@
 // plotline on a terminal with job control, and the serial device it plots on: what
 // the terminal and the device are left with on every way out.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
+#include "support/pty_program.h"
 #include "support/run.h"
+#include "support/serial_far_end.h"
 
 namespace {
 
 constexpr tcflag_t kCooked = ECHO | ICANON;
 
 // The serial line, played by the test: the slave side of a pseudo-terminal held
-// open, which the program opens as COM2.
-class Line {
+// open, which the program opens as COM2; it starts as a fresh terminal does.
+class Line : public SerialFarEnd {
  public:
-  Line() {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
-    device = ptsname(master);
-    held = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  }
-  ~Line() {
-    if (held >= 0) close(held);
-    if (master >= 0) close(master);
-  }
-  const std::string& Device() const { return device; }
-  termios Settings() const {
-    termios t{};
-    tcgetattr(held, &t);
-    return t;
-  }
-  void Set(const termios& t) { ASSERT_EQ(tcsetattr(held, TCSANOW, &t), 0); }
-  bool Raw() const { return !(Settings().c_lflag & ICANON); }
-  void Ready() { ASSERT_EQ(write(master, "TTTT\r", 5), 5); }
-  // Takes what came in and answers each framed line when `answer` is set.
-  void Serve(bool answer) {
-    char buf[4096];
-    pollfd p = {master, POLLIN, 0};
-    while (poll(&p, 1, 0) == 1 && (p.revents & POLLIN)) {
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) return;
-      for (ssize_t i = 0; i < n; ++i) {
-        received += buf[i];
-        if (buf[i] == '\n' && ++lineFeeds % 2 == 0 && answer) Ready();
-      }
-    }
-  }
-  std::string received;
-
- private:
-  int master = -1, held = -1;
-  int lineFeeds = 0;
-  std::string device;
+  Line() : SerialFarEnd(false) {}
 };
 
 // A program on a pseudo-terminal of its own, its controlling terminal, with COM2
 // on the line (or, with "@tty", on that very terminal).
-class Session {
+class Session : public PtyProgram {
  public:
-  Session(const TempDir& dir, const std::vector<std::string>& args, const std::string& com2) {
-    pid = forkpty(&master, nullptr, nullptr, nullptr);
-    if (pid == 0) {
-      for (int sig : {SIGPIPE, SIGTSTP, SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
-      if (chdir(dir.path().c_str()) != 0) _exit(126);
-      setenv("LC_ALL", "C.UTF-8", 1);
-      setenv("PS1", "$ ", 1);
-      setenv("HOME", dir.path().c_str(), 1);
-      unsetenv("ENV");
-      setenv("CM6470_COM2", com2 == "@tty" ? ttyname(0) : com2.c_str(), 1);
-      std::vector<char*> argv;
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execvp(argv[0], argv.data());
-      _exit(127);
-    }
-  }
-  ~Session() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      Wait();
-    }
-    if (master >= 0) close(master);
-  }
+  Session(const TempDir& dir, const std::vector<std::string>& args, const std::string& com2)
+      : PtyProgram(dir, args, {{"PS1=$ ", "HOME=" + dir.path()}, [com2] {
+                                 unsetenv("ENV");
+                                 setenv("CM6470_COM2", com2 == "@tty" ? ttyname(0) : com2.c_str(),
+                                        1);
+                               }}) {}
   // Reads the screen until `want` shows after position `from`, serving the line.
   bool ReadUntil(const std::string& want, Line& line, bool answer, size_t from = 0,
                  int ms = 10000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (screen.find(want, from) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      line.Serve(answer);
-      pollfd p = {master, POLLIN, 0};
-      if (poll(&p, 1, 10) <= 0) continue;
-      char buf[4096];
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) return false;
-      screen.append(buf, n);
-    }
-    return true;
+    return PtyProgram::ReadUntil(want, ms, [&] { line.Serve(answer); }, from);
   }
-  void Type(const std::string& s) {
-    ASSERT_EQ(write(master, s.data(), s.size()), static_cast<ssize_t>(s.size()));
-  }
-  tcflag_t Modes() const {
-    termios t{};
-    tcgetattr(master, &t);
-    return t.c_lflag & (ECHO | ICANON);
-  }
+  tcflag_t Modes() const { return LocalModes() & (ECHO | ICANON); }
   // Waits up to 2 s for the terminal to reach the modes.
   bool ModesBecome(tcflag_t modes) const {
     for (int i = 0; i < 200 && Modes() != modes; ++i) usleep(10000);
     return Modes() == modes;
   }
-  void Signal(int sig) { kill(pid, sig); }
   // The exit status (128 + the signal for a signal); killed after 10 s.
   int Wait(Line* line = nullptr) {
-    int st = 0;
-    pid_t gone = 0;
-    for (int i = 0; i < 1000 && (gone = waitpid(pid, &st, WNOHANG)) == 0; ++i) {
+    return PtyProgram::Wait(10000, [line] {
       if (line) line->Serve(true);
-      usleep(10000);
-    }
-    if (gone == 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &st, 0);
-    }
-    pid = -1;
-    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    });
   }
-  std::string screen;
-
- private:
-  pid_t pid = -1;
-  int master = -1;
 };
 
 std::string Drawing() {
@@ -252,7 +161,7 @@ TEST(TerminalJob, SerialDeviceSettingsComeBackOnEveryWayOut) {
       termios before = line.Settings();  // a fresh terminal: cooked
       cfsetispeed(&before, B1200);
       cfsetospeed(&before, B1200);
-      line.Set(before);
+      ASSERT_TRUE(line.Set(before));
       before = line.Settings();
       std::vector<std::string> args = {bin_path("plotline"), "a.plt"};
       if (*driver) args.insert(args.begin() + 1, driver);

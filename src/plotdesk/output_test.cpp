@@ -30,6 +30,7 @@
 #include "plotting/outputrun.h"
 #include "plotting/plotters.h"
 #include "plotting/streams.h"
+#include "support/plotter_side.h"
 
 namespace {
 
@@ -38,8 +39,6 @@ double CpuMs() {
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
-
-QString Binary(const char* name) { return QCoreApplication::applicationDirPath() + "/" + name; }
 
 QByteArray ReadAll(const QString& path) {
   QFile f(path);
@@ -63,16 +62,9 @@ QByteArray Hpgl(int n) {
   return text;
 }
 
-// What plotline -o makes of a file in dir. The names are relative: plotline takes
-// a leading "/" for an option, as DOS programs do.
+// What plotline -o makes of a file in dir.
 QByteArray PlotlineOutput(const QString& dir, const QString& input) {
-  QProcess p;
-  p.setWorkingDirectory(dir);
-  p.start(Binary("plotline"), {"-q", "-o", "plotline.647", input});
-  if (!p.waitForFinished(20000) || p.exitCode() != 0) {
-    return "plotline failed: " + p.readAllStandardError();
-  }
-  return ReadAll(dir + "/plotline.647");
+  return QByteArray::fromStdString(SavedStream(dir.toStdString(), input.toStdString()));
 }
 
 // Many strokes: far more than a few ticks can send. The last one ends at a point
@@ -130,24 +122,19 @@ class Com2 {
 };
 
 // The emulator serving alone on a pseudo-terminal, recording the lines it takes.
-class Emulator {
+class Emulator : public PlotsimServer {
  public:
-  Emulator(const QString& record, QStringList faults) {
-    process.start(Binary("plotsim"), QStringList{"-f", "-q", "-o", record} + faults);
-    if (process.waitForReadyRead(10000))
-      device = QString::fromLocal8Bit(process.readLine()).trimmed();
-  }
-  ~Emulator() {
-    if (process.state() != QProcess::NotRunning) {
-      process.kill();
-      process.waitForFinished(5000);
-    }
-  }
-  // Waits until the emulator has seen the host close the line.
-  bool Finished() { return process.waitForFinished(10000) && process.exitCode() == 0; }
+  Emulator(const QString& record, const QStringList& faults)
+      : PlotsimServer(record.toStdString(), Words(faults)),
+        device(QString::fromStdString(Device())) {}
+  const QString device;
 
-  QString device;
-  QProcess process;
+ private:
+  static std::vector<std::string> Words(const QStringList& list) {
+    std::vector<std::string> words;
+    for (const QString& w : list) words.push_back(w.toStdString());
+    return words;
+  }
 };
 
 }  // namespace
