@@ -1,11 +1,23 @@
 #pragma once
 // For tests: what a command stream draws, stroke by stroke, as the motion model
-// carries it out ("pen:x,y-x,y" in steps).
+// carries it out ("pen:x,y-x,y" in steps), and a stream that keeps its lines.
 
 #include <string>
 #include <vector>
 
 #include "plotting/motionmodel.h"
+#include "plotting/streams.h"
+
+// A Stream6470 that keeps the lines it is handed, always ready.
+class RecordedLines : public Stream6470 {
+ public:
+  operator int() override { return 1; }
+  int Send(const char* line) override {
+    got.emplace_back(line);
+    return 1;
+  }
+  std::vector<std::string> got;
+};
 
 // The strokes of lines[first - 1] on (lines counted from 1), the plotter's state
 // carried over the lines before.

@@ -11,18 +11,22 @@ namespace {
 struct Key {
   const char* name;
   double MotionParams::*value;  // null for the buffer, an integer
-  bool positive;                // zero is refused (a speed)
+  // What a plotter can have, far beyond any real one either way, so that no time
+  // of the model overflows: besides 0 where allowed, lo to hi.
+  bool zero;
+  double lo, hi;
 };
 
 const Key kKeys[] = {
-    {"down", &MotionParams::downSpeed, true}, {"up", &MotionParams::upSpeed, true},
-    {"accel", &MotionParams::accel, false},   {"lift", &MotionParams::lift, false},
-    {"drop", &MotionParams::drop, false},     {"pen", &MotionParams::penChange, false},
-    {"buffer", nullptr, false},
+    {"down", &MotionParams::downSpeed, false, 0.01, 1e5},
+    {"up", &MotionParams::upSpeed, false, 0.01, 1e5},
+    {"accel", &MotionParams::accel, true, 0.01, 1e9},
+    {"lift", &MotionParams::lift, true, 0, 3600},
+    {"drop", &MotionParams::drop, true, 0, 3600},
+    {"pen", &MotionParams::penChange, true, 0, 3600},
+    // The longest buffer the model keeps track of; a real plotter holds a few lines.
+    {"buffer", nullptr, true, 0, 64},
 };
-
-// The longest buffer the model keeps track of; a real plotter holds a few lines.
-constexpr int kMaxBuffer = 64;
 
 // One "key=value" word; false when it is not understood.
 bool ReadWord(std::string_view word, MotionParams* p) {
@@ -36,12 +40,12 @@ bool ReadWord(std::string_view word, MotionParams* p) {
   if (errno || *end || !std::isfinite(v) || v < 0) return false;
   for (const Key& k : kKeys) {
     if (name != k.name) continue;
+    if (!(v == 0 && k.zero) && (v < k.lo || v > k.hi)) return false;
     if (!k.value) {
-      if (v != std::floor(v) || v > kMaxBuffer) return false;
+      if (v != std::floor(v)) return false;
       p->buffer = static_cast<int>(v);
       return true;
     }
-    if (k.positive && v == 0) return false;
     p->*k.value = v;
     return true;
   }

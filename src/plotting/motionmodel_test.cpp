@@ -89,6 +89,10 @@ TEST(MotionModelTest, ReadsItsParameterText) {
       {"pen=2s", false, "pen=2s", nullptr},
       {"buffer=1.5", false, "buffer=1.5", nullptr},
       {"down=inf", false, "down=inf", nullptr},
+      {"down=1e-320", false, "down=1e-320", nullptr},  // beyond any plotter: no time
+      {"accel=0.001", false, "accel=0.001", nullptr},  // could overflow
+      {"pen=4000", false, "pen=4000", nullptr},
+      {"buffer=65", false, "buffer=65", nullptr},
       {"", false, "", nullptr},
       {"down=50,", false, "", nullptr},
   };

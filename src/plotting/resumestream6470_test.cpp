@@ -9,15 +9,7 @@
 
 namespace {
 
-class Lines : public Stream6470 {
- public:
-  operator int() override { return 1; }
-  int Send(const char* line) override {
-    got.push_back(line);
-    return 1;
-  }
-  std::vector<std::string> got;
-};
+using Lines = RecordedLines;
 
 const std::vector<std::string> kStream = {
     "PS;SO;SP1;MA100 100;DA200 100#200 200;",
