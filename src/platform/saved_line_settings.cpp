@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -38,6 +39,9 @@ int Queued(int fd) {
 void Drain(int fd, int maxMs) {
   termios now;
   if (maxMs <= 0 || tcgetattr(fd, &now) != 0) return;
+  // A line that has hung up sends nothing more.
+  pollfd p = {fd, POLLOUT, 0};
+  if (poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) return;
   long baud = SpeedInBaud(cfgetospeed(&now));
   int queued = Queued(fd);
   if (queued <= 0) return;
