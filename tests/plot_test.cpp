@@ -212,9 +212,13 @@ TEST(Plot, BreakOffNamesTheLineToGoOnFrom) {
     const char* type;
     const char* before;  // what comes before the hint
     int status;
+    const char* tail;  // of the command, after -r 4
   } cases[] = {
-      {{"a.plt"}, "k", "прервано!\r\r\n", 0},
-      {{"-q", "-s", "2,9600", "a.plt"}, "\x03", "^C", 128 + SIGINT},
+      {{"a.plt"}, "k", "\b\bпрервано!\r\r\n", 0, " a.plt\r\n"},
+      {{"-q", "-s", "2,9600", "a.plt"}, "\x03", "^C", 128 + SIGINT, " -q -s 2,9600 a.plt\r\n"},
+      // With -v the ending covers the progress shown after the cell.
+      // (" 0 %, осталось 0:00:00" and more after the cell's 12 columns).
+      {{"-v", "a.plt"}, "k", "\b\bпрервано!               ", 0, " -v a.plt\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -227,8 +231,7 @@ TEST(Plot, BreakOffNamesTheLineToGoOnFrom) {
     ASSERT_TRUE(console.ReadUntil("never", plotter, true, 500) || plotter.answered == 3);
     ASSERT_EQ(plotter.answered, 3);
     console.Type(c.type);
-    std::string tail = c.args.size() > 1 ? " -q -s 2,9600 a.plt\r\n" : " a.plt\r\n";
-    ASSERT_TRUE(console.ReadUntil(hint + tail, plotter, false)) << console.screen;
+    ASSERT_TRUE(console.ReadUntil(hint + c.tail, plotter, false)) << console.screen;
     EXPECT_EQ(console.End(plotter, false), c.status);
     EXPECT_LT(console.screen.find(c.before), console.screen.find(hint)) << console.screen;
   }
