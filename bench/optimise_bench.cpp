@@ -95,7 +95,20 @@ bool OncePerPen(const Picture& p) {
   return std::adjacent_find(s.begin(), s.end()) == s.end();
 }
 
-// One drawing saved twice, without and with -O.
+// One drawing saved twice, without and with -O, and what each run cost.
+struct Runs {
+  std::string plain, optimised;  // the files
+  Sample a, b;
+};
+
+Runs RunBoth(const Options& o, const std::string& input, const std::string& stem) {
+  Runs r{o.work + "/" + stem + ".plain.647", o.work + "/" + stem + ".opt.647", {}, {}};
+  r.a = Run({o.bin + "/plotline", "-q", "-o", r.plain, input}, o.work);
+  r.b = Run({o.bin + "/plotline", "-q", "-O", "-o", r.optimised, input}, o.work);
+  return r;
+}
+
+// The two files read back.
 struct Pair {
   std::string name;
   Picture plain, optimised;
@@ -104,13 +117,12 @@ struct Pair {
   bool same = false;
 };
 
-Pair Save(const Options& o, const std::string& input, const std::string& name) {
+Pair Compare(const Runs& r, const std::string& name) {
   Pair p;
   p.name = name;
-  const std::string plain = o.work + "/opt-plain.647", optimised = o.work + "/opt-reordered.647";
-  p.a = Run({o.bin + "/plotline", "-q", "-o", plain, input}, o.work);
-  p.b = Run({o.bin + "/plotline", "-q", "-O", "-o", optimised, input}, o.work);
-  const std::string x = Read(plain), y = Read(optimised);
+  p.a = r.a;
+  p.b = r.b;
+  const std::string x = Read(r.plain), y = Read(r.optimised);
   p.plainBytes = static_cast<long long>(x.size());
   p.optimisedBytes = static_cast<long long>(y.size());
   p.plain = Read647(x);
@@ -120,6 +132,25 @@ Pair Save(const Options& o, const std::string& input, const std::string& name) {
 }
 
 long Points(const Picture& p) { return p.lifts + p.draws; }
+
+// Two million two-point strokes at random over the sheet, each pen-up move as
+// long as the last: the worst case for the store (the most strokes a point) and
+// for the search (no two strokes near in memory are near on the sheet).
+bool WriteScatter(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) return false;
+  std::fputs("IN;SP1;\n", f);
+  unsigned long long r = 88172645463325252ULL;
+  auto next = [&r](int n) {
+    r ^= r << 13, r ^= r >> 7, r ^= r << 17;
+    return static_cast<int>(r % static_cast<unsigned>(n));
+  };
+  for (int i = 0; i < 2'000'000; ++i) {
+    const int x = next(16000) - 8000, y = next(11000) - 5500;
+    std::fprintf(f, "PU%d,%d;PD%d,%d;\n", x, y, x + next(200) - 100, y + next(200) - 100);
+  }
+  return std::fclose(f) == 0;
+}
 
 bool WriteReadme(const std::string& path, const std::string& body) {
   std::string text = Read(path);
@@ -160,6 +191,30 @@ int main(int argc, char** argv) {
   for (const auto& e : std::filesystem::directory_iterator(o.fixtures))
     if (e.path().extension() == ".plt") inputs.push_back(e.path().string());
   std::sort(inputs.begin(), inputs.end());
+  const struct {
+    const char* name;
+    long bytes;
+    int seed;
+  } big[] = {{"drawing10.plt", 10'500'000, 1},
+             {"drawing100.plt", 105'000'000, 1},
+             {"scatter2m.plt", 0, 0}};
+  std::vector<Runs> bigRuns;
+  for (const auto& d : big) {
+    const std::string path = o.work + "/" + d.name;
+    struct stat st;
+    const bool made =
+        stat(path.c_str(), &st) == 0 ||
+        (d.bytes ? Run({o.tools + "/gen_hpgl", std::to_string(d.bytes), path,
+                        std::to_string(d.seed)},
+                       o.work)
+                           .status == 0
+                 : WriteScatter(path));
+    if (!made) {
+      std::fprintf(stderr, "optimise_bench: cannot make %s\n", path.c_str());
+      return 1;
+    }
+    bigRuns.push_back(RunBoth(o, path, d.name));
+  }
 
   std::string out;
   bool ok = true;
@@ -179,7 +234,8 @@ int main(int argc, char** argv) {
   long long bytesA = 0, bytesB = 0;
   bool once = true, neverMore = true, same = true;
   for (const std::string& in : inputs) {
-    const Pair p = Save(o, in, std::filesystem::path(in).filename().string());
+    const std::string name = std::filesystem::path(in).filename().string();
+    const Pair p = Compare(RunBoth(o, in, name), name);
     const double a = p.plain.penUp / 20000, b = p.optimised.penUp / 20000;  // steps to metres
     const double ratio = a > 0 ? b / a : 1;
     ratios.push_back(ratio);
@@ -208,27 +264,14 @@ int main(int argc, char** argv) {
                 Mark(same));
   ok = ok && median <= 0.35 && saved >= 0.15 && once && neverMore && same;
 
-  // The cost on the large generated drawings (bench_run makes them; made here
-  // when missing).
+  // The cost on the large drawings, measured first: a child's peak memory counts
+  // this program's own at the fork, which is small only before anything is read.
   out += "\n### Plot optimisation on the large drawings\n\n";
   out += "| drawing | points | pen-up m | with -O | selections | with -O | bytes | with -O | "
          "-o s | -O -o s | -O s per 10^6 points | -O peak memory | bytes per point | same "
          "picture |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
-  const struct {
-    const char* name;
-    long bytes;
-    int seed;
-  } big[] = {{"drawing10.plt", 10'500'000, 1}, {"drawing100.plt", 105'000'000, 1}};
-  for (const auto& d : big) {
-    const std::string path = o.work + "/" + d.name;
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 &&
-        Run({o.tools + "/gen_hpgl", std::to_string(d.bytes), path, std::to_string(d.seed)}, o.work)
-                .status != 0) {
-      std::fprintf(stderr, "optimise_bench: cannot make %s\n", path.c_str());
-      return 1;
-    }
-    const Pair p = Save(o, path, d.name);
+  for (std::size_t i = 0; i < std::size(big); ++i) {
+    const Pair p = Compare(bigRuns[i], big[i].name);
     const double points = static_cast<double>(Points(p.plain));
     const double extra = p.b.cpu - p.a.cpu;
     const double perMillion = points > 0 ? extra / (points / 1e6) : 0;
@@ -236,14 +279,16 @@ int main(int argc, char** argv) {
     out += Format(
         "| %s | %.0f | %.1f | %.1f | %zu | %zu | %lld | %lld | %.2f | %.2f | %.2f | %.1f MiB | "
         "%.1f | %s |\n",
-        d.name, points, p.plain.penUp / 20000, p.optimised.penUp / 20000,
+        big[i].name, points, p.plain.penUp / 20000, p.optimised.penUp / 20000,
         p.plain.selections.size(), p.optimised.selections.size(), p.plainBytes,
         p.optimisedBytes, p.a.cpu, p.b.cpu, perMillion, p.b.maxrssKiB / 1024.0, perPoint,
         p.same ? "yes" : "NO");
     ok = ok && p.same && perMillion <= 1.0 && perPoint <= 24;
   }
-  out += "\nTargets on the large drawings: at most 1 s of CPU time per million points (the "
-         "time -O adds to -o), at most 24 bytes of peak memory per point.\n";
+  out += "\ndrawing10 and drawing100 are the generated exports above; scatter2m.plt is two "
+         "million two-point strokes at random, the worst case. Targets on the large drawings: "
+         "at most 1 s of CPU time per million points (the time -O adds to -o), at most 24 "
+         "bytes of peak memory per point.\n";
   std::fputs(out.c_str(), stdout);
   if (!o.readme.empty() && !WriteReadme(o.readme, out)) return 1;
   return ok ? 0 : 1;

@@ -18,7 +18,7 @@ constexpr StrokeRef kReversed = StrokeRef{1} << 31;
 // the file's order is shorter than that tour, the same passes improve the file's
 // order instead; and when the pens' strokes in the file's order travel less in all, that
 // order is kept. So a drawing whose pens each come in one run travels no further
-// than in the file. Work arrays take about 21 bytes a stroke.
+// than in the file. Work arrays take about 20 bytes a stroke.
 class StrokeOptimiser {
  public:
   // Reversals and moves look this far along the tour.

@@ -1,5 +1,8 @@
 #include "plotting/strokestore.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // The arrays grow by a quarter at a time, so that neither the spare room nor the
@@ -27,7 +30,8 @@ void StrokeStore::DrawTo(StepPoint p) {
   if (!overflowed) {
     if (!open) {
       Append(starts, static_cast<uint32_t>(points.size()));
-      Append(pens, pen);
+      if (pens.empty() || pens.back().pen != pen)
+        Append(pens, PenRun{static_cast<uint32_t>(starts.size() - 1), pen});
       open = true;
       Push(at);
     }
@@ -58,11 +62,17 @@ void StrokeStore::Overflow() {
   if (!starts.empty() && points.size() - starts.back() < 2) {
     points.resize(starts.back());
     starts.pop_back();
-    pens.pop_back();
+    if (pens.back().first == starts.size()) pens.pop_back();
   }
 }
 
 std::size_t StrokeStore::Bytes() const {
   return points.capacity() * sizeof(StepPoint) + starts.capacity() * sizeof(uint32_t) +
-         pens.capacity() * sizeof(int32_t);
+         pens.capacity() * sizeof(PenRun);
+}
+
+int32_t StrokeStore::Pen(std::size_t s) const {
+  auto run = std::upper_bound(pens.begin(), pens.end(), s,
+                              [](std::size_t n, const PenRun& r) { return n < r.first; });
+  return std::prev(run)->pen;
 }

@@ -11,8 +11,8 @@ struct StepPoint {
   bool operator==(const StepPoint&) const = default;
 };
 
-// The strokes a device would draw, in its whole units, held tight (8 bytes a point
-// and 8 a stroke) so that a large drawing can be reordered. The store keeps only
+// The strokes a device would draw, in its whole units, held tight (8 bytes a point,
+// 4 a stroke and 8 a change of pen) so that a large drawing can be reordered. The store keeps only
 // what draws: a draw to the point the pen is already at is dropped, a stroke whose
 // draws all stay on its start point (a deliberate dot) keeps one draw to it, and a
 // move or a pen selection that no draw follows leaves nothing.
@@ -40,9 +40,9 @@ class StrokeStore {
   int32_t CurrentPen() const { return pen; }
   StepPoint At() const { return at; }
 
-  std::size_t Strokes() const { return pens.size(); }
+  std::size_t Strokes() const { return starts.size(); }
   std::size_t Points() const { return points.size(); }
-  int32_t Pen(std::size_t s) const { return pens[s]; }
+  int32_t Pen(std::size_t s) const;
   // The points of stroke s, its start first; at least two (a dot has two equal ones).
   const StepPoint* First(std::size_t s) const { return points.data() + starts[s]; }
   std::size_t Count(std::size_t s) const { return End(s) - starts[s]; }
@@ -62,7 +62,12 @@ class StrokeStore {
 
   std::vector<StepPoint> points;
   std::vector<uint32_t> starts;  // each stroke's first point
-  std::vector<int32_t> pens;
+  // Runs of strokes in one pen, each from its first stroke on: pens change seldom.
+  struct PenRun {
+    uint32_t first;
+    int32_t pen;
+  };
+  std::vector<PenRun> pens;
   std::size_t limit;
   int32_t pen = kNoPen;
   StepPoint at;        // where the pen is
