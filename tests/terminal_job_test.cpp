@@ -82,6 +82,12 @@ TEST(TerminalJob, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
     ASSERT_TRUE(s.ReadUntil("Stopped", line, false, stopped)) << s.screen;
     ASSERT_TRUE(s.ReadUntil("$ ", line, false, stopped)) << s.screen;
     EXPECT_EQ(s.Modes(), kCooked);
+    // Going on in the background, it leaves the shell's terminal alone.
+    s.Type("bg\r");
+    size_t background = s.screen.size();
+    ASSERT_TRUE(s.ReadUntil("$ ", line, false, background)) << s.screen;
+    usleep(300000);
+    EXPECT_EQ(s.Modes(), kCooked);
 
     s.Type("fg\r");
     size_t resumed = s.screen.size();

@@ -161,7 +161,17 @@ bool Keyboard::HasTerminal() const { return tty >= 0; }
 int Keyboard::WaitHandle() const { return hung_up || !taken ? -1 : tty; }
 
 bool Keyboard::KeyWaiting() const {
-  if (tty < 0 || !taken) return false;
+  if (tty < 0) return false;
+  // bash's `fg` of a job that runs in the background gives it the terminal without
+  // a SIGCONT: the terminal is taken again once it is seen to be ours.
+  if (!taken && Foreground()) {
+    sigset_t all, old;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &old);
+    Hold();
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+  }
+  if (!taken) return false;
   pollfd p = {tty, POLLIN, 0};
   if (poll(&p, 1, 0) <= 0) return false;
   // A hung-up terminal reads as the end of input, which is no key.

@@ -5,8 +5,10 @@
 // non-canonical mode without echo, so that a single key press shows at once and
 // leaves no trace on the screen. The terminal gets its mode back when the last
 // Keyboard goes, when the program calls exit(), and from a break handler through
-// terminal_restore(). A program without a controlling terminal, or run as a
-// background job, never sees a key.
+// terminal_restore(), and on a signal that ends the program. Ctrl-Z gives it back
+// while the job is stopped; it is taken again when the job goes on in the
+// foreground (SIGCONT, or the terminal found to be ours again). A program without a
+// controlling terminal, or run as a background job, never sees a key.
 class Keyboard {
  public:
   Keyboard();
