@@ -156,6 +156,8 @@ void PlotWindow::PlotFrom(unsigned long from) {
   // Before a break-off's closing line, whose reply answers no line of the plot.
   hooks.ended = [&] { stopped = resume.Original(os.Confirmed() + 1); };
   int code = Output(resume, OutputRun::Destination::Plotter, line.Device(), hooks);
+  // After a break-off the closing line is still on its way.
+  line.Drain(DeskSerialPort::kDrainMs);
   plotted.reset();
   update();
   // Nothing confirmed of a plot from its start leaves nothing to go on with.

@@ -29,13 +29,17 @@ DeskSerialPort::~DeskSerialPort() {
   // Nothing may reach this object while its members go.
   QObject::disconnect(device.get(), nullptr, nullptr, nullptr);
   if (!device->isOpen()) return;
-  // The closing line of a plot is usually still queued when the port goes.
-  const QDeadlineTimer deadline(kDrainMs);
+  device->close();
+  guard.Close();
+}
+
+bool DeskSerialPort::Drain(int timeoutMs) {
+  if (!device || !device->isOpen()) return true;
+  const QDeadlineTimer deadline(timeoutMs);
   while (!Failed() && device->bytesToWrite() > 0 && !deadline.hasExpired()) {
     if (!device->waitForBytesWritten(int(deadline.remainingTime()))) break;
   }
-  device->close();
-  guard.Close();
+  return device->bytesToWrite() == 0;
 }
 
 int DeskSerialPort::Open(const SerialParams& settings) {

@@ -36,12 +36,12 @@ class DeskSerialPort : public SerialPort {
  public:
   // The receive buffer; the transmit side never holds more than one framed line.
   static constexpr int kQueue = 1024;
-  // How long closing waits for the last bytes (the plotter's closing line) to leave.
+  // How long Drain waits, at most, for the plotter's closing line to leave.
   static constexpr int kDrainMs = 3000;
 
   DeskSerialPort() = default;
-  // Sends what is still queued, within kDrainMs, closes the device and puts back
-  // the settings it had before Open.
+  // Closes the device and puts back the settings it had before Open. Never
+  // waits: bytes still queued are dropped (Drain first).
   ~DeskSerialPort() override;
   DeskSerialPort(const DeskSerialPort&) = delete;
   DeskSerialPort& operator=(const DeskSerialPort&) = delete;
@@ -54,6 +54,9 @@ class DeskSerialPort : public SerialPort {
   void PutByte(unsigned char c) override;
   int Failed() const override { return !reason.isEmpty(); }
   const char* Error() const override;
+  // Sends what is still queued (the closing line of a plot, usually), waiting at
+  // most timeoutMs; true when nothing is left.
+  bool Drain(int timeoutMs);
   // The device, once Open has made it; null before.
   QIODevice* Device() const { return device.get(); }
 

@@ -169,6 +169,7 @@ void QtSerialPortTest::SendsWhatIsQueuedBeforeClosing() {
     DeskSerialPort port;
     QCOMPARE(port.Open(Settings(1)), 0);
     for (char ch : std::string("\nPK;")) port << static_cast<unsigned char>(ch);
+    QVERIFY(port.Drain(DeskSerialPort::kDrainMs));
   }
   QCOMPARE(pty.Receive(4), std::string("\nPK;"));
 }
