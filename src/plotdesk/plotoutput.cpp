@@ -26,9 +26,14 @@ namespace {
 
 // The drawing in an order with less pen-up travel; null after a notice when it is
 // too large to hold, the drawing rewound to go out as it is.
-std::unique_ptr<OptimisedDrawing6470> Optimised(QWidget* owner, Drawing& drawing, const Paper& paper) {
-  auto optimised = std::make_unique<OptimisedDrawing6470>(drawing, paper, Coord(0, 0));
-  drawing.Rewind();
+std::unique_ptr<OptimisedDrawing6470> Optimised(PlotWindow* owner, Drawing& drawing,
+                                                const Paper& paper) {
+  std::unique_ptr<OptimisedDrawing6470> optimised;
+  // Reading the whole drawing takes long for a large one: on the worker.
+  owner->ReplayAside([&] {
+    optimised = std::make_unique<OptimisedDrawing6470>(drawing, paper, Coord(0, 0));
+    drawing.Rewind();
+  });
   if (optimised->Held()) return optimised;
   ui::MessageBox(owner, "Чертеж слишком велик для оптимизации: порядок файла сохранен",
                  "Вывод чертежа");

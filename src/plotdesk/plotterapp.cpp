@@ -77,9 +77,13 @@ void MainFrame::BuildWorkReport(PlotWindow* client) {
 
 void MainFrame::ShowWork(int work, qint64 done, qint64 total) {
   const bool shown = work != PlotWindow::NoWork;
-  for (QWidget* w : std::initializer_list<QWidget*>{workLabel, workBar, breakOff}) w->setVisible(shown);
+  for (QWidget* w : std::initializer_list<QWidget*>{workLabel, workBar}) w->setVisible(shown);
+  // The preparation of an output waits for no input: nothing to click then.
+  breakOff->setVisible(shown && work != PlotWindow::Preparing);
   if (!shown) return;
-  QString text = work == PlotWindow::Reading ? "Чтение чертежа" : "Построение изображения";
+  QString text = work == PlotWindow::Reading     ? "Чтение чертежа"
+                 : work == PlotWindow::Picturing ? "Построение изображения"
+                                                 : "Подготовка вывода";
   if (total > 0) {
     workBar->setRange(0, 1000);
     workBar->setValue(int(std::min<qint64>(1000, done * 1000 / total)));

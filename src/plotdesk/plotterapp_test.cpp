@@ -90,6 +90,7 @@ void PlotterAppTest::cleanup() { app.reset(); }
 
 void PlotterAppTest::StartsWithNoDrawing() {
   QCOMPARE(app->Frame()->windowTitle(), "Драйвер плоттера СМ-6470");
+  QVERIFY(!app->Client()->Settle());
   QVERIFY(!app->Client()->CurrentDrawing());
   for (int c : kFileCommands) {
     QVERIFY(!app->Frame()->Action(c)->isEnabled());
@@ -220,6 +221,7 @@ void PlotterAppTest::ReportsAFileThatCannotBeOpened() {
     QVERIFY2(text.contains(
                  QString::fromLocal8Bit(std::strerror(name.endsWith(".plt") ? ENOENT : EISDIR))),
              qPrintable(text));
+    QVERIFY(!app->Client()->Settle());  // the file closed after the message
     QVERIFY(!app->Client()->CurrentDrawing());
     QCOMPARE(app->FileName(), "");
     QCOMPARE(app->Frame()->windowTitle(), "Драйвер плоттера СМ-6470");

@@ -2,6 +2,7 @@
 
 #include "plotdesk/progresspicture.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QPaintEvent>
 #include <QPainter>
@@ -177,6 +178,19 @@ bool PlotWindow::Settle() {
   worker.Cancel(Picturing);
   worker.Wait();
   return ready && drawing;
+}
+
+void PlotWindow::ReplayAside(const std::function<void()>& replay) {
+  QEventLoop loop;
+  bool done = false;
+  worker.Post(
+      Preparing, [&replay](ReplayWorker::Control&) { replay(); },
+      [&](bool) {
+        done = true;
+        loop.quit();
+      });
+  if (!progress.isActive()) progress.start();
+  if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void PlotWindow::ShowProgress() {

@@ -41,7 +41,7 @@ class PlotWindow : public QWidget {
   QSize sizeHint() const override { return QSize(600, 400); }
 
   // What the worker is at.
-  enum Work { NoWork = 0, Reading = 1, Picturing = 2 };
+  enum Work { NoWork = 0, Reading = 1, Picturing = 2, Preparing = 4 };
   // How a reading ended (DrawingRead).
   enum ReadEnd { Read, OpenFailed, ReadFailed, BrokenOff };
 
@@ -58,6 +58,7 @@ class PlotWindow : public QWidget {
   // that it can be plotted and saved.
   bool DrawingReady() const { return ready; }
   bool Busy() const { return worker.Busy(); }
+  Work Running() const { return Work(worker.Running()); }
   // Stops what the worker is at: a reading ends with BrokenOff (the drawing is
   // then of no use), a picture stays away until the sheet's size changes.
   void BreakOff();
@@ -65,6 +66,10 @@ class PlotWindow : public QWidget {
   // answers whether there is a drawing to send. The commands that send it are
   // offered only once it is ready, so this waits only when called directly.
   bool Settle();
+  // Runs a replay of the drawing for an output on the worker, while a lease is
+  // held; the window repaints and follows a resize meanwhile, the user's input
+  // waits as for a modal dialog.
+  void ReplayAside(const std::function<void()>& replay);
 
   // Fits the sheet's picture to a client area of cx x cy pixels; 1 when its size
   // changed or there is no room for it, 0 when it stayed the same.

@@ -1,5 +1,16 @@
 #include "plotdesk/replayworker.h"
 
+namespace {
+
+// The interpreter's state is the process's: the jobs of every window's worker
+// take turns.
+std::mutex& InterpreterTurn() {
+  static std::mutex turn;
+  return turn;
+}
+
+}  // namespace
+
 ReplayWorker::ReplayWorker() : thread([this] { Loop(); }) {}
 
 ReplayWorker::~ReplayWorker() {
@@ -77,8 +88,11 @@ void ReplayWorker::Loop() {
     control->done = 0;
     control->total = 0;
     lock.unlock();
-    job.work(*control);
-    job.work = nullptr;  // what the job held goes here, on this thread
+    {
+      const std::lock_guard turn(InterpreterTurn());
+      job.work(*control);
+      job.work = nullptr;  // what the job held goes here, on this thread
+    }
     lock.lock();
     running = 0;
     done.emplace_back(std::move(job.finished), control->stop.load());

@@ -3,7 +3,8 @@
 // it, recording it and drawing its picture. The interpreter keeps its state for the
 // whole process, so replays must never overlap: every replay the window wants runs
 // here, in the order it was asked for, one at a time, and the GUI thread replays
-// (plots or saves) only once Wait() has seen this thread idle.
+// (plots or saves) only once Wait() has seen this thread idle. The workers of
+// several windows in one process take turns with their jobs.
 
 #include <QObject>
 #include <atomic>

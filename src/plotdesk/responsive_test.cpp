@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -95,6 +97,7 @@ class ResponsiveTest : public QObject {
   void ShowsAndAnswersWhileReadingADrawingWithoutEnd();
   void ReadsAFifoWhoseWriterIsSlow();
   void AnswersWhileDrawingAPictureAndBreaksItOff();
+  void AnswersWhileAnOutputIsPrepared();
 
  private:
   void Show();
@@ -191,6 +194,42 @@ void ResponsiveTest::AnswersWhileDrawingAPictureAndBreaksItOff() {
   QCOMPARE(window.Replays(), replays);
   window.resize(600, 400);
   QTRY_VERIFY(window.Replays() > replays);
+}
+
+// Saving with the stroke order optimised reads the whole drawing first: on the
+// worker, while the window's loop goes on turning.
+void ResponsiveTest::AnswersWhileAnOutputIsPrepared() {
+  std::vector<ScriptDrawing::Op> ops;
+  for (int i = 0; i < 2000000; ++i) {
+    ops.push_back(MoveOp(1 + i % 400, 1 + i % 290));
+    ops.push_back(LineOp(2 + i % 400, 2 + i % 290));
+  }
+  PlotWindow window;
+  window.optimise = true;
+  window.resize(640, 480);
+  window.SetDrawing(std::make_unique<ScriptDrawing>(std::move(ops)));
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QVERIFY(window.Settle());
+  // Turns of the loop before the output dialog shows; the dialog is then closed.
+  int turns = 0, preparing = 0;
+  bool dialog = false;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      dialog = true;
+      d->reject();
+      return;
+    }
+    ++turns;
+    preparing += window.Running() == PlotWindow::Preparing;
+  });
+  probe.start(5);
+  MessageCapture messages;
+  QCOMPARE(window.Save(dir.filePath("out.647")), int(QDialog::Rejected));
+  QVERIFY(dialog);
+  QVERIFY2(preparing > 0, qPrintable(QString("%1 turns, none while preparing").arg(turns)));
+  std::printf("loop turns while the output was prepared: %d\n", preparing);
 }
 
 int main(int argc, char** argv) {
