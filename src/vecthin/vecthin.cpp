@@ -165,7 +165,7 @@ class Reordering : public StrokeSink {
 
   void Move(double x, double y) {
     StepPoint p;
-    if (!direct && !Held(x, y, p)) Direct(store.At());
+    if (!direct && !Held(x, y, p)) Direct(store.At(), kFarOut);
     if (direct) return move_to(out, x, y);
     store.MoveTo(p);
   }
@@ -176,7 +176,7 @@ class Reordering : public StrokeSink {
       store.DrawTo(p);
       if (!store.Overflowed()) return;
     }
-    if (!direct) Direct(from);
+    if (!direct) Direct(from, store.Overflowed() ? kTooMany : kFarOut);
     draw_to(out, x, y);
   }
   void SelectPen(int pen) {
@@ -206,10 +206,13 @@ class Reordering : public StrokeSink {
     return true;
   }
 
+  static constexpr const char* kFarOut = "a point too far out";
+  static constexpr const char* kTooMany = "too many points";
+
   // From here on everything is written as it comes, the pen first put where it
   // stands in the drawing.
-  void Direct(StepPoint at) {
-    std::fputs("vecthin: too large to reorder, the file's order is kept\n", stderr);
+  void Direct(StepPoint at, const char* why) {
+    std::fprintf(stderr, "vecthin: %s to reorder, the file's order is kept\n", why);
     store.Finish();
     StrokePlayback(store, StrokeOptimiser::FileOrder(store)).ReplayAll(*this);
     const int32_t pen = store.CurrentPen();
