@@ -109,6 +109,36 @@ TEST(TerminalJob, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
   }
 }
 
+// `plotline a.plt &`, then `fg`: the terminal is taken only then, and a key breaks off.
+TEST(TerminalJob, StartedInTheBackgroundItTakesTheTerminalOnFg) {
+  const std::vector<std::vector<std::string>> shells = {{"dash", "-i"},
+                                                        {"bash", "--norc", "--noediting", "-i"}};
+  for (const auto& shell : shells) {
+    SCOPED_TRACE(shell[0]);
+    TempDir dir;
+    write_file(dir / "a.plt", Drawing());
+    Line line;
+    line.Ready();
+    Session s(dir, shell, line.Device());
+    ASSERT_TRUE(s.ReadUntil("$ ", line, false)) << s.screen;
+    s.Type(bin_path("plotline") + " a.plt &\r");
+    ASSERT_TRUE(s.ReadUntil("Черчение - ", line, false)) << s.screen;
+    usleep(300000);
+    EXPECT_EQ(s.Modes(), kCooked);  // the shell's, while it runs in the background
+    s.Type("fg\r");
+    size_t resumed = s.screen.size();
+    ASSERT_TRUE(s.ReadUntil("a.plt", line, false, resumed)) << s.screen;
+    EXPECT_TRUE(s.ModesBecome(0)) << s.screen;
+    s.Type("k");
+    ASSERT_TRUE(s.ReadUntil("прервано!", line, false, resumed)) << s.screen;
+    ASSERT_TRUE(s.ReadUntil("$ ", line, false, s.screen.find("прервано!", resumed)))
+        << s.screen;
+    EXPECT_EQ(s.Modes(), kCooked);
+    s.Type("exit\r");
+    s.Wait();
+  }
+}
+
 TEST(TerminalJob, SigpipeGivesTheTerminalBack) {
   TempDir dir;
   write_file(dir / "a.plt", Drawing());

@@ -97,32 +97,21 @@ void ReleaseJobControl() {
   jobControl = false;
 }
 
-int OpenForeground() {
-  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  // A background job must not change the terminal (it would be stopped by SIGTTOU)
-  // nor take the keys meant for the foreground.
-  if (tcgetpgrp(fd) != getpgrp()) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 void Take() {
-  tty = OpenForeground();
+  tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios probe;
+  if (tty >= 0 && tcgetattr(tty, &probe) != 0) {
+    close(tty);
+    tty = -1;
+  }
   if (tty < 0) return;
   AddRestoreAction(RestoreAction);
   sigset_t all, old;
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, &old);
+  // A job started in the background holds nothing until `fg` brings it forward.
   Hold();
-  if (!taken) {
-    close(tty);
-    tty = -1;
-  } else {
-    CatchJobControl();
-  }
+  CatchJobControl();
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 

@@ -8,7 +8,8 @@
 // terminal_restore(), and on a signal that ends the program. Ctrl-Z gives it back
 // while the job is stopped; it is taken again when the job goes on in the
 // foreground (SIGCONT, or the terminal found to be ours again). A program without a
-// controlling terminal, or run as a background job, never sees a key.
+// controlling terminal never sees a key; one in the background sees none until it
+// comes to the foreground.
 class Keyboard {
  public:
   Keyboard();
