@@ -118,6 +118,11 @@ TEST(Optimise, VerboseGivesTheFigures) {
   EXPECT_EQ(figure("байт"), "95 -> 91") << r.out;
   EXPECT_NE(figure("путь с поднятым пером, м"), "") << r.out;
   EXPECT_NE(figure("время черчения (оценка)"), "") << r.out;
+  // -n gives them too, and writes nothing.
+  RunResult n = RunIn(dir, {"plotline", "-q", "-n", "-O", "in.plt"});
+  ASSERT_EQ(n.status, 0) << n.err;
+  EXPECT_NE(n.out.find("Оптимизация порядка черчения (-O):"), std::string::npos) << n.out;
+  EXPECT_NE(n.out.find("Байт: 91\n"), std::string::npos) << n.out;
   EXPECT_EQ(Read647(read_file(dir / "out.647")).selections, (std::vector<long>{1, 2}));
 }
 

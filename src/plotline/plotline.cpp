@@ -282,7 +282,7 @@ int plotline_main(int ac, char** av) {
     if ((files.estimate || verbose) && texts) {
       PutText(FormatPlotReport(measured.report).c_str(), texts);
     }
-    if (verbose && measured.optimised && texts)
+    if ((files.estimate || verbose) && measured.optimised && texts)
       PutText(FormatOptimisation(measured.unoptimised, measured.report).c_str(), texts);
     if (files.estimate) return 0;
     if (texts) std::fflush(texts);
