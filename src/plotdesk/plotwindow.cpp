@@ -103,18 +103,14 @@ void PlotWindow::StartReading(Opener opener, bool expected) {
   loaded = expected;
   picture = QImage();
   pictureSize = wanted = broken = QSize();
-  worker.Cancel(Picturing);
-  if (opener) {
-    worker.Cancel(Reading);  // whatever was being read is of no use now
-  } else {
-    // Read again with the new settings; a reading that is still to open the
-    // drawing must run first, and the one running ends early.
-    worker.StopRunning(Reading);
-  }
+  // A new drawing makes whatever was being read of no use; new settings only
+  // another reading with them, after a reading that opens the drawing (a FIFO
+  // read once) has run to its end.
+  worker.Cancel(Picturing | kReadingAgain | (opener ? unsigned(Reading) : 0u));
   auto outcome = std::make_shared<ReadOutcome>();
   outcome->expected = expected;
   worker.Post(
-      Reading,
+      opener ? unsigned(Reading) : kReadingAgain,
       [this, opener, outcome, paper = paper, placement = placement,
        extended = extended](ReplayWorker::Control& c) {
         readThrough = false;
@@ -171,7 +167,7 @@ void PlotWindow::ReadFinished(const ReadOutcome& o, bool stopped) {
 
 void PlotWindow::BreakOff() {
   if (wanted.isValid()) broken = wanted;
-  worker.Cancel(Reading | Picturing);
+  worker.Cancel(Reading | kReadingAgain | Picturing);
 }
 
 bool PlotWindow::Settle() {
@@ -199,7 +195,7 @@ void PlotWindow::ShowProgress() {
     emit Progress(NoWork, 0, 0);
     return;
   }
-  const unsigned work = worker.Running();
+  const Work work = Running();
   if (!work) return;  // between two jobs
   const ReplayWorker::Control& c = *worker.Controls();
   emit Progress(int(work), c.done, c.total);

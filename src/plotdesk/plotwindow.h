@@ -58,7 +58,10 @@ class PlotWindow : public QWidget {
   // that it can be plotted and saved.
   bool DrawingReady() const { return ready; }
   bool Busy() const { return worker.Busy(); }
-  Work Running() const { return Work(worker.Running()); }
+  Work Running() const {
+    const unsigned kind = worker.Running();
+    return kind == kReadingAgain ? Reading : Work(kind);
+  }
   // Stops what the worker is at: a reading ends with BrokenOff (the drawing is
   // then of no use), a picture stays away until the sheet's size changes.
   void BreakOff();
@@ -138,6 +141,8 @@ class PlotWindow : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The worker's kind of job for a reading of the drawing already open.
+  static constexpr unsigned kReadingAgain = 8;
   // Another drawing or other settings: opener (when given) gives the drawing on
   // the worker, which then places, measures and records it.
   // expected: a drawing is to be read (false for none, or a closed file).

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QTimer>
 #include <QStatusBar>
@@ -22,6 +23,7 @@
 #include <cstdio>
 
 #include "plotdesk/commands.h"
+#include "plotdesk/placementdialog.h"
 #include "plotdesk/plotterapp.h"
 #include "plotdesk/plotwindow.h"
 #include "plotdesk/testsupport.h"
@@ -157,11 +159,26 @@ void ResponsiveTest::ReadsAFifoWhoseWriterIsSlow() {
     QVERIFY(RoundTrips(app->Frame(), app->Client(), 2) >= 0);
     QTest::qWait(50);
   }
+  // Another placement meanwhile reads the drawing again once it has come whole.
+  QTimer::singleShot(0, [] {
+    auto* d = qobject_cast<PlacementDialog*>(QApplication::activeModalWidget());
+    QVERIFY(d);
+    d->Button(PlacementDialog::IdCorner)->setChecked(true);
+    d->accept();
+  });
+  app->Execute(CmPlacement);
   QVERIFY(app->Client()->Busy());
   close(fd);
   QTRY_VERIFY(app->Client()->DrawingReady());
   QCOMPARE(app->FileName(), fifo);
   QVERIFY(app->Frame()->Action(CmPlot)->isEnabled());
+  // The FIFO was read once; the saved stream holds all of it, in the corner.
+  MessageCapture messages;
+  const QString saved = dir.filePath("fifo.647");
+  QCOMPARE(app->Client()->Save(saved), int(QDialog::Accepted));
+  QFile file(saved);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.readAll(), QByteArray("PS;SO;SP1;MA20 20;DA2020 20#2020 2020;PK;\r\n"));
 }
 
 // A picture that takes long (no record: every size replays two million strokes
