@@ -87,8 +87,9 @@ TEST(SerialLine, ListsTheDevicesAndWhatEachComPortIsNow) {
   int held = open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
   ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
   r = Plotline(dir, {"-q", "-L"}, {"CM6470_COM3=" + pty.slave});
-  EXPECT_NE(Line(r.out, "  COM3").find("занят: процесс " + std::to_string(getpid()) + " (e2e_test)"),
-            std::string::npos)
+  EXPECT_NE(
+      Line(r.out, "  COM3").find("занят: процесс " + std::to_string(getpid()) + " (e2e_test)"),
+      std::string::npos)
       << r.out;
   close(held);
 }
@@ -138,8 +139,13 @@ TEST(SerialLine, PermissionDeniedNamesTheGroupToJoin) {
   ASSERT_EQ(chmod(pty.slave.c_str(), 0660), 0);
   for (const char* driver : {"", "-F"}) {
     SCOPED_TRACE(driver);
-    std::vector<std::string> args = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                     "--clear-groups", bin_path("plotline"), "-q", "a.plt"};
+    std::vector<std::string> args = {"/usr/bin/setpriv",
+                                     "--reuid=65534",
+                                     "--regid=65534",
+                                     "--clear-groups",
+                                     bin_path("plotline"),
+                                     "-q",
+                                     "a.plt"};
     if (*driver) args.insert(args.end() - 2, driver);
     RunOptions opt;
     opt.cwd = dir.path();

@@ -38,7 +38,8 @@ class Session : public PtyProgram {
   // Reads the screen until `want` shows after position `from`, serving the line.
   bool ReadUntil(const std::string& want, Line& line, bool answer, size_t from = 0,
                  int ms = 10000) {
-    return PtyProgram::ReadUntil(want, ms, [&] { line.Serve(answer); }, from);
+    return PtyProgram::ReadUntil(
+        want, ms, [&] { line.Serve(answer); }, from);
   }
   tcflag_t Modes() const { return LocalModes() & (ECHO | ICANON); }
   // Waits up to 2 s for the terminal to reach the modes.
@@ -95,10 +96,8 @@ TEST(TerminalJob, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
     EXPECT_TRUE(s.ModesBecome(0)) << s.screen;
     s.Type("k");  // no Enter: the key alone breaks off
     ASSERT_TRUE(s.ReadUntil("прервано!", line, false, resumed)) << s.screen;
-    EXPECT_EQ(s.screen.find('k', s.screen.find("a.plt", resumed)), std::string::npos)
-        << s.screen;
-    ASSERT_TRUE(s.ReadUntil("$ ", line, false, s.screen.find("прервано!", resumed)))
-        << s.screen;
+    EXPECT_EQ(s.screen.find('k', s.screen.find("a.plt", resumed)), std::string::npos) << s.screen;
+    ASSERT_TRUE(s.ReadUntil("$ ", line, false, s.screen.find("прервано!", resumed))) << s.screen;
     EXPECT_EQ(s.Modes(), kCooked);
     s.Type("echo status=$?\r");
     EXPECT_TRUE(s.ReadUntil("status=0", line, false, resumed)) << s.screen;
@@ -131,8 +130,7 @@ TEST(TerminalJob, StartedInTheBackgroundItTakesTheTerminalOnFg) {
     EXPECT_TRUE(s.ModesBecome(0)) << s.screen;
     s.Type("k");
     ASSERT_TRUE(s.ReadUntil("прервано!", line, false, resumed)) << s.screen;
-    ASSERT_TRUE(s.ReadUntil("$ ", line, false, s.screen.find("прервано!", resumed)))
-        << s.screen;
+    ASSERT_TRUE(s.ReadUntil("$ ", line, false, s.screen.find("прервано!", resumed))) << s.screen;
     EXPECT_EQ(s.Modes(), kCooked);
     s.Type("exit\r");
     s.Wait();
@@ -184,9 +182,12 @@ TEST(TerminalJob, SerialDeviceSettingsComeBackOnEveryWayOut) {
     const char* keys;
     int status;
   } cases[] = {
-      {"plot done", 0, "", 0},       {"key", 0, "k", 0},
-      {"Ctrl-C", 0, "\x03", 128 + SIGINT}, {"SIGTERM", SIGTERM, "", 128 + SIGTERM},
-      {"SIGHUP", SIGHUP, "", 128 + SIGHUP}, {"SIGPIPE", SIGPIPE, "", 128 + SIGPIPE},
+      {"plot done", 0, "", 0},
+      {"key", 0, "k", 0},
+      {"Ctrl-C", 0, "\x03", 128 + SIGINT},
+      {"SIGTERM", SIGTERM, "", 128 + SIGTERM},
+      {"SIGHUP", SIGHUP, "", 128 + SIGHUP},
+      {"SIGPIPE", SIGPIPE, "", 128 + SIGPIPE},
   };
   for (const char* driver : {"", "-F"}) {
     for (const Case& c : cases) {

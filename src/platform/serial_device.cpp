@@ -62,7 +62,8 @@ bool IsControllingTerminal(const char* path) {
 }
 
 const char* SerialErrorText(int err) {
-  if (err == kControllingTerminal) return "это управляющий терминал программы, а не линия к плоттеру";
+  if (err == kControllingTerminal)
+    return "это управляющий терминал программы, а не линия к плоттеру";
   return std::strerror(err);
 }
 

@@ -173,7 +173,8 @@ std::string BusyAdvice(const std::string& path, const SystemDirs& dirs) {
               std::to_string(pid) + ").\n" + c->advice;
     }
   }
-  if (text.empty()) text = "  Кто держит устройство, не видно: sudo fuser -v " + path + " покажет.\n";
+  if (text.empty())
+    text = "  Кто держит устройство, не видно: sudo fuser -v " + path + " покажет.\n";
   return text;
 }
 

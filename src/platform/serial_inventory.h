@@ -16,8 +16,8 @@ struct SystemDirs {
 };
 
 struct SerialDeviceName {
-  std::string path;                // /dev/ttyUSB0
-  std::vector<std::string> byId;   // its names in /dev/serial/by-id
+  std::string path;               // /dev/ttyUSB0
+  std::vector<std::string> byId;  // its names in /dev/serial/by-id
 };
 
 // /dev/ttyS* whose UART answers (its type in /sys is not "unknown"), /dev/ttyUSB*
@@ -51,8 +51,7 @@ ComPortNow DescribeComPort(int com, const SystemDirs& dirs = {});
 // What plotline and plotdesk show after "COMn (device): ": the system's reason for
 // err (SerialErrorText), then OpenAdvice on lines of its own, with no line feed
 // at the end.
-std::string OpenFailureText(const std::string& path, int err, int com,
-                            const SystemDirs& dirs = {});
+std::string OpenFailureText(const std::string& path, int err, int com, const SystemDirs& dirs = {});
 
 // plotline -L: the serial devices, then COM1 to COM9 with the device each is under
 // the CM6470_COM<n> rule, whether it can be opened now and who holds it. Opens

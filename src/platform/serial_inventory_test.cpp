@@ -27,8 +27,8 @@ class FakeSystem {
     dirs.sys = root / "sys";
     dirs.proc = root / "proc";
     dirs.locks = {root / "lock"};
-    for (const std::string& d : {dirs.dev + "/serial/by-id", dirs.sys + "/class/tty", dirs.proc,
-                                 dirs.locks[0]})
+    for (const std::string& d :
+         {dirs.dev + "/serial/by-id", dirs.sys + "/class/tty", dirs.proc, dirs.locks[0]})
       fs::create_directories(d);
   }
   ~FakeSystem() {
@@ -68,8 +68,8 @@ TEST(SerialInventory, ListsTheDevicesThatAnswerWithTheirIds) {
   std::vector<SerialDeviceName> devices = ListSerialDevices(sys.dirs);
   std::vector<std::string> paths;
   for (const SerialDeviceName& d : devices) paths.push_back(d.path.substr(sys.dirs.dev.size()));
-  EXPECT_EQ(paths, (std::vector<std::string>{"/ttyS0", "/ttyS10", "/ttyUSB2", "/ttyUSB10",
-                                             "/ttyACM0"}));
+  EXPECT_EQ(paths,
+            (std::vector<std::string>{"/ttyS0", "/ttyS10", "/ttyUSB2", "/ttyUSB10", "/ttyACM0"}));
   ASSERT_EQ(devices[2].byId.size(), 1u);
   EXPECT_EQ(devices[2].byId[0], sys.dirs.dev + "/serial/by-id/usb-FTDI_FT232R-if00-port0");
   EXPECT_TRUE(devices[3].byId.empty());
@@ -102,7 +102,8 @@ TEST(SerialInventory, FindsHoldersByLockByLockFileAndByOpenDescriptor) {
     std::string device;
     int pid;
     const char* name;
-  } cases[] = {{flocked, 1500, "minicom"}, {lockFiled, 901, "brltty"}, {opened, 812, "ModemManager"}};
+  } cases[] = {
+      {flocked, 1500, "minicom"}, {lockFiled, 901, "brltty"}, {opened, 812, "ModemManager"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device);
     std::vector<DeviceHolder> holders = DeviceHolders(c.device, sys.dirs);

@@ -56,7 +56,8 @@ bool jobControl = false;
 void OnStop(int) {
   int err = errno;
   terminal_restore();
-  struct sigaction dfl {}, ours;
+  struct sigaction dfl {
+  }, ours;
   dfl.sa_handler = SIG_DFL;
   sigaction(SIGTSTP, &dfl, &ours);
   sigset_t stop;
