@@ -83,12 +83,9 @@ void PlotWindow::EditPlacement() {
   bool x = extended;
   PlacementDialog dialog(this, &placement, &optimise, &x);
   if (dialog.exec() != QDialog::Accepted) return;
-  // Another reading is another drawing: read it anew.
-  if (x != extended) {
-    SetExtended(x);
-    SetDrawingFile(fileName);
-  } else {
-    SettingsChanged();
-  }
+  // Another reading is another drawing: it is read anew (and measured anew),
+  // from what was read of the file, which a FIFO gives only once.
+  SetExtended(x);
+  SettingsChanged();
   update();
 }

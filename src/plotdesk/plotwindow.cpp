@@ -126,7 +126,11 @@ void PlotWindow::StartReading(Opener opener, bool expected) {
         }
         if (!drawing) return;
         outcome->present = true;
-        if (auto* hpgl = dynamic_cast<DrawingHPGL*>(drawing.get())) Place(*hpgl, placement, paper);
+        auto* hpgl = dynamic_cast<DrawingHPGL*>(drawing.get());
+        // What the other reading draws has another extent: measure it again.
+        if (hpgl && !opener && extended != readExtended) hpgl->layout = Layout();
+        readExtended = extended;
+        if (hpgl) Place(*hpgl, placement, paper);
         *drawing << paper;
         ++replays;
         if (!record.Record(*drawing, paper, &c.stop)) {
@@ -322,6 +326,8 @@ void PlotWindow::RequestPicture(QSize size) {
             plotter.Play(record, &c.stop);
           } else {
             ++replays;
+            // Another window's worker may have read with the other reading since.
+            set_hpgl_reading(readExtended ? HpglReading::Extended : HpglReading::Classic);
             drawing->Rewind();
             do {
               *drawing >> plotter;

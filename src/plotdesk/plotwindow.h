@@ -187,6 +187,7 @@ class PlotWindow : public QWidget {
   StrokeRecord record;
   std::atomic<int> replays{0};
   bool readThrough = false;  // the last reading reached the drawing's end
+  bool readExtended = false;  // the HPGL reading it was read with
 
   // The GUI thread's own.
   bool loaded = false;       // a drawing has been given, whatever its reading gave
