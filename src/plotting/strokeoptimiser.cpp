@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
 
 namespace {
@@ -12,8 +13,9 @@ double Dist(StepPoint a, StepPoint b) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
-int64_t Dist2(StepPoint a, StepPoint b) {
-  const int64_t dx = int64_t{a.x} - b.x, dy = int64_t{a.y} - b.y;
+// Squared, in doubles: exact up to 2^53, and points 2^32 apart do not overflow.
+double Dist2(StepPoint a, StepPoint b) {
+  const double dx = static_cast<double>(a.x) - b.x, dy = static_cast<double>(a.y) - b.y;
   return dx * dx + dy * dy;
 }
 
@@ -97,7 +99,7 @@ class EndGrid {
   // The nearest free end to q.
   uint32_t Nearest(StepPoint q) {
     const int64_t cx = CellX(q.x), cy = CellY(q.y);
-    int64_t best = -1;
+    double best = -1;
     uint32_t found = 0;
     for (int64_t r = 0;; ++r) {
       if (r > cx && r > cy && cx + r >= width && cy + r >= height) break;
@@ -109,8 +111,7 @@ class EndGrid {
           if (r == 0) break;
         }
       }
-      // Every end in the next ring lies at least r cells away.
-      if (best >= 0 && best <= (r * cell) * (r * cell)) break;
+      if (best >= 0 && best <= Beyond(q, cx, cy, r)) break;
     }
     return found;
   }
@@ -128,7 +129,19 @@ class EndGrid {
   int64_t CellX(int32_t x) const { return std::min<int64_t>((int64_t{x} - lo.x) / cell, width - 1); }
   int64_t CellY(int32_t y) const { return std::min<int64_t>((int64_t{y} - lo.y) / cell, height - 1); }
 
-  void Scan(std::size_t c, StepPoint q, int64_t& best, uint32_t& found) {
+  // The squared distance from q past which every end outside the cells within r
+  // of q's cell lies: to the nearest edge of that block with cells behind it.
+  double Beyond(StepPoint q, int64_t cx, int64_t cy, int64_t r) const {
+    double reach = std::numeric_limits<double>::infinity();
+    auto side = [&reach](double d) { reach = std::min(reach, d); };
+    if (cx - r > 0) side(static_cast<double>(q.x) - (static_cast<double>(lo.x) + (cx - r) * cell));
+    if (cx + r + 1 < width) side(static_cast<double>(lo.x) + (cx + r + 1) * cell - q.x);
+    if (cy - r > 0) side(static_cast<double>(q.y) - (static_cast<double>(lo.y) + (cy - r) * cell));
+    if (cy + r + 1 < height) side(static_cast<double>(lo.y) + (cy + r + 1) * cell - q.y);
+    return reach * reach;
+  }
+
+  void Scan(std::size_t c, StepPoint q, double& best, uint32_t& found) {
     uint32_t* e = entries.data() + first[c];
     uint32_t n = count[c];
     for (uint32_t i = 0; i < n;) {
@@ -136,7 +149,7 @@ class EndGrid {
         e[i] = e[--n];
         continue;
       }
-      const int64_t d = Dist2(q, Point(e[i]));
+      const double d = Dist2(q, Point(e[i]));
       if (best < 0 || d < best) best = d, found = e[i];
       ++i;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <random>
 #include <set>
@@ -129,6 +130,21 @@ TEST(StrokeOptimiser, KeepsTheFileOrderWhenItIsBest) {
   }
   s.Finish();
   EXPECT_EQ(StrokeOptimiser::Order(s, {}), StrokeOptimiser::FileOrder(s));
+}
+
+// vecthin's hundredths span all of 32 bits: distances of 2^32 must not overflow.
+TEST(StrokeOptimiser, TakesTheWholeRangeOfCoordinates) {
+  StrokeStore s;
+  const int32_t lo = INT32_MIN + 1, hi = INT32_MAX;
+  for (StepPoint p : {StepPoint{hi, hi}, StepPoint{lo, lo}, StepPoint{hi - 5, hi}, StepPoint{lo, hi}}) {
+    s.MoveTo(p);
+    s.DrawTo({p.x, p.y == hi ? hi - 3 : lo + 3});
+  }
+  s.Finish();
+  const std::vector<StrokeRef> order = StrokeOptimiser::Order(s, {});
+  EXPECT_EQ(Play(s, order).segments, Play(s, StrokeOptimiser::FileOrder(s)).segments);
+  EXPECT_LE(StrokeOptimiser::Travel(s, order, {}),
+            StrokeOptimiser::Travel(s, StrokeOptimiser::FileOrder(s), {}));
 }
 
 TEST(StrokeOptimiser, TakesAnEmptyStore) {
