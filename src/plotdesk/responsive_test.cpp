@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdio>
+#include <cstdlib>
 
 #include "plotdesk/commands.h"
 #include "plotdesk/placementdialog.h"
@@ -32,39 +35,63 @@ extern char** environ;
 
 namespace {
 
-// An X server for this test alone, on the first free display; killed at the end.
+// An X server for this test alone, killed at the end. The display is one that
+// no other server holds: a server started on a display that another holds (a
+// test beside this one) stops at its lock file, before it opens a socket, and
+// the next display is tried.
 class XServer {
  public:
   XServer() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    char* const argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"),
-                          const_cast<char*>("3"), const_cast<char*>("-nolisten"),
-                          const_cast<char*>("tcp"), const_cast<char*>("-screen"),
-                          const_cast<char*>("0"), const_cast<char*>("1024x768x24"), nullptr};
-    if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv, environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    // The server writes its display number once it takes connections.
-    char number[16] = {};
-    const ssize_t n = pid > 0 ? read(fds[0], number, sizeof number - 1) : -1;
-    close(fds[0]);
-    if (n > 0) display = ":" + QByteArray(number).trimmed();
+    // Well above where xvfb-run -a starts looking (99), for the tests that use it.
+    const int first = 200 + getpid() % 600;
+    for (int n = first; n < first + 40 && display.isEmpty(); ++n) Start(n);
   }
-  ~XServer() {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-  }
+  ~XServer() { Stop(); }
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
 
   QByteArray display;
 
  private:
+  void Start(int n) {
+    const QByteArray name = ":" + QByteArray::number(n);
+    char* const argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>(name.constData()),
+                          const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),
+                          const_cast<char*>("-screen"), const_cast<char*>("0"),
+                          const_cast<char*>("1024x768x24"), nullptr};
+    if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, argv, environ) != 0) {
+      pid = -1;
+      return;
+    }
+    for (int wait = 0; wait < 1000; ++wait) {
+      if (waitpid(pid, nullptr, WNOHANG) != 0) {  // the display is another's
+        pid = -1;
+        return;
+      }
+      if (Answers(n)) {
+        display = name;
+        return;
+      }
+      usleep(10000);
+    }
+    Stop();
+  }
+  static bool Answers(int n) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%d", n);
+    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool ok = s >= 0 && connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (s >= 0) close(s);
+    return ok;
+  }
+  void Stop() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+
   pid_t pid = -1;
 };
 
@@ -120,25 +147,40 @@ void ResponsiveTest::Show() {
   QVERIFY(QTest::qWaitForWindowExposed(app->Frame()));
 }
 
+// /dev/zero is spooled until the spool's bound; a FIFO that no writer opens is
+// waited for until the user gives up. The window answers meanwhile, and
+// "Прервать" ends the reading (and so does closing the program).
 void ResponsiveTest::ShowsAndAnswersWhileReadingADrawingWithoutEnd() {
-  const QString link = dir.filePath("zero.plt");
+  const QString link = dir.filePath("zero.plt"), fifo = dir.filePath("never.plt");
   QVERIFY(QFile::link("/dev/zero", link));
+  QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
   Show();
+  MessageCapture messages;
   app->ShowFile(&link);
   QCOMPARE(app->Frame()->windowTitle(), PlotterApp::Caption(link));
   QVERIFY(!app->Frame()->Action(CmPlot)->isEnabled());
-  const double longest = RoundTrips(app->Frame(), app->Client(), 20);
+  // A few, well within the second or so that the spool takes to reach its bound.
+  double longest = RoundTrips(app->Frame(), app->Client(), 5);
   QVERIFY2(longest >= 0, longest == -2 ? "the reading ended" : "an event was not answered");
   std::printf("longest round trip while reading /dev/zero: %.1f ms\n", longest);
-  // The report shows how far the reading has come; its button breaks off.
+  QTRY_COMPARE_WITH_TIMEOUT(app->FileName(), "", 30000);
+  QCOMPARE(messages.texts, QStringList{"Ошибка чтения файла `" + link + "': " +
+                                       QString::fromLocal8Bit(std::strerror(EFBIG))});
+
+  app->ShowFile(&fifo);
+  longest = RoundTrips(app->Frame(), app->Client(), 20);
+  QVERIFY2(longest >= 0, longest == -2 ? "the reading ended" : "an event was not answered");
+  std::printf("longest round trip while waiting for a FIFO's writer: %.1f ms\n", longest);
+  // The report shows what the worker is at; its button breaks off.
   QTRY_VERIFY(app->Frame()->BreakOffButton()->isVisible());
   QVERIFY(app->Frame()->WorkLabel()->text().startsWith("Чтение чертежа"));
   QTest::mouseClick(app->Frame()->BreakOffButton(), Qt::LeftButton);
   QTRY_COMPARE(app->FileName(), "");
   QCOMPARE(app->Frame()->windowTitle(), QString(PlotterApp::kName));
   QCOMPARE(app->Frame()->statusBar()->currentMessage(), "Чтение чертежа прервано");
+  QCOMPARE(messages.texts.size(), 1);
   // Closing the program while it reads: the worker stops with the window.
-  app->ShowFile(&link);
+  app->ShowFile(&fifo);
   QTest::qWait(50);
   QVERIFY(app->Client()->Busy());
   app.reset();
