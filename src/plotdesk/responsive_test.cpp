@@ -4,7 +4,7 @@
 // X server and the event loop); the work can be broken off.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -30,8 +30,6 @@
 #include "plotdesk/plotterapp.h"
 #include "plotdesk/plotwindow.h"
 #include "plotdesk/testsupport.h"
-
-extern char** environ;
 
 namespace {
 
@@ -59,10 +57,14 @@ class XServer {
                           const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),
                           const_cast<char*>("-screen"), const_cast<char*>("0"),
                           const_cast<char*>("1024x768x24"), nullptr};
-    if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, argv, environ) != 0) {
-      pid = -1;
-      return;
+    pid = fork();
+    if (pid == 0) {
+      // Should this test die without its destructors, the server goes with it.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      execvp("Xvfb", argv);
+      _exit(127);
     }
+    if (pid < 0) return;
     for (int wait = 0; wait < 1000; ++wait) {
       if (waitpid(pid, nullptr, WNOHANG) != 0) {  // the display is another's
         pid = -1;
