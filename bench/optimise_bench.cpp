@@ -222,9 +222,11 @@ int main(int argc, char** argv) {
     char when[64];
     const std::time_t now = std::time(nullptr);
     std::strftime(when, sizeof when, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
-    out += Format("Measured %s on a machine with %ld cores, release build; times are CPU "
-                  "seconds of one run, on one core.\n\n",
-                  when, sysconf(_SC_NPROCESSORS_ONLN));
+    double load[1] = {0};
+    getloadavg(load, 1);
+    out += Format("Measured %s on a machine with %ld cores (load average %.1f at the start), "
+                  "release build; times are CPU seconds of one run, on one core.\n\n",
+                  when, sysconf(_SC_NPROCESSORS_ONLN), load[0]);
   }
   out += "### Plot optimisation (plotline -O): " + std::to_string(inputs.size()) +
          " drawings of tests/fixtures/optimise\n\n";

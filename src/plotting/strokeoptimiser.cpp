@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <unordered_map>
 
 namespace {
@@ -111,7 +110,8 @@ class EndGrid {
           if (r == 0) break;
         }
       }
-      if (best >= 0 && best <= Beyond(q, cx, cy, r)) break;
+      // Every end in the next ring lies at least r cells away.
+      if (best >= 0 && best <= static_cast<double>(r * cell) * static_cast<double>(r * cell)) break;
     }
     return found;
   }
@@ -128,18 +128,6 @@ class EndGrid {
   bool Taken(uint32_t entry) const { return taken[entry / 128] >> (entry / 2 % 64) & 1; }
   int64_t CellX(int32_t x) const { return std::min<int64_t>((int64_t{x} - lo.x) / cell, width - 1); }
   int64_t CellY(int32_t y) const { return std::min<int64_t>((int64_t{y} - lo.y) / cell, height - 1); }
-
-  // The squared distance from q past which every end outside the cells within r
-  // of q's cell lies: to the nearest edge of that block with cells behind it.
-  double Beyond(StepPoint q, int64_t cx, int64_t cy, int64_t r) const {
-    double reach = std::numeric_limits<double>::infinity();
-    auto side = [&reach](double d) { reach = std::min(reach, d); };
-    if (cx - r > 0) side(static_cast<double>(q.x) - (static_cast<double>(lo.x) + (cx - r) * cell));
-    if (cx + r + 1 < width) side(static_cast<double>(lo.x) + (cx + r + 1) * cell - q.x);
-    if (cy - r > 0) side(static_cast<double>(q.y) - (static_cast<double>(lo.y) + (cy - r) * cell));
-    if (cy + r + 1 < height) side(static_cast<double>(lo.y) + (cy + r + 1) * cell - q.y);
-    return reach * reach;
-  }
 
   void Scan(std::size_t c, StepPoint q, double& best, uint32_t& found) {
     uint32_t* e = entries.data() + first[c];
