@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QAbstractButton>
@@ -173,6 +174,19 @@ void ResponsiveTest::ShowsAndAnswersWhileReadingADrawingWithoutEnd() {
   longest = RoundTrips(app->Frame(), app->Client(), 20);
   QVERIFY2(longest >= 0, longest == -2 ? "the reading ended" : "an event was not answered");
   std::printf("longest round trip while waiting for a FIFO's writer: %.1f ms\n", longest);
+  // A click on the menu bar opens "Файл" meanwhile; plotting is not offered yet.
+  QMenuBar* bar = app->Frame()->menuBar();
+  QAction* file = bar->actions().first();
+  QElapsedTimer menu;
+  menu.start();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
+  QTRY_VERIFY(file->menu()->isVisible());
+  std::printf("menu open after %.1f ms while waiting for a FIFO's writer\n",
+              menu.nsecsElapsed() / 1e6);
+  QVERIFY(app->Client()->Busy());
+  QVERIFY(!app->Frame()->Action(CmPlot)->isEnabled());
+  QTest::keyClick(file->menu(), Qt::Key_Escape);
+  QTRY_VERIFY(!file->menu()->isVisible());
   // The report shows what the worker is at; its button breaks off.
   QTRY_VERIFY(app->Frame()->BreakOffButton()->isVisible());
   QVERIFY(app->Frame()->WorkLabel()->text().startsWith("Чтение чертежа"));
