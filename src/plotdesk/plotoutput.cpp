@@ -145,7 +145,8 @@ void PlotWindow::PlotFrom(unsigned long from) {
       slice.restart();
     }
     totals = MakePlotReport(measured, static_cast<long>(pass.Elements()), serial.BaudRate);
-    left = std::make_unique<TimeLeft>(totals.bytes, totals.plotSeconds, SteadySeconds);
+    left = std::make_unique<TimeLeft>(totals.bytes, totals.plotSeconds, SteadySeconds,
+                                      totals.baud);
   };
   hooks.dialog = [&](OutputDialog& dialog) {
     dialog.OnTick([&] {

@@ -93,10 +93,13 @@ class ProgressLine {
 
   ProgressLine(Console& console, const PlotReport& totals)
       : console(console),
-        left(totals.bytes, totals.plotSeconds, [] {
-          using namespace std::chrono;
-          return duration<double>(steady_clock::now().time_since_epoch()).count();
-        }) {}
+        left(
+            totals.bytes, totals.plotSeconds,
+            [] {
+              using namespace std::chrono;
+              return duration<double>(steady_clock::now().time_since_epoch()).count();
+            },
+            totals.baud) {}
 
   void Start() { left.Start(); }
   // The plotter has confirmed this much of the stream.

@@ -11,8 +11,11 @@ constexpr double kTrustAfter = 60;
 
 }  // namespace
 
-TimeLeft::TimeLeft(long long totalBytes, double totalSeconds, Clock c)
-    : clock(std::move(c)), totalBytes(totalBytes), totalSeconds(totalSeconds) {
+TimeLeft::TimeLeft(long long totalBytes, double totalSeconds, Clock c, long baud)
+    : clock(std::move(c)),
+      totalBytes(totalBytes),
+      totalSeconds(totalSeconds),
+      secondsPerByte(baud > 0 ? 10.0 / baud : 0) {
   start = clock();
   end = start + totalSeconds;
 }
@@ -35,6 +38,10 @@ void TimeLeft::Confirmed(long long b, double modelled) {
     pace = 1 + trust * (elapsed / modelled - 1);
   }
   end = now + std::max(0.0, totalSeconds - modelled) * pace;
+  // A plotter faster than its model (or one without mechanics) still waits for
+  // the line.
+  end = std::max(end, now + static_cast<double>(totalBytes - std::min(bytes, totalBytes)) *
+                                secondsPerByte);
 }
 
 int TimeLeft::Percent() const {

@@ -5,7 +5,8 @@
 // The time left starts as the motion model's and leans more and more on the pace
 // the plot has shown against that model: a plotter slower than its model by a
 // third makes the rest a third longer too. Between two replies the time left
-// counts down with the clock.
+// counts down with the clock. It is never less than the line needs for the
+// bytes still to be confirmed: the plot cannot end before they have crossed it.
 
 #include <functional>
 
@@ -16,8 +17,9 @@ class TimeLeft {
   // Refreshes of a display at most this often (s).
   static constexpr double kShowEvery = 0.25;
 
-  // totalBytes: the whole stream's; totalSeconds: the model's time for it.
-  TimeLeft(long long totalBytes, double totalSeconds, Clock clock);
+  // totalBytes: the whole stream's; totalSeconds: the model's time for it;
+  // baud: the line's speed, 10 bits a character (0: no floor from the line).
+  TimeLeft(long long totalBytes, double totalSeconds, Clock clock, long baud = 0);
 
   // The first line goes out now.
   void Start();
@@ -36,6 +38,7 @@ class TimeLeft {
   Clock clock;
   long long totalBytes;
   double totalSeconds;
+  double secondsPerByte;
   double start = 0;
   long long bytes = 0;
   double lastModelled = 0;

@@ -43,6 +43,24 @@ TEST_F(TimeLeftTest, LeansOnTheMeasuredPace) {
   EXPECT_DOUBLE_EQ(early.SecondsLeft(), 570 * 1.5);
 }
 
+TEST_F(TimeLeftTest, NeverLessThanTheLineNeedsForTheRest) {
+  // A plotter ten times faster than its model: the pace alone says 30 s are
+  // left, but the 750 bytes still to go take 78 s at 96 baud.
+  TimeLeft fast(1000, 400, clock, 96);
+  fast.Start();
+  now += 10;
+  fast.Confirmed(250, 100);
+  EXPECT_DOUBLE_EQ(fast.SecondsLeft(), 750 * 10.0 / 96);
+  now += 1;
+  EXPECT_DOUBLE_EQ(fast.SecondsLeft(), 750 * 10.0 / 96 - 1);  // counts down
+  // Where the model's time is the longer, the line's changes nothing.
+  TimeLeft slow(1000, 600, clock, 9600);
+  slow.Start();
+  now += 150;
+  slow.Confirmed(250, 100);
+  EXPECT_DOUBLE_EQ(slow.SecondsLeft(), 500 * 1.5);
+}
+
 TEST_F(TimeLeftTest, ShowsAHundredPercentOnlyWhenAllIsConfirmed) {
   TimeLeft t(1000, 10, clock);
   t.Start();
