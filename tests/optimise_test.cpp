@@ -126,4 +126,25 @@ TEST(Optimise, VerboseGivesTheFigures) {
   EXPECT_EQ(Read647(read_file(dir / "out.647")).selections, (std::vector<long>{1, 2}));
 }
 
+// Resumed, the stream that goes out is a part of the reordered one; the figures
+// set against the file's order are still those of the whole stream.
+TEST(Optimise, ResumedFiguresCompareTheWholeStreams) {
+  TempDir dir;
+  std::string text = "SP1;";
+  for (int i = 0; i < 40; ++i)
+    text += "PU" + std::to_string(i * 97 % 400) + ",0;PD" + std::to_string(i * 97 % 400) + ",300;";
+  write_file(dir / "in.plt", text);
+  auto optimisation = [&dir](std::vector<std::string> extra) {
+    std::vector<std::string> args{"plotline", "-q", "-n", "-O"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back("in.plt");
+    RunResult r = RunIn(dir, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out.substr(r.out.find("Оптимизация порядка черчения (-O):"));
+  };
+  const std::string whole = optimisation({});
+  ASSERT_NE(whole.find("байт"), std::string::npos) << whole;
+  EXPECT_EQ(optimisation({"-r", "2"}), whole);
+}
+
 }  // namespace

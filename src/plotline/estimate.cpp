@@ -49,6 +49,14 @@ MeasureResult Measure(const DriverState& state, Measured* out) {
       const unsigned long n = Run(drawing, plain, paper);
       out->unoptimised = MakePlotReport(plain, static_cast<long>(n), sio.BaudRate);
       out->optimised = true;
+      // Resumed, the stream that goes out is a part: the figures set against the
+      // file's order are those of the whole reordered stream.
+      if (options.from > 1) {
+        MeasuringStream6470 whole(options.motion, sio.BaudRate);
+        Run(*optimised, whole, paper);
+        optimised->Rewind();
+        out->reordered = MakePlotReport(whole, static_cast<long>(n), sio.BaudRate);
+      }
     }
     Drawing& source = optimised ? *optimised : static_cast<Drawing&>(drawing);
     elements = Run(source, os, paper);
@@ -68,6 +76,7 @@ MeasureResult Measure(const DriverState& state, Measured* out) {
     return MeasureResult::Failed;
   }
   out->report = MakePlotReport(measured, static_cast<long>(elements), sio.BaudRate);
+  if (out->optimised && options.from <= 1) out->reordered = out->report;
   out->lines = os.Lines();
   return MeasureResult::Measured;
 }

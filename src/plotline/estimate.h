@@ -14,9 +14,11 @@ enum class MeasureResult {
 struct Measured {
   PlotReport report;          // of the stream as it would go out (from the resume line)
   unsigned long lines = 0;    // of the whole stream
-  // With -O: the stream reordered (report), and the one in the file's order.
+  // With -O: the whole stream in the file's order and reordered, from its first
+  // line whatever the resume line.
   bool optimised = false;
   PlotReport unoptimised;
+  PlotReport reordered;
 };
 
 // Makes state's run without a port or a file.

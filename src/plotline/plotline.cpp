@@ -283,7 +283,7 @@ int plotline_main(int ac, char** av) {
       PutText(FormatPlotReport(measured.report).c_str(), texts);
     }
     if ((files.estimate || verbose) && measured.optimised && texts)
-      PutText(FormatOptimisation(measured.unoptimised, measured.report).c_str(), texts);
+      PutText(FormatOptimisation(measured.unoptimised, measured.reordered).c_str(), texts);
     if (files.estimate) return 0;
     if (texts) std::fflush(texts);
   }
