@@ -9,7 +9,10 @@
 
 namespace {
 
-std::string ComName(const SerialParams& s) { return "COM" + std::to_string(s.Port + 1); }
+// In 16 bits as the verbose line counts it: -s 0 stores port 65535, which is "COM0".
+std::string ComName(const SerialParams& s) {
+  return "COM" + std::to_string(static_cast<uint16_t>(s.Port + 1));
+}
 
 int ParityMode(SerialParams::Parity p) {
   switch (p) {

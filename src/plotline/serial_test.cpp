@@ -100,6 +100,12 @@ TEST(BuiltInSerialPort, OnlyCom1ToCom4) {
   EXPECT_STREQ(port.Error(),
                "COM5 (/dev/ttyS4): встроенный драйвер работает только с COM1-COM4 (для других "
                "портов есть -F)");
+  // -s 0 stores port 65535: named as the verbose line names it, not COM65536.
+  for (bool fossil : {false, true}) {
+    DosSerialPort zero(fossil);
+    EXPECT_EQ(zero.Open(Settings("0")), 1);
+    EXPECT_EQ(std::string(zero.Error()).rfind("COM0: ", 0), 0u) << zero.Error();
+  }
 }
 
 }  // namespace
