@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -151,6 +152,7 @@ class OutputTest : public QObject {
   void ReportsAWriteErrorWhileSaving();
   void PlotsToTheEmulatorAsTheFileHolds();
   void BreaksOffAPlotToASilentPlotter();
+  void ShowsTheDrawingFaintBeforeTheFirstReply();
   void ReportsAPortThatCannotOpenWithoutADialog();
   void ReportsADeviceLostDuringThePlot();
   void PlotsManyTimesInARowAsPlotlineWrites();
@@ -349,6 +351,44 @@ void OutputTest::BreaksOffAPlotToASilentPlotter() {
   QVERIFY(messages.texts.isEmpty());
   QVERIFY(plotsim.Finished());
   QCOMPARE(ReadAll(record), QByteArray("PS;SO;PK;\r\n"));
+}
+
+// A plotter that never answers has drawn nothing: the window shows the whole
+// drawing faint from the start, not as if it were plotted.
+void OutputTest::ShowsTheDrawingFaintBeforeTheFirstReply() {
+  QTemporaryDir dir;
+  const QString input = dir.filePath("zigzag.plt");
+  WriteFile(input, Hpgl(300));
+  Emulator plotsim(dir.filePath("record.647"), {"--silent-after", "0"});
+  QVERIFY(!plotsim.device.isEmpty());
+  PlotWindow window;
+  window.SetDrawingFile(input);
+  window.resize(600, 400);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QTest::qWait(100);  // painted with the picture of this size
+  // What the screen shows of the window, not a fresh rendering of it.
+  auto dark = [&] {
+    const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+    int n = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) n += qGray(shown.pixel(x, y)) < 128;
+    return n;
+  };
+  const int before = dark();
+  Com2 com(plotsim.device);
+  int during = -1;
+  DialogWatch watch(
+      [&](OutputDialog* d) {
+        during = dark();
+        d->reject();
+      },
+      400);
+  window.Plot();
+  QCOMPARE(watch.seen, 1);
+  // Only the sheet's frame stays dark; the strokes have gone faint.
+  QVERIFY2(during >= 0 && during < before - 100,
+           qPrintable(QString("%1 dark pixels before, %2 during").arg(before).arg(during)));
 }
 
 void OutputTest::ReportsAPortThatCannotOpenWithoutADialog() {

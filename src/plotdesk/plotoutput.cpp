@@ -119,7 +119,11 @@ void PlotWindow::PlotFrom(unsigned long from) {
   MeasuringStream6470 tap(MotionParams(), serial.BaudRate);
   resume.Tap(&tap);
   // The picture shows what an earlier plot drew and what this one has confirmed.
-  if (!pictureSize.isEmpty()) plotted = std::make_unique<ProgressPicture>(pictureSize, paper);
+  // Shown faint at once: a plotter slow to answer has drawn nothing yet.
+  if (!pictureSize.isEmpty()) {
+    plotted = std::make_unique<ProgressPicture>(pictureSize, paper);
+    update();
+  }
   auto drawn = [this](const std::string& l) {
     if (plotted) plotted->Line(l);
   };
