@@ -2,6 +2,7 @@
 // the save: the data never gets a text, and a file is always finished.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -164,6 +165,27 @@ TEST(SaveEndedBySignal, FinishesTheFileAndSaysWhichSignal) {
     EXPECT_LT(got.size(), whole.size());
     EXPECT_EQ(whole.compare(0, before.size(), before), 0);
   }
+}
+
+// A FIFO with no reader yet: Ctrl-C or SIGTERM ends the wait for one with the
+// signal's status; a reader that comes later gets the whole stream.
+TEST(SaveToFifo, WaitsForItsReaderAndEndsOnASignal) {
+  TempDir dir;
+  write_file(dir / "a.plt", kDrawing);
+  ASSERT_EQ(Shell(dir, "\"$PLOTLINE\" -q -o expected.647 a.plt").status, 0);
+  ASSERT_EQ(mkfifo((dir / "out.fifo").c_str(), 0600), 0);
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    Background save(dir, {"-q", "-o", "out.fifo", "a.plt"});
+    // Time to reach the FIFO's opening, which a small drawing takes at once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    save.Signal(sig);
+    EXPECT_EQ(save.Wait(), 128 + sig);
+  }
+  RunResult r = Shell(
+      dir, "(sleep 0.3; cat out.fifo > got.647) & \"$PLOTLINE\" -q -o out.fifo a.plt; wait");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(dir / "got.647"), read_file(dir / "expected.647"));
 }
 
 }  // namespace

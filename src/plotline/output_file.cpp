@@ -1,9 +1,14 @@
 #include "plotline/output_file.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+
+#include "platform/break_signal.h"
 
 namespace {
 
@@ -32,10 +37,42 @@ bool IsStandardOutput(const char* name) {
   return DescriptorId(STDOUT_FILENO, &out) && OutputFileId(name, &named) && named == out;
 }
 
+// A FIFO opens for writing only once a reader has it open. A break signal while
+// the output runs only sets a mark, so open() would go on waiting after Ctrl-C:
+// ask without waiting, and look for the mark between tries.
+std::FILE* OpenFifo(const char* name) {
+  constexpr int kRetryMs = 50;
+  for (;;) {
+    const int fd = open(name, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      struct stat st;
+      // Replaced by a plain file meanwhile: opened as any other output is.
+      if (fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) {
+        close(fd);
+        return std::fopen(name, "wb");
+      }
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      std::FILE* file = fdopen(fd, "wb");
+      if (!file) close(fd);
+      return file;
+    }
+    if (errno != ENXIO) return nullptr;
+    if (DeferredBreak::Pending()) {
+      errno = EINTR;
+      return nullptr;
+    }
+    poll(nullptr, 0, kRetryMs);
+  }
+}
+
 // Through a copy of descriptor 1: opening "/dev/stdout" again would truncate a
 // file that ">>" appends to, and the file's own close reports a late write error.
 std::FILE* OpenOutput(const char* name) {
-  if (!IsStandardOutput(name)) return std::fopen(name, "wb");
+  if (!IsStandardOutput(name)) {
+    struct stat st;
+    if (stat(name, &st) == 0 && S_ISFIFO(st.st_mode)) return OpenFifo(name);
+    return std::fopen(name, "wb");
+  }
   const int fd = dup(STDOUT_FILENO);
   if (fd < 0) return nullptr;
   std::FILE* file = fdopen(fd, "wb");

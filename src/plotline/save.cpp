@@ -68,8 +68,11 @@ SaveResult Save(const DriverState& state, const char* name) {
   OutStreamFile file(OpenOutput(name));
   FileStream6470 os(file);
   if (!os) {
-    PutText("Ошибка создания файла", stderr);
     file.Close();
+    // Broken off while a FIFO waited for its reader: nothing to report but the
+    // signal.
+    if (DeferredBreak::Pending()) return SaveResult::Failed;
+    PutText("Ошибка создания файла", stderr);
     return SaveResult::NotCreated;
   }
   Keyboard keys;
