@@ -182,8 +182,8 @@ TEST(SaveToFifo, WaitsForItsReaderAndEndsOnASignal) {
     save.Signal(sig);
     EXPECT_EQ(save.Wait(), 128 + sig);
   }
-  RunResult r = Shell(
-      dir, "(sleep 0.3; cat out.fifo > got.647) & \"$PLOTLINE\" -q -o out.fifo a.plt; wait");
+  RunResult r =
+      Shell(dir, "(sleep 0.3; cat out.fifo > got.647) & \"$PLOTLINE\" -q -o out.fifo a.plt; wait");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_file(dir / "got.647"), read_file(dir / "expected.647"));
 }
