@@ -210,4 +210,24 @@ TEST(PlotlineCli, AbsolutePathsAreNamesNotOptions) {
   ExpectRun(Plotline({"/q", "/?"}), 1, kUsage + kHelp, "");
 }
 
+// The report of -n and the listing of -L are the run's result: when they cannot
+// be written, the run has failed.
+TEST(PlotlineCli, AReportThatCannotBeWrittenFails) {
+  TempDir dir;
+  write_file(dir / "in.plt", "PU0,0;PD400,0;");
+  for (const char* args : {"-q -n in.plt", "-n in.plt", "-q -n -O -x in.plt", "-q -L"}) {
+    SCOPED_TRACE(args);
+    RunOptions opt;
+    opt.env = {"LC_ALL=C.UTF-8", "PLOTLINE=" + bin_path("plotline")};
+    opt.cwd = dir.path();
+    const std::string command = std::string("\"$PLOTLINE\" ") + args;
+    RunResult r = run_program({"/bin/sh", "-c", command + " > /dev/full"}, opt);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Ошибка записи отчета: No space left on device\n");
+    r = run_program({"/bin/sh", "-c", command}, opt);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out, "");
+  }
+}
+
 }  // namespace

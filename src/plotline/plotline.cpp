@@ -1,7 +1,9 @@
 #include "plotline/plotline.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "hpgl/hpgl.h"
@@ -181,6 +183,17 @@ Files ReadCommandLine(int ac, char** av, DriverState& state, ResumeCommand& comm
   }
 }
 
+// The report of -n and the listing of -L are what such a run gives: one that
+// could not be written (a full disk, a closed pipe) is a failed run.
+int WrittenOut(std::FILE* f) {
+  if (!f) return 0;
+  errno = 0;
+  if (std::fflush(f) == 0 && !std::ferror(f)) return 0;
+  const int err = errno ? errno : EIO;
+  PutText((std::string("Ошибка записи отчета: ") + std::strerror(err) + "\n").c_str(), stderr);
+  return 1;
+}
+
 }  // namespace
 
 void header() {
@@ -259,7 +272,7 @@ int plotline_main(int ac, char** av) {
   }
   if (files.listPorts) {
     PutText(SerialListing().c_str(), stdout);
-    return 0;
+    return WrittenOut(stdout);
   }
   if (!files.infile) error("Имя входного файла обязательно должно быть задано!\n\n");
   if (verbose && texts) {
@@ -284,7 +297,7 @@ int plotline_main(int ac, char** av) {
     }
     if ((files.estimate || verbose) && measured.optimised && texts)
       PutText(FormatOptimisation(measured.unoptimised, measured.reordered).c_str(), texts);
-    if (files.estimate) return 0;
+    if (files.estimate) return WrittenOut(texts);
     if (texts) std::fflush(texts);
   }
   resumeHint.Arm(command);
