@@ -20,6 +20,10 @@ double Dist2(StepPoint a, StepPoint b) {
 
 // Below this a change is rounding noise, not a shorter tour.
 constexpr double kGain = 1e-7;
+// A candidate move is skipped, before any square root, only when one of its new
+// edges is longer than the whole saving allows by more than this: far above the
+// rounding of the sums, so the passes choose exactly as if they summed every one.
+constexpr double kSlack = 1e-3;
 
 struct Ends {
   const StrokeStore& s;
@@ -35,6 +39,7 @@ struct Ends {
 double RangeTravel(const Ends& e, const StrokeRef* t, std::size_t m, StepPoint at) {
   double sum = 0;
   for (std::size_t i = 0; i < m; ++i) {
+    PrefetchAhead(e.s, t, i, m);
     sum += Dist(at, e.Entry(t[i]));
     at = e.Exit(t[i]);
   }
@@ -72,15 +77,15 @@ std::vector<StrokeRef> GroupByPen(const StrokeStore& s, std::vector<std::size_t>
 }
 
 // The ends of a pen's strokes in a uniform grid of about four ends a cell, for
-// the nearest end still free; an end is its stroke's number twice, plus one for
-// the stroke's last point. Ends taken are dropped from a cell when it is next
-// searched; when few are left the grid is laid again, coarser, so that searches do
-// not wade through empty cells. The grid covers the start point as well, so every
-// point searched from lies on it.
+// the nearest end still free; an end is the number of its point in the store, so
+// that a search reads a candidate's point straight away. Ends taken are dropped
+// from a cell when it is next searched; when few are left the grid is laid again,
+// coarser, so that searches do not wade through empty cells. The grid covers the
+// start point as well, so every point searched from lies on it.
 class EndGrid {
  public:
-  // items: the pen's strokes, forwards; taken: a bit for every stroke of the
-  // store, clear for these.
+  // items: the pen's strokes, forwards; taken: a bit for every point of the store,
+  // clear for these strokes' ends.
   EndGrid(const StrokeStore& s, const StrokeRef* items, std::size_t m, StepPoint start,
           std::vector<uint64_t>& taken)
       : store(s), taken(taken) {
@@ -106,7 +111,8 @@ class EndGrid {
         if (y < 0 || y >= height) continue;
         const bool edge = y == cy - r || y == cy + r;
         for (int64_t x = cx - r; x <= cx + r; x += edge ? 1 : 2 * r) {
-          if (x >= 0 && x < width) Scan(static_cast<std::size_t>(y * width + x), q, best, found);
+          if (x >= 0 && x < width && Scan(static_cast<std::size_t>(y * width + x), q, best, found))
+            return found;
           if (r == 0) break;
         }
       }
@@ -116,32 +122,40 @@ class EndGrid {
     return found;
   }
 
+  // Takes both ends of the stroke.
   void Take(std::size_t stroke) {
-    taken[stroke / 64] |= uint64_t{1} << (stroke % 64);
+    for (std::size_t p : {store.StartIndex(stroke), store.LastIndex(stroke)})
+      taken[p / 64] |= uint64_t{1} << (p % 64);
     if (--live < built / 4 && built > 64) Rebuild();
   }
 
  private:
-  StepPoint Point(uint32_t entry) const {
-    return entry & 1 ? store.Last(entry >> 1) : store.Start(entry >> 1);
-  }
-  bool Taken(uint32_t entry) const { return taken[entry / 128] >> (entry / 2 % 64) & 1; }
+  bool Taken(uint32_t entry) const { return taken[entry / 64] >> (entry % 64) & 1; }
   int64_t CellX(int32_t x) const { return std::min<int64_t>((int64_t{x} - lo.x) / cell, width - 1); }
   int64_t CellY(int32_t y) const { return std::min<int64_t>((int64_t{y} - lo.y) / cell, height - 1); }
 
-  void Scan(std::size_t c, StepPoint q, double& best, uint32_t& found) {
+  // True when an end on q itself was found: nothing can be nearer.
+  bool Scan(std::size_t c, StepPoint q, double& best, uint32_t& found) {
     uint32_t* e = entries.data() + first[c];
     uint32_t n = count[c];
+    bool exact = false;
     for (uint32_t i = 0; i < n;) {
       if (Taken(e[i])) {
         e[i] = e[--n];
         continue;
       }
-      const double d = Dist2(q, Point(e[i]));
-      if (best < 0 || d < best) best = d, found = e[i];
+      const double d = Dist2(q, store.PointAt(e[i]));
+      if (best < 0 || d < best) {
+        best = d, found = e[i];
+        if (d == 0) {
+          exact = true;
+          break;
+        }
+      }
       ++i;
     }
     count[c] = n;
+    return exact;
   }
 
   // Lays the free ends out again over a grid sized to their number.
@@ -157,8 +171,10 @@ class EndGrid {
   // given, or the ends given.
   void Build(const StrokeRef* strokes, std::size_t n, const uint32_t* given = nullptr) {
     built = live;
-    auto at = [strokes, given](std::size_t i) {
-      return given ? given[i] : static_cast<uint32_t>(strokes[i / 2] * 2 + (i & 1));
+    auto at = [this, strokes, given](std::size_t i) {
+      if (given) return given[i];
+      const std::size_t p = i & 1 ? store.LastIndex(strokes[i / 2]) : store.StartIndex(strokes[i / 2]);
+      return static_cast<uint32_t>(p);
     };
     const int64_t w = int64_t{hi.x} - lo.x + 1, h = int64_t{hi.y} - lo.y + 1;
     const int64_t cells = std::max<int64_t>(1, static_cast<int64_t>(n / 4));
@@ -180,7 +196,7 @@ class EndGrid {
   }
 
   std::size_t Index(uint32_t entry) const {
-    const StepPoint p = Point(entry);
+    const StepPoint p = store.PointAt(entry);
     return static_cast<std::size_t>(CellY(p.y) * width + CellX(p.x));
   }
 
@@ -192,16 +208,49 @@ class EndGrid {
   std::size_t live = 0, built = 0;
 };
 
+// The stroke a point of the store belongs to, by a table of the stroke at every
+// kBlock-th point and a search among the few strokes that start in that block; a
+// search over all strokes would miss the cache at most of its steps.
+class StrokeOfPoint {
+ public:
+  explicit StrokeOfPoint(const StrokeStore& s) : store(s), table(s.Points() / kBlock + 2) {
+    std::size_t k = 0;
+    for (std::size_t stroke = 0; stroke < s.Strokes(); ++stroke)
+      for (const std::size_t end = s.LastIndex(stroke) + 1; k * kBlock < end; ++k)
+        table[k] = static_cast<uint32_t>(stroke);
+    for (; k < table.size(); ++k) table[k] = static_cast<uint32_t>(s.Strokes() ? s.Strokes() - 1 : 0);
+  }
+
+  std::size_t operator()(std::size_t point) const {
+    std::size_t lo = table[point / kBlock], hi = table[point / kBlock + 1];
+    // The last stroke in [lo, hi] that starts at or before the point.
+    while (lo < hi) {
+      const std::size_t mid = (lo + hi + 1) / 2;
+      if (store.StartIndex(mid) <= point)
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    return lo;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 64;
+  const StrokeStore& store;
+  std::vector<uint32_t> table;
+};
+
 // From `at`, always on to the nearest free stroke end, entering the stroke there.
 void Greedy(const StrokeStore& s, StrokeRef* t, std::size_t m, StepPoint at,
-            std::vector<uint64_t>& taken) {
+            std::vector<uint64_t>& taken, const StrokeOfPoint& strokeOf) {
   EndGrid grid(s, t, m, at, taken);
   for (std::size_t i = 0; i < m; ++i) {
     const uint32_t end = grid.Nearest(at);
-    const StrokeRef r = end & 1 ? (end >> 1) | kReversed : end >> 1;
-    grid.Take(end >> 1);
-    t[i] = r;
-    at = r & kReversed ? s.Start(end >> 1) : s.Last(end >> 1);
+    const std::size_t stroke = strokeOf(end);
+    const bool back = end != s.StartIndex(stroke);
+    grid.Take(stroke);
+    t[i] = static_cast<StrokeRef>(stroke) | (back ? kReversed : 0);
+    at = back ? s.Start(stroke) : s.Last(stroke);
   }
 }
 
@@ -210,7 +259,10 @@ void Greedy(const StrokeStore& s, StrokeRef* t, std::size_t m, StepPoint at,
 class Tour {
  public:
   Tour(const Ends& e, StrokeRef* t, std::size_t m) : t(t), m(m), in(m), out(m) {
-    for (std::size_t i = 0; i < m; ++i) in[i] = e.Entry(t[i]), out[i] = e.Exit(t[i]);
+    for (std::size_t i = 0; i < m; ++i) {
+      PrefetchAhead(e.s, t, i, m);
+      in[i] = e.Entry(t[i]), out[i] = e.Exit(t[i]);
+    }
   }
 
   std::size_t Size() const { return m; }
@@ -256,17 +308,29 @@ bool TwoOpt(Tour& t, StepPoint start, std::size_t window) {
   const std::size_t m = t.Size();
   for (std::size_t i = 0; i < m; ++i) {
     const StepPoint a = i ? t.Out(i - 1) : start;
+    StepPoint in = t.In(i);
+    double toIn = Dist(a, in);
     const std::size_t last = std::min(m - 1, i + window);
     for (std::size_t j = i; j <= last; ++j) {
-      const StepPoint in = t.In(i), out = t.Out(j);
-      double delta = Dist(a, out) - Dist(a, in);
+      const StepPoint out = t.Out(j);
+      double delta;
       if (j + 1 < m) {
         const StepPoint next = t.In(j + 1);
-        delta += Dist(in, next) - Dist(out, next);
+        const double edge = Dist(out, next);
+        // Each new edge alone must be shorter than the two it replaces.
+        const double room = toIn + edge - kGain + kSlack;
+        if (room <= 0 || Dist2(a, out) >= room * room || Dist2(in, next) >= room * room) continue;
+        delta = Dist(a, out) - toIn + Dist(in, next) - edge;
+      } else {
+        const double room = toIn - kGain + kSlack;
+        if (room <= 0 || Dist2(a, out) >= room * room) continue;
+        delta = Dist(a, out) - toIn;
       }
       if (delta < -kGain) {
         t.Reverse(i, j);
         better = true;
+        in = t.In(i);
+        toIn = Dist(a, in);
       }
     }
   }
@@ -299,6 +363,10 @@ bool OrOpt(Tour& t, StepPoint start, std::size_t window) {
       const double old = end ? 0 : Dist(p, n);
       for (bool turn : {false, true}) {
         const StepPoint vin = turn ? out : in, vout = turn ? in : out;
+        // Each new edge alone must cost less than the move may add.
+        const double room = bestDelta + old + gain + kSlack;
+        if (room <= 0 || Dist2(p, vin) >= room * room || (!end && Dist2(vout, n) >= room * room))
+          continue;
         double delta = Dist(p, vin) - old - gain;
         if (!end) delta += Dist(vout, n);
         if (delta < bestDelta) bestDelta = delta, bestGap = g, bestTurn = turn;
@@ -323,8 +391,8 @@ void Improve(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start, std::s
 // The greedy tour improved, or the file's order improved where that was shorter
 // to begin with.
 void OrderPen(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start, std::size_t window,
-              std::vector<uint64_t>& taken) {
-  Greedy(e.s, t, m, start, taken);
+              std::vector<uint64_t>& taken, const StrokeOfPoint& strokeOf) {
+  Greedy(e.s, t, m, start, taken, strokeOf);
   Improve(e, t, m, start, window);
   // Within a pen the file's order is the order of the stroke numbers.
   std::vector<StrokeRef> file(t, t + m);
@@ -350,10 +418,11 @@ std::vector<StrokeRef> StrokeOptimiser::Order(const StrokeStore& store, StepPoin
   std::vector<std::size_t> bounds;
   std::vector<StrokeRef> order = GroupByPen(store, bounds);
   const Ends e{store};
-  std::vector<uint64_t> taken((store.Strokes() + 63) / 64);
+  std::vector<uint64_t> taken((store.Points() + 63) / 64);
+  const StrokeOfPoint strokeOf(store);
   for (std::size_t g = 0; g + 1 < bounds.size(); ++g) {
     const std::size_t b = bounds[g], m = bounds[g + 1] - b;
-    OrderPen(e, order.data() + b, m, start, Window(g, m), taken);
+    OrderPen(e, order.data() + b, m, start, Window(g, m), taken, strokeOf);
     if (m) start = e.Exit(order[b + m - 1]);
   }
   // A pen's first stroke may start where the last pen's drawing ended in the

@@ -11,6 +11,14 @@
 using StrokeRef = uint32_t;
 constexpr StrokeRef kReversed = StrokeRef{1} << 31;
 
+// Hints to the store the strokes that a pass over an order reads after element i,
+// so that their cache misses overlap.
+inline void PrefetchAhead(const StrokeStore& store, const StrokeRef* order, std::size_t i,
+                          std::size_t size) {
+  if (i + 16 < size) store.PrefetchStroke(order[i + 16] & ~kReversed);
+  if (i + 8 < size) store.PrefetchEnds(order[i + 8] & ~kReversed);
+}
+
 // Orders a store's strokes for less pen-up travel. The strokes of each pen come
 // together, the pens in the order of their first stroke; within a pen a greedy
 // nearest-neighbour tour over a grid of stroke ends, then bounded 2-opt and Or-opt

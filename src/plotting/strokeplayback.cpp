@@ -7,6 +7,7 @@ StrokePlayback::StrokePlayback(const StrokeStore& s, std::vector<StrokeRef> o)
 
 StrokePlayback& StrokePlayback::operator>>(StrokeSink& sink) {
   if (next >= order.size()) return *this;
+  PrefetchAhead(store, order.data(), next, order.size());
   const StrokeRef r = order[next];
   const std::size_t s = r & ~kReversed;
   if (store.Pen(s) != pen) {

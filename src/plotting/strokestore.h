@@ -49,6 +49,19 @@ class StrokeStore {
   StepPoint Start(std::size_t s) const { return points[starts[s]]; }
   StepPoint Last(std::size_t s) const { return points[End(s) - 1]; }
   bool IsDot(std::size_t s) const { return Count(s) == 2 && Start(s) == Last(s); }
+  // Stroke s's first and last point among all the store's points: a search over
+  // stroke ends that holds point numbers reads one array instead of two.
+  std::size_t StartIndex(std::size_t s) const { return starts[s]; }
+  std::size_t LastIndex(std::size_t s) const { return End(s) - 1; }
+  StepPoint PointAt(std::size_t i) const { return points[i]; }
+  // Hints that stroke s is read soon, for passes that visit strokes out of their
+  // order: its place in the list of strokes (some strokes ahead), or its end points
+  // (which reads that place, so fewer strokes ahead).
+  void PrefetchStroke(std::size_t s) const { __builtin_prefetch(starts.data() + s); }
+  void PrefetchEnds(std::size_t s) const {
+    __builtin_prefetch(points.data() + starts[s]);
+    __builtin_prefetch(points.data() + End(s) - 1);
+  }
   // Bytes the store holds (its capacity).
   std::size_t Bytes() const;
 
