@@ -163,4 +163,29 @@ TEST(Resume, TheHintAfterAHangUpGoesOnToTheEnd) {
   }
 }
 
+// The command in the hint names the file as the user gave it, also where the
+// locale cannot show the name's letters (the texts around it become '?').
+TEST(Resume, TheHintKeepsTheFileNameAsGiven) {
+  Example ex;
+  const std::string name = "чертёж 1.plt";
+  write_file(ex.dir / name, read_file(ex.dir / "a.plt"));
+  RunOptions opt;
+  opt.cwd = ex.dir.path();
+  for (const char* locale : {"LC_ALL=C", "LC_ALL=C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    opt.env = {locale};
+    RunResult r = run_program({"plotsim", "--fast", "--quiet", "--hangup-after", "5", "--",
+                               bin_path("plotline"), "-q", name},
+                              opt);
+    EXPECT_EQ(r.status, 1);
+    // The line is the first one whose reply had not come: 5 or, late, one before.
+    const std::string head = bin_path("plotline") + " -r ";
+    const std::string tail = " -q '" + name + "'\n";
+    const std::size_t at = r.err.rfind(head);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    ASSERT_GE(r.err.size(), at + head.size() + tail.size()) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail) << r.err;
+  }
+}
+
 }  // namespace

@@ -256,7 +256,7 @@ PlotResult Plot(const DriverState& state, const PlotReport* totals) {
   }
   resumeHint.At(0);
   if (lost) Report(std::string("Связь с плоттером потеряна: ") + os.Port().Error());
-  if (stopped) PutText(resumeHint.Text(stopped).c_str(), stderr);
+  if (stopped) std::fputs(resumeHint.Text(stopped).c_str(), stderr);
   if (lost) return PlotResult::Failed;
   if (readError) {
     ReportRead(input, readError);

@@ -15,8 +15,8 @@ namespace {
 const char kStopped[] = "Черчение остановлено на строке ";
 const char kGoOn[] = ". Продолжить: ";
 
-void Store(char* to, std::size_t size, const std::string& utf8) {
-  std::string text = ConsoleText(utf8);
+// `text` as it goes to the console.
+void Store(char* to, std::size_t size, const std::string& text) {
   std::size_t n = text.size() < size - 1 ? text.size() : size - 1;
   std::memcpy(to, text.data(), n);
   to[n] = 0;
@@ -45,14 +45,17 @@ void WriteNumber(unsigned long n) {
 
 void ResumeHint::Arm(const ResumeCommand& c) {
   command = &c;
-  Store(parts[0], kText, kStopped);
-  Store(parts[1], kText, kGoOn + c.Head());
+  Store(parts[0], kText, ConsoleText(kStopped));
+  Store(parts[1], kText, ConsoleText(kGoOn) + c.Head());
   Store(parts[2], kText, c.Tail() + "\n");
 }
 
+// The command's words are bytes as the user gave them, already in the terminal's
+// character set: converted as UTF-8 text, a file name outside ASCII would become
+// '?' under a C or CP866 locale, and the command would name another file.
 std::string ResumeHint::Text(unsigned long line) const {
   if (!command || line == 0) return "";
-  return kStopped + std::to_string(line) + kGoOn + command->For(line) + "\n";
+  return ConsoleText(kStopped + std::to_string(line) + kGoOn) + command->For(line) + "\n";
 }
 
 void ResumeHint::WriteNow() const {

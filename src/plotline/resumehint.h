@@ -17,7 +17,8 @@ class ResumeHint {
   void At(unsigned long line) { stopped.store(line, std::memory_order_relaxed); }
   unsigned long Line() const { return stopped.load(std::memory_order_relaxed); }
 
-  // The hint for the line in UTF-8, ending with a line feed.
+  // The hint for the line as it goes to the console: the text in the locale's
+  // character set, the command's words as given; it ends with a line feed.
   std::string Text(unsigned long line) const;
   // Writes the hint for the current line to the error stream in the locale's
   // character set, if there is one; async-signal-safe.
