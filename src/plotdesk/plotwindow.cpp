@@ -300,14 +300,14 @@ void PlotWindow::PaintDrawing(QPainter& dc, const WinRect& area) {
 
 // The drawing between the margin lines, on a transparent image of that size:
 // from the record, or by replaying the drawing. While the drawing is being sent
-// only the record can give it; without one the sheet shows without the drawing.
+// only the record can give it; without one the last picture stays, stretched,
+// and the one of this size is drawn when the drawing is given back.
 void PlotWindow::RequestPicture(QSize size) {
   worker.Cancel(Picturing);  // a picture of another size is of no use now
   const unsigned serial = ++pictureSerial;
   if (leases && !recordValid) {
-    picture = QImage();
-    pictureSize = size;
-    wanted = QSize();
+    wanted = size;
+    deferred = true;
     return;
   }
   wanted = size;
@@ -359,8 +359,9 @@ PlotWindow::DrawingLease::DrawingLease(PlotWindow& w) : window(w) {
 }
 
 PlotWindow::DrawingLease::~DrawingLease() {
-  if (--window.leases == 0 && window.picture.isNull()) {
-    window.pictureSize = QSize();
+  if (--window.leases == 0 && (window.deferred || window.picture.isNull())) {
+    window.deferred = false;
+    window.pictureSize = window.wanted = QSize();
     window.update(ToQRect(window.SheetRect()));
   }
 }

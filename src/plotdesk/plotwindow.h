@@ -201,6 +201,7 @@ class PlotWindow : public QWidget {
   QSize pictureSize, wanted, broken;
   bool paintedFromRecord = false;
   int leases = 0;
+  bool deferred = false;  // a picture asked for while the drawing was lent
   bool extended = false;  // the HPGL reading that the next reading job sets
   QTimer progress;
   ReplayWorker worker;  // last: its thread ends before what its jobs use goes

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QRandomGenerator>
 #include <QtTest>
+#include <algorithm>
 
 #include "plotdesk/dcplotter.h"
 #include "plotdesk/testsupport.h"
@@ -388,9 +389,28 @@ void PlotWindowTest::RepaintDuringOutputLeavesTheDrawingAlone() {
   QCOMPARE(Grab(window, 600, 400).pixel(200, row), kRed);
   QCOMPARE(window.Replays(), 2);  // the record tried, then the replay
   // A picture kept from before stays on the screen while the drawing is sent.
-  PlotWindow::DrawingLease sending(window);
-  QCOMPARE(Grab(window, 600, 400).pixel(200, row), kRed);
-  QCOMPARE(window.Replays(), 2);
+  // The drawing's line: the most red pixels in a row between the margin lines.
+  auto reds = [](const QImage& img) {
+    int most = 0;
+    for (int y = img.height() / 5; y < img.height() * 4 / 5; ++y) {
+      int n = 0;
+      for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) == kRed;
+      most = std::max(most, n);
+    }
+    return most;
+  };
+  {
+    PlotWindow::DrawingLease sending(window);
+    QCOMPARE(Grab(window, 600, 400).pixel(200, row), kRed);
+    QCOMPARE(window.Replays(), 2);
+    // The window resized meanwhile: the kept picture, stretched, not an empty sheet.
+    const int shown = reds(Grab(window, 900, 600));
+    QVERIFY2(shown > 300, qPrintable(QString::number(shown)));
+    QCOMPARE(window.Replays(), 2);
+  }
+  // The output done, the picture of the new size is drawn.
+  QVERIFY(reds(Grab(window, 900, 600)) > 300);
+  QCOMPARE(window.Replays(), 3);
 }
 
 void PlotWindowTest::ChoosesTheKindOfDrawingByName_data() {
