@@ -221,4 +221,18 @@ TEST(Vecthin, NeverOverwritesWhatItReadsOrWrote) {
   EXPECT_EQ(read_file(dir / "a.vth"), "IN;PU;PA0,0;SP1;\nPD1,1;\nSP;\n");
 }
 
+// Started with the standard output and error closed, the files vecthin opens
+// must not take their numbers: the log line "a.plt ->> a.vth" went into a.vth.
+// The standard output, when it is the output, still fails as closed.
+TEST(Vecthin, ClosedStandardStreamsAreNoFiles) {
+  TempDir dir;
+  write_file(dir / "a.plt", "IN;SP1;PU0,0;PD100,0;SP9;PD100,100;");
+  RunResult plain = Vecthin(dir, {}, read_file(dir / "a.plt"));
+  ASSERT_EQ(plain.status, 0);
+  RunResult r = Shell(dir, "$B/vecthin a.plt >&- 2>&-");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(dir / "a.vth"), plain.out);
+  EXPECT_EQ(Shell(dir, "$B/vecthin < a.plt >&-").status, 1);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/standard_descriptors.h"
 #include "plotline/plotline.h"
 #include "plotting/getopt.h"
 
@@ -28,6 +29,7 @@ bool IsPath(const char* word) {
 }  // namespace
 
 int main(int ac, char** av) {
+  HoldClosedStandardDescriptors();
   cmdline::IsPathName = IsPath;
   return plotline_main(ac, av);
 }

@@ -1,3 +1,7 @@
+#include "platform/standard_descriptors.h"
 #include "vecthin/vecthin.h"
 
-int main(int argc, char** argv) { return vecthin_main(argc, argv); }
+int main(int argc, char** argv) {
+  HoldClosedStandardDescriptors();
+  return vecthin_main(argc, argv);
+}
