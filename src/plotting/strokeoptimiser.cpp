@@ -111,7 +111,8 @@ class EndGrid {
         if (y < 0 || y >= height) continue;
         const bool edge = y == cy - r || y == cy + r;
         for (int64_t x = cx - r; x <= cx + r; x += edge ? 1 : 2 * r) {
-          if (x >= 0 && x < width && Scan(static_cast<std::size_t>(y * width + x), q, best, found))
+          if (x >= 0 && x < width && !(best >= 0 && Gap2(x, y, q) >= best) &&
+              Scan(static_cast<std::size_t>(y * width + x), q, best, found))
             return found;
           if (r == 0) break;
         }
@@ -133,6 +134,15 @@ class EndGrid {
   bool Taken(uint32_t entry) const { return taken[entry / 64] >> (entry % 64) & 1; }
   int64_t CellX(int32_t x) const { return std::min<int64_t>((int64_t{x} - lo.x) / cell, width - 1); }
   int64_t CellY(int32_t y) const { return std::min<int64_t>((int64_t{y} - lo.y) / cell, height - 1); }
+
+  // The squared distance from q to cell (x, y): a cell no nearer than the best end
+  // found so far holds no better one, and is not read.
+  double Gap2(int64_t x, int64_t y, StepPoint q) const {
+    const int64_t left = lo.x + x * cell, bottom = lo.y + y * cell;
+    const int64_t dx = std::max<int64_t>({0, left - q.x, q.x - (left + cell - 1)});
+    const int64_t dy = std::max<int64_t>({0, bottom - q.y, q.y - (bottom + cell - 1)});
+    return static_cast<double>(dx) * static_cast<double>(dx) + static_cast<double>(dy) * static_cast<double>(dy);
+  }
 
   // True when an end on q itself was found: nothing can be nearer.
   bool Scan(std::size_t c, StepPoint q, double& best, uint32_t& found) {

@@ -40,7 +40,13 @@ void StrokeStore::DrawTo(StepPoint p) {
   at = p;
 }
 
-void StrokeStore::Finish() { EndStroke(); }
+// The arrays give back their spare room: reordering the strokes needs work arrays on
+// top of them.
+void StrokeStore::Finish() {
+  EndStroke();
+  points.shrink_to_fit();
+  starts.shrink_to_fit();
+}
 
 void StrokeStore::Push(StepPoint p) {
   if (overflowed) return;
