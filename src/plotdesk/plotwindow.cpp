@@ -360,8 +360,10 @@ PlotWindow::DrawingLease::DrawingLease(PlotWindow& w) : window(w) {
 
 PlotWindow::DrawingLease::~DrawingLease() {
   if (--window.leases == 0 && (window.deferred || window.picture.isNull())) {
+    // A picture job from the record may still be drawing; a deferred one is not.
+    if (window.deferred) window.wanted = QSize();
     window.deferred = false;
-    window.pictureSize = window.wanted = QSize();
+    window.pictureSize = QSize();
     window.update(ToQRect(window.SheetRect()));
   }
 }
