@@ -251,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(Producers, Hpgl2Fixtures,
                                            Fixture{"plotutils.hpgl", "plotutils.ref", false},
                                            Fixture{"plotutils.pcl", "plotutils.ref", false},
                                            Fixture{"pstoedit.hpgl", "pstoedit.ref", true},
-                                           Fixture{"fig2dev.ibm", "fig2dev.ref", false}),
+                                           Fixture{"fig2dev.ibm", "fig2dev.ref", false},
+                                           Fixture{"inkscape.hpgl", "inkscape.ref", false}),
                          [](const auto& info) {
                            std::string n = info.param.file;
                            std::replace(n.begin(), n.end(), '.', '_');
