@@ -78,17 +78,16 @@ std::vector<StrokeRef> GroupByPen(const StrokeStore& s, std::vector<std::size_t>
 
 // The ends of a pen's strokes in a uniform grid of about four ends a cell, for
 // the nearest end still free; an end is the number of its point in the store, so
-// that a search reads a candidate's point straight away. Ends taken are dropped
-// from a cell when it is next searched; when few are left the grid is laid again,
+// that a search reads a candidate's point straight away. A stroke taken leaves its
+// two cells at once (one was just searched, the other lies a stroke away, both
+// mostly in the cache still); when few ends are left the grid is laid again,
 // coarser, so that searches do not wade through empty cells. The grid covers the
 // start point as well, so every point searched from lies on it.
 class EndGrid {
  public:
-  // items: the pen's strokes, forwards; taken: a bit for every point of the store,
-  // clear for these strokes' ends.
-  EndGrid(const StrokeStore& s, const StrokeRef* items, std::size_t m, StepPoint start,
-          std::vector<uint64_t>& taken)
-      : store(s), taken(taken) {
+  // items: the pen's strokes, forwards.
+  EndGrid(const StrokeStore& s, const StrokeRef* items, std::size_t m, StepPoint start)
+      : store(s) {
     lo = hi = start;
     for (std::size_t k = 0; k < m; ++k) {
       for (StepPoint p : {s.Start(items[k]), s.Last(items[k])}) {
@@ -125,13 +124,20 @@ class EndGrid {
 
   // Takes both ends of the stroke.
   void Take(std::size_t stroke) {
-    for (std::size_t p : {store.StartIndex(stroke), store.LastIndex(stroke)})
-      taken[p / 64] |= uint64_t{1} << (p % 64);
+    for (std::size_t p : {store.StartIndex(stroke), store.LastIndex(stroke)}) {
+      const std::size_t c = Index(static_cast<uint32_t>(p));
+      uint32_t* e = entries.data() + first[c];
+      for (uint32_t i = 0; i < count[c]; ++i) {
+        if (e[i] == p) {
+          e[i] = e[--count[c]];
+          break;
+        }
+      }
+    }
     if (--live < built / 4 && built > 64) Rebuild();
   }
 
  private:
-  bool Taken(uint32_t entry) const { return taken[entry / 64] >> (entry % 64) & 1; }
   int64_t CellX(int32_t x) const { return std::min<int64_t>((int64_t{x} - lo.x) / cell, width - 1); }
   int64_t CellY(int32_t y) const { return std::min<int64_t>((int64_t{y} - lo.y) / cell, height - 1); }
 
@@ -146,34 +152,23 @@ class EndGrid {
 
   // True when an end on q itself was found: nothing can be nearer.
   bool Scan(std::size_t c, StepPoint q, double& best, uint32_t& found) {
-    uint32_t* e = entries.data() + first[c];
-    uint32_t n = count[c];
-    bool exact = false;
-    for (uint32_t i = 0; i < n;) {
-      if (Taken(e[i])) {
-        e[i] = e[--n];
-        continue;
-      }
+    const uint32_t* e = entries.data() + first[c];
+    for (uint32_t i = 0; i < count[c]; ++i) {
       const double d = Dist2(q, store.PointAt(e[i]));
       if (best < 0 || d < best) {
         best = d, found = e[i];
-        if (d == 0) {
-          exact = true;
-          break;
-        }
+        if (d == 0) return true;
       }
-      ++i;
     }
-    count[c] = n;
-    return exact;
+    return false;
   }
 
   // Lays the free ends out again over a grid sized to their number.
   void Rebuild() {
     std::vector<uint32_t> free;
     free.reserve(2 * live);
-    for (uint32_t entry : entries)
-      if (!Taken(entry)) free.push_back(entry);
+    for (std::size_t c = 0; c < count.size(); ++c)
+      free.insert(free.end(), entries.begin() + first[c], entries.begin() + first[c] + count[c]);
     Build(nullptr, free.size(), free.data());
   }
 
@@ -211,7 +206,6 @@ class EndGrid {
   }
 
   const StrokeStore& store;
-  std::vector<uint64_t>& taken;
   std::vector<uint32_t> entries, first, count;
   StepPoint lo, hi;
   int64_t cell = 1, width = 1, height = 1;
@@ -252,8 +246,8 @@ class StrokeOfPoint {
 
 // From `at`, always on to the nearest free stroke end, entering the stroke there.
 void Greedy(const StrokeStore& s, StrokeRef* t, std::size_t m, StepPoint at,
-            std::vector<uint64_t>& taken, const StrokeOfPoint& strokeOf) {
-  EndGrid grid(s, t, m, at, taken);
+            const StrokeOfPoint& strokeOf) {
+  EndGrid grid(s, t, m, at);
   for (std::size_t i = 0; i < m; ++i) {
     const uint32_t end = grid.Nearest(at);
     const std::size_t stroke = strokeOf(end);
@@ -401,8 +395,8 @@ void Improve(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start, std::s
 // The greedy tour improved, or the file's order improved where that was shorter
 // to begin with.
 void OrderPen(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start, std::size_t window,
-              std::vector<uint64_t>& taken, const StrokeOfPoint& strokeOf) {
-  Greedy(e.s, t, m, start, taken, strokeOf);
+              const StrokeOfPoint& strokeOf) {
+  Greedy(e.s, t, m, start, strokeOf);
   Improve(e, t, m, start, window);
   // Within a pen the file's order is the order of the stroke numbers.
   std::vector<StrokeRef> file(t, t + m);
@@ -428,11 +422,10 @@ std::vector<StrokeRef> StrokeOptimiser::Order(const StrokeStore& store, StepPoin
   std::vector<std::size_t> bounds;
   std::vector<StrokeRef> order = GroupByPen(store, bounds);
   const Ends e{store};
-  std::vector<uint64_t> taken((store.Points() + 63) / 64);
   const StrokeOfPoint strokeOf(store);
   for (std::size_t g = 0; g + 1 < bounds.size(); ++g) {
     const std::size_t b = bounds[g], m = bounds[g + 1] - b;
-    OrderPen(e, order.data() + b, m, start, Window(g, m), taken, strokeOf);
+    OrderPen(e, order.data() + b, m, start, Window(g, m), strokeOf);
     if (m) start = e.Exit(order[b + m - 1]);
   }
   // A pen's first stroke may start where the last pen's drawing ended in the
