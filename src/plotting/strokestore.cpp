@@ -40,12 +40,14 @@ void StrokeStore::DrawTo(StepPoint p) {
   at = p;
 }
 
-// The arrays give back their spare room: reordering the strokes needs work arrays on
-// top of them.
+// Reordering needs about 20 bytes a stroke of work arrays on top of the store, so
+// the spare room of the arrays adds to the peak. Giving it back copies an array
+// while the old one is still held: for the points that costs less than the work
+// arrays only where strokes are short (a few points each), and there it is done.
 void StrokeStore::Finish() {
   EndStroke();
-  points.shrink_to_fit();
   starts.shrink_to_fit();
+  if (2 * points.size() <= 5 * starts.size()) points.shrink_to_fit();
 }
 
 void StrokeStore::Push(StepPoint p) {
