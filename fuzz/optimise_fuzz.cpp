@@ -52,11 +52,18 @@ void Read(const std::string& file, SegmentStream6470& into) {
   }
 }
 
-// True when no pen is selected twice.
+// True when no pen is selected twice. One "SP" command may select several pens
+// in turn ("SP4#2#1;"), each of them a selection.
 bool OncePerPen(const std::string& file) {
   std::set<long> pens;
-  for (std::size_t at = file.find("SP"); at != std::string::npos; at = file.find("SP", at + 2))
-    if (!pens.insert(std::strtol(file.c_str() + at + 2, nullptr, 10)).second) return false;
+  for (std::size_t at = file.find("SP"); at != std::string::npos; at = file.find("SP", at + 2)) {
+    const char* p = file.c_str() + at + 1;
+    do {
+      char* end;
+      if (!pens.insert(std::strtol(p + 1, &end, 10)).second) return false;
+      p = end;
+    } while (*p == '#');
+  }
   return true;
 }
 
