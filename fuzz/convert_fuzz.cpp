@@ -10,7 +10,6 @@
 // back with Drawing6470 it saves again as a valid stream, and, on a sheet whose
 // edges lie on whole steps, saving that once more changes nothing (files up to
 // 256 KiB).
-#include <vector>
 
 #include "fuzz_support.h"
 #include "hpgl/hpgl.h"
@@ -24,29 +23,13 @@ constexpr std::size_t kRoundTripMax = 256 * 1024;
 constexpr std::size_t kRecordsMax = 1000000;
 constexpr Placement kPlacements[] = {Placement::Centre, Placement::Corner, Placement::Fit};
 
-void Count(void* arg, double, double) { ++*static_cast<std::size_t*>(arg); }
-void CountPen(void* arg, int) { ++*static_cast<std::size_t*>(arg); }
-
-// The plot commands the interpreter makes of the input.
-std::size_t Records(const std::uint8_t* data, std::size_t size) {
-  std::vector<char> text(data, data + size);
-  std::FILE* in = size ? fmemopen(text.data(), size, "r") : nullptr;
-  std::size_t n = 0;
-  if (!in) return n;
-  initialize_hpgl();
-  while (n <= kRecordsMax && prepare_hpgl_cmd(in) != -1)
-    play_cmd_buf(&n, Count, Count, Count, CountPen);
-  std::fclose(in);
-  return n;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static fuzz::MemFile plt, first, second, third;
   const unsigned char pick = size ? data[size - 1] : 0;
   const fuzz::Sheet& sheet = fuzz::PickSheet(pick);
   const Placement placement = kPlacements[pick / 8 % 3];
   set_hpgl_reading(pick & 1 ? HpglReading::Extended : HpglReading::Classic);
-  if (Records(data, size) > kRecordsMax) return -1;
+  if (fuzz::Records(data, size, kRecordsMax) > kRecordsMax) return -1;
   plt.Put(data, size);
   std::string saved;
   {

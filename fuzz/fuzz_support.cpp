@@ -1,6 +1,9 @@
 #include "fuzz_support.h"
 
 #include <cstring>
+#include <vector>
+
+#include "hpgl/hpgl.h"
 
 #include "plotting/drawings.h"
 #include "plotting/plotters.h"
@@ -9,6 +12,9 @@
 namespace fuzz {
 
 namespace {
+
+void Count(void* arg, double, double) { ++*static_cast<std::size_t*>(arg); }
+void CountPen(void* arg, int) { ++*static_cast<std::size_t*>(arg); }
 
 constexpr std::size_t kLineMax = 134;  // the final ";" included
 constexpr std::size_t kFit = 133;      // what a line may hold before its final ";"
@@ -177,6 +183,17 @@ void CheckResaves(const std::string& saved, const Sheet& sheet, MemFile& first, 
   std::string third_pass = Resave647(again, sheet, second, third);
   FUZZ_CHECK(third_pass == again, "a saved .647 file changes when saved again:\n%s\n%s",
              again.c_str(), third_pass.c_str());
+}
+
+std::size_t Records(const std::uint8_t* data, std::size_t size, std::size_t max) {
+  std::vector<char> text(data, data + size);
+  std::FILE* in = size ? fmemopen(text.data(), size, "r") : nullptr;
+  std::size_t n = 0;
+  if (!in) return n;
+  initialize_hpgl();
+  while (n <= max && prepare_hpgl_cmd(in) != -1) play_cmd_buf(&n, Count, Count, Count, CountPen);
+  std::fclose(in);
+  return n;
 }
 
 }  // namespace fuzz

@@ -106,6 +106,10 @@ std::vector<std::string> Check647(const std::string& file);
 // `max_elements` elements, and the file must take every element.
 std::string Save(Drawing& drawing, const Sheet& sheet, MemFile& out, std::size_t max_elements);
 
+// The plot commands the interpreter makes of an HPGL input, counted up to just
+// past `max` (a few bytes can draw millions of strokes).
+std::size_t Records(const std::uint8_t* data, std::size_t size, std::size_t max);
+
 // Reads a .647 file back with Drawing6470 and saves it again.
 std::string Resave647(const std::string& file, const Sheet& sheet, MemFile& in, MemFile& out);
 

@@ -10,10 +10,8 @@
 // further with the pen up; past the limit the drawing is not held.
 #include <cstring>
 #include <set>
-#include <vector>
 
 #include "fuzz_support.h"
-#include "hpgl/hpgl.h"
 #include "plotting/drawings.h"
 #include "plotting/optimiseddrawing6470.h"
 #include "plotting/placement.h"
@@ -25,21 +23,6 @@ namespace {
 // would cost seconds per input.
 constexpr std::size_t kRecordsMax = 20000;
 constexpr Placement kPlacements[] = {Placement::Centre, Placement::Corner, Placement::Fit};
-
-void Count(void* arg, double, double) { ++*static_cast<std::size_t*>(arg); }
-void CountPen(void* arg, int) { ++*static_cast<std::size_t*>(arg); }
-
-std::size_t Records(const std::uint8_t* data, std::size_t size) {
-  std::vector<char> text(data, data + size);
-  std::FILE* in = size ? fmemopen(text.data(), size, "r") : nullptr;
-  std::size_t n = 0;
-  if (!in) return n;
-  initialize_hpgl();
-  while (n <= kRecordsMax && prepare_hpgl_cmd(in) != -1)
-    play_cmd_buf(&n, Count, Count, Count, CountPen);
-  std::fclose(in);
-  return n;
-}
 
 // A .647 file read back line by line.
 void Read(const std::string& file, SegmentStream6470& into) {
@@ -75,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fuzz::Sheet& sheet = fuzz::PickSheet(pick);
   const Placement placement = kPlacements[pick / 8 % 3];
   const std::size_t limit = pick % 7 == 0 ? 64 : StrokeStore::kMaxPoints;
-  const std::size_t records = Records(data, size);
+  const std::size_t records = fuzz::Records(data, size, kRecordsMax);
   if (records > kRecordsMax) return -1;
   plt.Put(data, size);
   const double* v = sheet.v;
