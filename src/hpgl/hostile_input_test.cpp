@@ -153,6 +153,25 @@ TEST(HostileInput, DashesOfOneInstructionStayWithinTheBuffer) {
   }
 }
 
+TEST(HostileInput, DashesOutsideAWindowCountAgainstTheInstructionsBound) {
+  // The strokes of the test above through a window that shows only their first
+  // hundred units: walking the dashes that fall outside costs as much as storing
+  // them, so after about 65 strokes the rest are drawn solid here too.
+  hpgl_testing::ExtendedReading reading;
+  std::string text = "IP0,0,3000,4000;IW0,-10,100,10;LT6,0.02;PA0,0;PD";
+  for (int i = 0; i < 200; ++i) text += "10000,0,0,0,";
+  auto r = run(text + ";");
+  const auto& recs = r.per_cmd.back();
+  // Dashed inside the window, every stroke would leave some 600 records.
+  EXPECT_LT(recs.size(), 200u * 600 / 2);
+  ASSERT_GE(recs.size(), 300u);
+  for (std::size_t i = recs.size() - 3; i > recs.size() - 300; i -= 3) {
+    EXPECT_EQ(Replay::text(recs[i]), "D100,0");
+    EXPECT_EQ(Replay::text(recs[i + 1]), "M100,0");
+    EXPECT_EQ(Replay::text(recs[i + 2]), "D0,0");
+  }
+}
+
 TEST(HostileInput, ArbitraryBytesEnd) {
   std::string text;
   unsigned s = 12345;

@@ -13,6 +13,7 @@ constexpr std::size_t chunk = 1024;
 unsigned char* cb = nullptr;
 std::size_t cbsize = 0;
 std::size_t cbptr = 0;
+std::size_t cbwindowed = 0;  // bytes of the records that went through an output window
 
 // Grows to hold `need` bytes, doubling so that a large instruction costs no
 // quadratic copying; never beyond kMaxCmdBuf.
@@ -34,11 +35,13 @@ void drop_cmd_buf() {
   cb = static_cast<unsigned char*>(std::malloc(chunk));
   cbsize = cb ? chunk : 0;
   cbptr = 0;
+  cbwindowed = 0;
 }
 
 void clean_cmd_buf() {
   if (!cb) drop_cmd_buf();
   cbptr = 0;
+  cbwindowed = 0;
 }
 
 int add_piece(const void* piece, unsigned sz) {
@@ -66,6 +69,10 @@ int PlotByte_to_tmpfile(int arg) {
 int HPGL_Pt_to_tmpfile(const HPGL_Pt* p) { return add_piece(p, sizeof *p); }
 
 std::size_t cmd_buf_used() { return cbptr; }
+
+void count_windowed_record() { cbwindowed += 1 + sizeof(HPGL_Pt); }
+
+std::size_t cmd_buf_work() { return cbptr + cbwindowed; }
 
 void get_piece(void* piece, unsigned sz, std::size_t* ptr) {
   std::memcpy(piece, cb + *ptr, sz);

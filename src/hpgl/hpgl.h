@@ -51,6 +51,12 @@ int PlotByte_to_tmpfile(int arg);
 int HPGL_Pt_to_tmpfile(const HPGL_Pt* p);
 // Bytes in use (the write position).
 std::size_t cmd_buf_used();
+// A record that goes through an output window (IW, RO) counts against the
+// instruction's bound once more, stored or not: most of a dashed hatch may fall
+// outside the window, and walking those dashes costs as much as storing them.
+void count_windowed_record();
+// Bytes in use plus those of the windowed records since the buffer was cleaned.
+std::size_t cmd_buf_work();
 // Largest buffer one instruction may fill; records beyond it are dropped.
 constexpr std::size_t kMaxCmdBuf = std::size_t{64} << 20;
 

@@ -42,7 +42,7 @@ bool patterns_allowed(double n, const double* el) {
   int elements = 0;
   while (el[elements] >= 0) ++elements;
   double bytes = (n + 1) * elements * (1 + sizeof(HPGL_Pt));
-  return cmd_buf_used() + bytes <= kMaxCmdBuf;
+  return cmd_buf_work() + bytes <= kMaxCmdBuf;
 }
 
 void walk_adaptive(HPGL_Pt* pa, const double* e, double dx, double dy) {
@@ -88,7 +88,10 @@ void walk_fixed(HPGL_Pt* pa, const double* el, double dx, double dy, double s, d
 }  // namespace
 
 int point_record(PlotCmd cmd, const HPGL_Pt* p) {
-  if (output_filtered()) return filtered_record(cmd, p);
+  if (output_filtered()) {
+    count_windowed_record();
+    return filtered_record(cmd, p);
+  }
   return point_record_raw(cmd, p);
 }
 
