@@ -1,5 +1,4 @@
 // Output of the drawing to the plotter and to .647 files, through the output dialog.
-#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -7,6 +6,7 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/file_id.h"
 #include "plotdesk/messages.h"
 #include "plotdesk/outputdialog.h"
 #include "plotdesk/plotwindow.h"
@@ -177,22 +177,12 @@ void PlotWindow::PlotFrom(unsigned long from) {
   }
 }
 
-namespace {
-
-// Both names lead to one file (the same device and inode: another path, a link).
-bool SameFile(const QString& a, const QString& b) {
-  struct stat sa, sb;
-  return !a.isEmpty() && !b.isEmpty() && ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
-         ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
-}  // namespace
 
 int PlotWindow::Save(const QString& name) {
   if (!Settle()) return 0;
   // Creating the output would empty the file the drawing is being read from.
-  if (SameFile(name, fileName)) {
+  if (!fileName.isEmpty() &&
+      SameFile(QFile::encodeName(name).constData(), QFile::encodeName(fileName).constData())) {
     ui::MessageBox(this, "Ошибка: выходной файл `" + name + "' совпадает с входным",
                    "Ошибка записи");
     return 0;

@@ -1,14 +1,7 @@
 #pragma once
 // The drawing file, checked before any output is made.
 
-#include <sys/types.h>
-
-// The identity of a file, to tell whether two names lead to the same one.
-struct FileId {
-  dev_t dev = 0;
-  ino_t ino = 0;
-  bool operator==(const FileId&) const = default;
-};
+#include "platform/file_id.h"
 
 // Answers 0 when the drawing can be read, else the errno of the failure (a
 // directory opens, but reads as nothing: EISDIR). Fills `id` when given.

@@ -12,29 +12,18 @@
 
 namespace {
 
-bool DescriptorId(int fd, FileId* id) {
-  struct stat st;
-  if (fstat(fd, &st) != 0) return false;
-  *id = {st.st_dev, st.st_ino};
-  return true;
-}
-
 bool IsDash(const char* name) { return std::strcmp(name, "-") == 0; }
 
 }  // namespace
 
 bool OutputFileId(const char* name, FileId* id) {
-  if (IsDash(name)) return DescriptorId(STDOUT_FILENO, id);
-  struct stat st;
-  if (stat(name, &st) != 0) return false;
-  *id = {st.st_dev, st.st_ino};
-  return true;
+  return IsDash(name) ? FileIdOf(STDOUT_FILENO, id) : FileIdOf(name, id);
 }
 
 bool IsStandardOutput(const char* name) {
   if (IsDash(name)) return true;
   FileId out, named;
-  return DescriptorId(STDOUT_FILENO, &out) && OutputFileId(name, &named) && named == out;
+  return FileIdOf(STDOUT_FILENO, &out) && OutputFileId(name, &named) && named == out;
 }
 
 // A FIFO opens for writing only once a reader has it open. A break signal while
@@ -83,7 +72,7 @@ std::FILE* OpenOutput(const char* name) {
 std::FILE* TextStreamFor(const char* outfile) {
   if (!outfile || !IsStandardOutput(outfile)) return stdout;
   FileId out, err;
-  const bool errIsOut = DescriptorId(STDOUT_FILENO, &out) && DescriptorId(STDERR_FILENO, &err) &&
+  const bool errIsOut = FileIdOf(STDOUT_FILENO, &out) && FileIdOf(STDERR_FILENO, &err) &&
                         out == err;
   return errIsOut ? nullptr : stderr;
 }

@@ -15,6 +15,7 @@
 #include "plotting/strokeoptimiser.h"
 #include "plotting/strokeplayback.h"
 #include "plotting/strokestore.h"
+#include "platform/file_id.h"
 #include "platform/spooled_input.h"
 
 int nopen = 1;
@@ -279,24 +280,10 @@ int cant_write(const char* name) {
   return usage();
 }
 
-struct FileId {
-  dev_t dev;
-  ino_t ino;
-  bool operator==(const FileId&) const = default;
-};
-
-bool IdOf(int fd, FileId& id) {
-  struct stat st;
-  if (fstat(fd, &st) != 0) return false;
-  id = {st.st_dev, st.st_ino};
-  return true;
-}
-
 // True when `name` is the file already open as `in` (the same file under any name).
 bool SameFile(std::FILE* in, const char* name) {
-  struct stat b;
-  FileId a;
-  return IdOf(fileno(in), a) && stat(name, &b) == 0 && a == FileId{b.st_dev, b.st_ino};
+  FileId a, b;
+  return FileIdOf(fileno(in), &a) && FileIdOf(name, &b) && a == b;
 }
 
 // The extension rule over the whole name; answers where ".vth" goes.
@@ -318,10 +305,10 @@ struct Written {
 };
 
 const Written* WrittenAs(const std::vector<Written>& written, const char* name) {
-  struct stat st;
-  if (stat(name, &st) != 0) return nullptr;
+  FileId id;
+  if (!FileIdOf(name, &id)) return nullptr;
   for (const Written& w : written)
-    if (w.id == FileId{st.st_dev, st.st_ino}) return &w;
+    if (w.id == id) return &w;
   return nullptr;
 }
 
@@ -363,7 +350,7 @@ int convert_file(const char* name, std::vector<Written>& written) {
   if (!out) return cant_write(outname);
   hpgl_log("%s ->> %s\n", name, outname);
   FileId id;
-  if (IdOf(fileno(out.get()), id)) written.push_back({id, name});
+  if (FileIdOf(fileno(out.get()), &id)) written.push_back({id, name});
   int readError = 0;
   int failed = simplify(out.get(), in.get(), &readError);
   in.reset();
@@ -380,7 +367,7 @@ int convert_file(const char* name, std::vector<Written>& written) {
 int convert_stdin() {
   FileId a, b;
   struct stat st;
-  if (IdOf(STDIN_FILENO, a) && IdOf(STDOUT_FILENO, b) && a == b &&
+  if (FileIdOf(STDIN_FILENO, &a) && FileIdOf(STDOUT_FILENO, &b) && a == b &&
       fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode)) {
     std::fputs("Can't write file `stdout': it is the input file!\n\n", stderr);
     return usage();
