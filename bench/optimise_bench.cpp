@@ -1,8 +1,9 @@
 // Measures plotline -O on drawings like real exports and on drawings whose
 // strokes come in no useful order (tests/fixtures/optimise), and its cost on the
 // large generated drawings: pen-up travel, selections and bytes with and without
-// -O, the time and memory -O adds. Checks on every drawing that both files draw
-// the same segments with each pen. Writes the figures into the README between
+// -O, the time and memory -O adds, and how far any order could go: the fewest
+// strokes that draw each segment once. Checks on every drawing that both files
+// draw the same segments with each pen. Writes the figures into the README between
 // "<!-- optimise:begin -->" and "<!-- optimise:end -->"; fails when a target is
 // missed.
 //
@@ -19,6 +20,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,6 +135,33 @@ Pair Compare(const Runs& r, const std::string& name) {
 
 long Points(const Picture& p) { return p.lifts + p.draws; }
 
+// The fewest strokes that draw each pen's segments once each, in any order and
+// either way round: a connected set of segments takes one stroke, or one for
+// each two of its points where an odd number of segments meet.
+long FewestStrokes(const Picture& p) {
+  long strokes = 0;
+  for (const auto& [pen, segments] : p.segments) {
+    std::map<Picture::Point, Picture::Point> parent;
+    std::map<Picture::Point, int> degree;
+    auto root = [&parent](Picture::Point x) {
+      while (parent[x] != x) x = parent[x] = parent[parent[x]];
+      return x;
+    };
+    for (const auto& [a, b] : segments)
+      for (const Picture::Point& q : {a, b})
+        if (degree[q]++ == 0) parent[q] = q;
+    for (const auto& [a, b] : segments) parent[root(a)] = root(b);
+    std::map<Picture::Point, long> odd;
+    for (const auto& [q, d] : degree) odd[root(q)] += d % 2;
+    for (const auto& [r, n] : odd) strokes += std::max(1L, n / 2);
+  }
+  return strokes;
+}
+
+// A stroke fewer leaves out at most one move ("MA8400 5940;", 12 bytes), turns
+// the next draw's "DA" into "#" and may save a line end: 14 bytes at most.
+constexpr long kMostBytesAStroke = 14;
+
 // Two million two-point strokes at random over the sheet, each pen-up move as
 // long as the last: the worst case for the store (the most strokes a point) and
 // for the search (no two strokes near in memory are near on the sheet).
@@ -231,9 +260,10 @@ int main(int argc, char** argv) {
   out += "### Plot optimisation (plotline -O): " + std::to_string(inputs.size()) +
          " drawings of tests/fixtures/optimise\n\n";
   out += "| drawing | pen-up m | with -O | ratio | lifts | with -O | selections | with -O | "
-         "bytes | with -O | same picture |\n|---|---|---|---|---|---|---|---|---|---|---|\n";
+         "strokes | with -O | fewest | bytes | with -O | same picture |\n"
+         "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
   std::vector<double> ratios;
-  long long bytesA = 0, bytesB = 0;
+  long long bytesA = 0, bytesB = 0, fewerStillBytes = 0;
   bool once = true, neverMore = true, same = true;
   for (const std::string& in : inputs) {
     const std::string name = std::filesystem::path(in).filename().string();
@@ -246,10 +276,14 @@ int main(int argc, char** argv) {
     once = once && OncePerPen(p.optimised);
     neverMore = neverMore && b <= a + 1e-9;
     same = same && p.same;
-    out += Format("| %s | %.3f | %.3f | %.3f | %ld | %ld | %zu | %zu | %lld | %lld | %s |\n",
-                  p.name.c_str(), a, b, ratio, p.plain.lifts, p.optimised.lifts,
-                  p.plain.selections.size(), p.optimised.selections.size(), p.plainBytes,
-                  p.optimisedBytes, p.same ? "yes" : "NO");
+    const long fewest = FewestStrokes(p.optimised);
+    fewerStillBytes += (p.optimised.strokes - fewest) * kMostBytesAStroke;
+    out += Format(
+        "| %s | %.3f | %.3f | %.3f | %ld | %ld | %zu | %zu | %ld | %ld | %ld | %lld | %lld | %s "
+        "|\n",
+        p.name.c_str(), a, b, ratio, p.plain.lifts, p.optimised.lifts, p.plain.selections.size(),
+        p.optimised.selections.size(), p.plain.strokes, p.optimised.strokes, fewest,
+        p.plainBytes, p.optimisedBytes, p.same ? "yes" : "NO");
   }
   const double median = Median(ratios);
   const double saved = bytesA ? 1 - static_cast<double>(bytesB) / bytesA : 0;
@@ -258,6 +292,10 @@ int main(int argc, char** argv) {
                 Mark(median <= 0.35));
   out += Format("| bytes saved over the set | %.1f %% | >= 15 %% | %s |\n", saved * 100,
                 Mark(saved >= 0.15));
+  const double bound =
+      bytesA ? 1 - static_cast<double>(bytesB - fewerStillBytes) / bytesA : 0;
+  out += Format("| bytes saved over the set with the fewest strokes (at most) | %.1f %% | | |\n",
+                bound * 100);
   out += Format("| one selection per pen | %s | every drawing | %s |\n", once ? "yes" : "no",
                 Mark(once));
   out += Format("| no drawing with more pen-up travel | %s | every drawing | %s |\n",

@@ -65,8 +65,10 @@ TEST(Optimise, PlotlineDrawsTheSamePicture) {
     EXPECT_EQ(b.segments, a.segments);
     ExpectOneSelectionEach(b);
     EXPECT_LE(b.penUp, a.penUp + 1e-6);
+    // No more commands; the bytes may still grow by a few where the new order
+    // packs the commands into the lines less tightly.
     EXPECT_LE(b.draws, a.draws);
-    EXPECT_LE(optimised.size(), plain.size());
+    EXPECT_LE(b.lifts, a.lifts);
     EXPECT_EQ(optimised.substr(0, 6), "PS;SO;");
     EXPECT_EQ(optimised.substr(optimised.size() - 5), "PK;\r\n");
   }

@@ -11,6 +11,7 @@ class Reader {
 
   void Pen(long pen) {
     this->pen = pen;
+    inStroke = false;
     pic.selections.push_back(pen);
   }
   void Move(Picture::Point p) {
@@ -18,10 +19,15 @@ class Reader {
     pic.penUp += std::hypot(static_cast<double>(p.first - at.first),
                             static_cast<double>(p.second - at.second));
     at = p;
+    inStroke = false;
   }
   void Draw(Picture::Point p) {
     ++pic.draws;
-    if (p != at) pic.segments[pen].insert(p < at ? std::make_pair(p, at) : std::make_pair(at, p));
+    if (p != at) {
+      pic.segments[pen].insert(p < at ? std::make_pair(p, at) : std::make_pair(at, p));
+      if (!inStroke) ++pic.strokes;
+      inStroke = true;
+    }
     at = p;
   }
 
@@ -29,6 +35,7 @@ class Reader {
   Picture& pic;
   long pen = 0;
   Picture::Point at{0, 0};
+  bool inStroke = false;
 };
 
 // The numbers of one command's arguments, split by blanks or commas.

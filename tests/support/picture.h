@@ -17,6 +17,7 @@ struct Picture {
   double penUp = 0;                                 // travel of the pen-up moves, in units
   long lifts = 0;                                   // pen-up moves
   long draws = 0;                                   // draw commands, zero-length ones too
+  long strokes = 0;  // runs of draws between moves that draw at least one segment
 };
 
 // A .647 command stream; units are plotter steps.
