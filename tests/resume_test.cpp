@@ -142,9 +142,14 @@ TEST(Resume, TheHintAfterAHangUpGoesOnToTheEnd) {
     const size_t line = std::stoul(cut.err.substr(at + key.size()));
     EXPECT_LE(line, static_cast<size_t>(n));
     EXPECT_GE(line, 2u);
+    // plotsim names its device in CM6470_COM2 for this run only: the command
+    // names it again.
+    const std::string head = key + std::to_string(line) + ". Продолжить: CM6470_COM2=/dev/pts/";
+    ASSERT_EQ(cut.err.substr(at, head.size()), head) << cut.err;
+    const size_t device = cut.err.find(' ', at + head.size());
+    ASSERT_NE(device, std::string::npos);
     const std::string command = bin_path("plotline") + " -r " + std::to_string(line) + " -q a.plt\n";
-    const std::string hint = key + std::to_string(line) + ". Продолжить: " + command;
-    EXPECT_EQ(cut.err.substr(at, hint.size()), hint) << cut.err;
+    EXPECT_EQ(cut.err.substr(device + 1, command.size()), command) << cut.err;
     // The classic message comes first.
     EXPECT_LT(cut.err.find("Связь с плоттером потеряна"), at);
 

@@ -194,6 +194,14 @@ int WrittenOut(std::FILE* f) {
   return 1;
 }
 
+// A port's device named in the environment may have been named for this run
+// only: the command that goes on names it again.
+void NameTheDevice(ResumeCommand& command, const SerialParams& sio) {
+  const std::string name = "CM6470_COM" + std::to_string(sio.Port + 1);
+  const char* device = std::getenv(name.c_str());
+  if (device && *device) command.Environment(name, device);
+}
+
 }  // namespace
 
 void header() {
@@ -300,6 +308,7 @@ int plotline_main(int ac, char** av) {
     if (files.estimate) return WrittenOut(texts);
     if (texts) std::fflush(texts);
   }
+  if (!files.outfile) NameTheDevice(command, state.sio);
   resumeHint.Arm(command);
   int status;
   {

@@ -17,12 +17,18 @@ void ResumeCommand::CutResume(int word, std::size_t at, bool nextWord) {
   if (nextWord && static_cast<std::size_t>(word) + 1 < words.size()) cut[word + 1] = true;
 }
 
+// Only the value is quoted: a quoted NAME=value is a command's name, not an
+// assignment.
+void ResumeCommand::Environment(const std::string& name, const std::string& value) {
+  assignment = name + "=" + ShellWord(value) + " ";
+}
+
 std::string ResumeCommand::For(unsigned long line) const {
   return Head() + std::to_string(line) + Tail();
 }
 
 std::string ResumeCommand::Head() const {
-  return (words.empty() ? std::string("plotline") : ShellWord(words[0])) + " -r ";
+  return assignment + (words.empty() ? std::string("plotline") : ShellWord(words[0])) + " -r ";
 }
 
 std::string ResumeCommand::Tail() const {

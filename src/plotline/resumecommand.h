@@ -12,15 +12,19 @@ class ResumeCommand {
   // The -r option stood in word `word` at `at` (the index of its letter) and took
   // its argument from the rest of the word or, when nextWord, from the next word.
   void CutResume(int word, std::size_t at, bool nextWord);
+  // The run took its port's device from the environment: the command sets the
+  // variable again, since it may have been given for the one run only.
+  void Environment(const std::string& name, const std::string& value);
 
-  // The program, -r LINE and the other words, each quoted for a POSIX shell where
-  // it needs to be.
+  // The variable set, the program, -r LINE and the other words, each quoted for a
+  // POSIX shell where it needs to be.
   std::string For(unsigned long line) const;
   // The text before the line number (ending with "-r ") and after it.
   std::string Head() const;
   std::string Tail() const;
 
  private:
+  std::string assignment;  // "NAME=value ", or empty
   std::vector<std::string> words;
   std::vector<bool> cut;
 };

@@ -34,6 +34,17 @@ TEST(ResumeCommandTest, PutsItsOwnLineInPlaceOfTheRunsResume) {
   }
 }
 
+// A port's device given for the one run goes with the command, its value quoted
+// as a word, the assignment itself bare.
+TEST(ResumeCommandTest, SetsThePortsVariableAgain) {
+  const char* av[] = {"plotline", "-s", "3,9600", "a.plt"};
+  ResumeCommand r(4, av);
+  r.Environment("CM6470_COM3", "/dev/serial/by-id/usb-Plotter Port");
+  EXPECT_EQ(r.For(37),
+            "CM6470_COM3='/dev/serial/by-id/usb-Plotter Port' plotline -r 37 -s 3,9600 a.plt");
+  EXPECT_EQ(r.Head() + "37" + r.Tail(), r.For(37));
+}
+
 TEST(ResumeCommandTest, QuotesWordsAShellWouldSplitOrExpand) {
   EXPECT_EQ(ShellWord("COM2:9600,7,e,1"), "COM2:9600,7,e,1");
   EXPECT_EQ(ShellWord(""), "''");
