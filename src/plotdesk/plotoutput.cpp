@@ -155,7 +155,7 @@ void PlotWindow::PlotFrom(unsigned long from) {
   hooks.dialog = [&](OutputDialog& dialog) {
     dialog.OnTick([&] {
       const ResumeStream6470::Progress p = resume.Confirm(os.Confirmed(), drawn);
-      left->Confirmed(p.bytes, p.seconds);
+      left->Confirmed(p.bytes, p.seconds, resume.NextSeconds());
       if (!left->Due()) return;
       if (plotted && plotted->Flush()) update();
       dialog.ShowProgress(QString("%1 %, осталось %2")

@@ -103,7 +103,9 @@ class ProgressLine {
 
   void Start() { left.Start(); }
   // The plotter has confirmed this much of the stream.
-  void Confirmed(const ResumeStream6470::Progress& p) { left.Confirmed(p.bytes, p.seconds); }
+  void Confirmed(const ResumeStream6470::Progress& p, double next) {
+    left.Confirmed(p.bytes, p.seconds, next);
+  }
   void Show(char face) {
     if (!left.Due()) return;
     char tail[96];
@@ -142,7 +144,7 @@ class Follow {
   void Update(const Indicator& indicator) {
     Track();
     if (!line) return;
-    line->Confirmed(resume.Confirm(os.Confirmed()));
+    line->Confirmed(resume.Confirm(os.Confirmed()), resume.NextSeconds());
     line->Show(indicator.Face());
   }
 

@@ -54,6 +54,8 @@ class ResumeStream6470 : public Stream6470 {
   // The progress at the target's nth line; lines up to it are forgotten, each
   // newly confirmed one handed to `each` (its text when kept).
   Progress Confirm(unsigned long n, const LineFn& each = {});
+  // The model's time when the reply next awaited is in; 0 when no line awaits one.
+  double NextSeconds() const { return unconfirmed.empty() ? 0 : unconfirmed.front().seconds; }
 
  private:
   int Pass(const char* line);

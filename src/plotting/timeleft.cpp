@@ -25,14 +25,18 @@ void TimeLeft::Start() {
   end = start + totalSeconds;
 }
 
-void TimeLeft::Confirmed(long long b, double modelled) {
+void TimeLeft::Confirmed(long long b, double modelled, double next) {
   // Told again of the same point: the count-down goes on.
-  if (b == bytes && modelled == lastModelled) return;
+  if (b != bytes || modelled != lastModelled) Reckon(b, modelled);
+  least = next > modelled ? std::max(0.0, totalSeconds - next) * pace : 0;
+}
+
+void TimeLeft::Reckon(long long b, double modelled) {
   bytes = b;
   lastModelled = modelled;
   const double now = clock();
   const double elapsed = now - start;
-  double pace = 1;
+  pace = 1;
   if (modelled > 0) {
     const double trust = std::min(1.0, modelled / std::min(kTrustAfter, totalSeconds / 5));
     pace = 1 + trust * (elapsed / modelled - 1);
@@ -50,7 +54,7 @@ int TimeLeft::Percent() const {
   return static_cast<int>(bytes * 100 / totalBytes);
 }
 
-double TimeLeft::SecondsLeft() const { return std::max(0.0, end - clock()); }
+double TimeLeft::SecondsLeft() const { return std::max({0.0, end - clock(), least}); }
 
 bool TimeLeft::Due() {
   const double now = clock();

@@ -5,8 +5,11 @@
 // The time left starts as the motion model's and leans more and more on the pace
 // the plot has shown against that model: a plotter slower than its model by a
 // third makes the rest a third longer too. Between two replies the time left
-// counts down with the clock. It is never less than the line needs for the
-// bytes still to be confirmed: the plot cannot end before they have crossed it.
+// counts down with the clock, but not below what the model, at that pace, still
+// gives the plot after the line whose reply is awaited: a plotter that stops
+// answering (out of paper, paused) has that much at least still to draw. It is
+// never less than the line needs for the bytes still to be confirmed either: the
+// plot cannot end before they have crossed it.
 
 #include <functional>
 
@@ -24,8 +27,10 @@ class TimeLeft {
   // The first line goes out now.
   void Start();
   // The plotter has confirmed the stream up to `bytes`, which the model reaches
-  // after `modelled` seconds. Told of the same point again, nothing changes.
-  void Confirmed(long long bytes, double modelled);
+  // after `modelled` seconds; the reply awaited next comes, by the model, after
+  // `next` seconds (0: no line is awaited yet). Told of the same point again,
+  // the count-down goes on.
+  void Confirmed(long long bytes, double modelled, double next = 0);
 
   // Percent of the stream's bytes confirmed, 0 to 100 (100 only when all are).
   int Percent() const;
@@ -35,6 +40,9 @@ class TimeLeft {
   bool Due();
 
  private:
+  // A new point confirmed: the pace and the end anew.
+  void Reckon(long long bytes, double modelled);
+
   Clock clock;
   long long totalBytes;
   double totalSeconds;
@@ -42,6 +50,8 @@ class TimeLeft {
   double start = 0;
   long long bytes = 0;
   double lastModelled = 0;
+  double pace = 1;         // the plot's time against the model's, as measured
   double end;              // when the plot is expected to end, on the clock
+  double least = 0;        // seconds the plot takes at least, the awaited line done
   double lastShown = -1e300;
 };

@@ -43,6 +43,26 @@ TEST_F(TimeLeftTest, LeansOnTheMeasuredPace) {
   EXPECT_DOUBLE_EQ(early.SecondsLeft(), 570 * 1.5);
 }
 
+// A plotter that stops answering (paused, out of paper) counts down to what the
+// rest takes after the line it was given, and holds there.
+TEST_F(TimeLeftTest, HoldsWhatFollowsTheAwaitedLineWhileNoReplyComes) {
+  TimeLeft t(1000, 600, clock);
+  t.Start();
+  t.Confirmed(0, 0, 5);  // the first line's reply is due at the model's 5 s
+  now += 100;
+  EXPECT_DOUBLE_EQ(t.SecondsLeft(), 595);
+  // The reply came late: the pace is 110 s against the model's 60.
+  now += 10;
+  t.Confirmed(100, 60, 120);
+  const double pace = 110.0 / 60;
+  EXPECT_DOUBLE_EQ(t.SecondsLeft(), 540 * pace);
+  now += 10000;
+  t.Confirmed(100, 60, 120);
+  EXPECT_DOUBLE_EQ(t.SecondsLeft(), 480 * pace);
+  t.Confirmed(1000, 600, 0);
+  EXPECT_DOUBLE_EQ(t.SecondsLeft(), 0);
+}
+
 TEST_F(TimeLeftTest, NeverLessThanTheLineNeedsForTheRest) {
   // A plotter ten times faster than its model: the pace alone says 30 s are
   // left, but the 750 bytes still to go take 78 s at 96 baud.
