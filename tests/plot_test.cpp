@@ -205,8 +205,6 @@ TEST(Plot, KeyBreaksOffWithoutWaitingForThePlotter) {
 
 // The plotter answers three lines, then nothing: the plot goes on at line 4.
 TEST(Plot, BreakOffNamesTheLineToGoOnFrom) {
-  const std::string hint =
-      "Черчение остановлено на строке 4. Продолжить: " + bin_path("plotline") + " -r 4";
   struct Case {
     std::vector<std::string> args;
     const char* type;
@@ -228,6 +226,9 @@ TEST(Plot, BreakOffNamesTheLineToGoOnFrom) {
     plotter.Ready();
     plotter.answerLimit = 3;
     Console console(dir, c.args, plotter.Device());
+    // The device came from CM6470_COM2, and the command names it again.
+    const std::string hint = "Черчение остановлено на строке 4. Продолжить: CM6470_COM2=" +
+                             plotter.Device() + " " + bin_path("plotline") + " -r 4";
     ASSERT_TRUE(console.ReadUntil("never", plotter, true, 500) || plotter.answered == 3);
     ASSERT_EQ(plotter.answered, 3);
     console.Type(c.type);
