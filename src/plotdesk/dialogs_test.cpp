@@ -2,6 +2,7 @@
 // about box's texts from the version block.
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include "plotdesk/aboutdialog.h"
 #include "plotdesk/papersetupdialog.h"
 #include "plotdesk/plotwindow.h"
+#include "plotdesk/qttranslation.h"
 #include "plotdesk/serialsetupdialog.h"
 #include "plotdesk/testsupport.h"
 #include "plotdesk/versioninfo.h"
@@ -98,6 +100,7 @@ class DialogsTest : public QObject {
   void AboutKeepsResourceTextsWithoutVersionBlock();
   void VersionInfoLooksUpThroughTheTranslation();
   void DialogsClipNoText();
+  void FileDialogsSpeakRussian();
 };
 
 void DialogsTest::PaperSetupShowsThePaper() {
@@ -435,6 +438,24 @@ void DialogsTest::SerialSetupShowsTheDeviceOfThePort() {
   unsetenv("CM6470_COM3");
   unsetenv("CM6470_COM2");
   ExpectNothingClipped(d);
+}
+
+// Qt's own texts, in the file dialogs, are Russian as the program's are; gone
+// again with the translation.
+void DialogsTest::FileDialogsSpeakRussian() {
+  auto buttons = [] {
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList texts;
+    for (auto* b : dialog.findChildren<QPushButton*>()) texts << b->text();
+    return texts;
+  };
+  {
+    QtTranslation russian;
+    QVERIFY(russian.Installed());
+    QVERIFY2(buttons().contains("Отмена"), qPrintable(buttons().join(", ")));
+  }
+  QVERIFY2(buttons().contains("Cancel"), qPrintable(buttons().join(", ")));
 }
 
 QTEST_MAIN(DialogsTest)

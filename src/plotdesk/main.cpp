@@ -3,11 +3,13 @@
 #include "hpgl/hpgl.h"
 #include "plotdesk/icons.h"
 #include "plotdesk/plotterapp.h"
+#include "plotdesk/qttranslation.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(PlotterApp::kName);
   QApplication::setWindowIcon(Icons::Icon("1001"));
+  QtTranslation qtTexts;
   PlotterApp plotter(CommandLineFile(QApplication::arguments()));
   plotter.InitMainWindow();
   // Whatever state the caller asked for, the window starts in its normal size.
