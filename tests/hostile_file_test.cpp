@@ -108,6 +108,37 @@ TEST(HostileFile, PlotlineReportsReadErrors) {
   }
 }
 
+// A file name is the user's bytes, but an escape sequence in it would drive the
+// terminal (clear it, set its title): every message shows such bytes as codes.
+TEST(HostileFile, ControlCharactersInNamesAreShownAsCodes) {
+  TempDir dir;
+  write_file(dir / "in\x1b[2J.plt", "SP1;PD100,100;");
+  struct Case {
+    std::vector<std::string> args;
+    std::string out, err;
+  } cases[] = {
+      {{"plotline", "-q", "-o", "out.647", "gone\x1b]0;x\x07.plt"},
+       "",
+       "Ошибка открытия файла `gone\\x1b]0;x\\x07.plt': No such file or directory\n"},
+      {{"plotline", "-q", "-v", "-o", "o\x9b.647", "in\x1b[2J.plt"},
+       "in\\x1b[2J.plt ->> o\\x9b.647\n",
+       ""},
+      {{"plotline", "-q", "-o", "out.647", "-r", "\x1b[5m", "in\x1b[2J.plt"},
+       "",
+       "Неверный номер строки `\\x1b[5m' для ключа -r (считаются от 1)\n\n"},
+      {{"vecthin", "in\x1b[2J.plt"}, "", "in\\x1b[2J.plt ->> in\\x1b[2J.vth\n"},
+      {{"vecthin", "gone\r.plt"}, "", "Can't read file `gone\\x0d.plt'!\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    RunResult r = RunIn(dir, c.args);
+    // -v's report follows the verbose line, vecthin's usage text its message.
+    EXPECT_EQ(r.out.substr(0, c.out.size()), c.out);
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  }
+}
+
 TEST(HostileFile, PlottingReportsAReadErrorAfterClosing) {
   TempDir dir;
   RunResult r = RunIn(dir, {"plotsim", "--fast", "--record", dir / "got.647", "--",

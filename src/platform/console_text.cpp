@@ -6,6 +6,7 @@
 #include <locale.h>
 
 #include <cctype>
+#include <cstdint>
 
 namespace {
 
@@ -109,5 +110,72 @@ std::string ConsoleText(std::string_view utf8) { return ToCodeset(utf8, LocaleCo
 
 int PutText(const char* utf8, FILE* f) {
   std::string text = ConsoleText(utf8);
+  return fwrite(text.data(), 1, text.size(), f) == text.size() ? 0 : EOF;
+}
+
+namespace {
+
+ShownChar KindOf(std::uint32_t c) {
+  return c < 0x20 || (c >= 0x7F && c < 0xA0) ? ShownChar::Control : ShownChar::Plain;
+}
+
+// One character of a codeset iconv does not know: printable ASCII or nothing.
+void EachAsciiChar(std::string_view text,
+                   const std::function<void(std::string_view, ShownChar)>& piece) {
+  for (std::size_t i = 0; i < text.size(); i++) {
+    auto c = static_cast<unsigned char>(text[i]);
+    piece(text.substr(i, 1), c >= 0x80 ? ShownChar::Stray : KindOf(c));
+  }
+}
+
+}  // namespace
+
+void ForEachShownChar(std::string_view text, const char* codeset,
+                      const std::function<void(std::string_view, ShownChar)>& piece) {
+  Converter conv("UTF-32LE", codeset);
+  if (!conv.ok()) return EachAsciiChar(text, piece);
+  char* in = const_cast<char*>(text.data());
+  std::size_t left = text.size();
+  while (left > 0) {
+    // Room for one character: iconv decodes exactly one, or says why not.
+    unsigned char decoded[4];
+    char* out = reinterpret_cast<char*>(decoded);
+    std::size_t room = sizeof decoded;
+    char* from = in;
+    iconv(conv.get(), &in, &left, &out, &room);
+    if (room == 0) {
+      std::uint32_t c = decoded[0] | decoded[1] << 8 | decoded[2] << 16 |
+                        static_cast<std::uint32_t>(decoded[3]) << 24;
+      piece(std::string_view(from, static_cast<std::size_t>(in - from)), KindOf(c));
+    } else if (in > from) {
+      // Bytes that change a shift state and stand for no character.
+      piece(std::string_view(from, static_cast<std::size_t>(in - from)), ShownChar::Stray);
+    } else {
+      // Not a character of the codeset, or one cut off at the end: one byte.
+      piece(std::string_view(from, 1), ShownChar::Stray);
+      in = from + 1;
+      left--;
+      iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+}
+
+std::string ShownName(std::string_view text, const char* codeset) {
+  std::string out;
+  ForEachShownChar(text, codeset, [&out](std::string_view bytes, ShownChar kind) {
+    if (kind == ShownChar::Plain) return void(out += bytes);
+    for (unsigned char b : bytes) {
+      char code[5];
+      std::snprintf(code, sizeof code, "\\x%02x", b);
+      out += code;
+    }
+  });
+  return out;
+}
+
+std::string ShownName(std::string_view text) { return ShownName(text, LocaleCodeset()); }
+
+int PutNamed(const std::string& before, std::string_view name, const std::string& after, FILE* f) {
+  std::string text = ConsoleText(before) + ShownName(name) + ConsoleText(after);
   return fwrite(text.data(), 1, text.size(), f) == text.size() ? 0 : EOF;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,3 +23,24 @@ std::string ConsoleText(std::string_view utf8);
 
 // Writes utf8 to f in the user's codeset; EOF on a write error, as fputs.
 int PutText(const char* utf8, FILE* f);
+
+// A name that came from the user or from a file (a file name, an argument) is
+// bytes already in the terminal's character set, not UTF-8 text: it is shown as
+// it is, except what a terminal would act on instead of showing.
+enum class ShownChar {
+  Plain,
+  Control,  // C0 or C1 control, or DEL, in the codeset
+  Stray,    // a byte that is no character of the codeset (of ASCII when it is unknown)
+};
+// Calls piece for each character of text in codeset, in order, with its bytes.
+void ForEachShownChar(std::string_view text, const char* codeset,
+                      const std::function<void(std::string_view bytes, ShownChar kind)>& piece);
+
+// text with each byte of a control or stray byte as \xNN ("\x1b[31m"), the rest as it is.
+std::string ShownName(std::string_view text, const char* codeset);
+// The same in the user's codeset.
+std::string ShownName(std::string_view text);
+
+// Writes before and after (UTF-8 texts) in the user's codeset with name between
+// them, shown as ShownName shows it; EOF on a write error, as fputs.
+int PutNamed(const std::string& before, std::string_view name, const std::string& after, FILE* f);

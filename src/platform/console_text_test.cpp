@@ -38,6 +38,31 @@ TEST(ConsoleText, LongTextIsConvertedWhole) {
   EXPECT_EQ(ToCodeset(text, "CP866"), bytes);
 }
 
+TEST(ConsoleText, NamesShowControlsAndStrayBytesAsCodes) {
+  struct Case {
+    const char* codeset;
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"UTF-8", "a.plt", "a.plt"},
+      {"UTF-8", "чертёж 1.plt", "чертёж 1.plt"},
+      // An escape sequence, a line feed, DEL, and a C1 CSI written in UTF-8.
+      {"UTF-8", "a\x1b[31m\n\x7f\xc2\x9b.J", "a\\x1b[31m\\x0a\\x7f\\xc2\\x9b.J"},
+      // Bytes that are no UTF-8 (a name in CP866) and a character cut off.
+      {"UTF-8", "\x84\xe0.plt\xd0", "\\x84\\xe0.plt\\xd0"},
+      // In CP866 0x9B is a letter; in ISO-8859-5 it is the C1 CSI.
+      {"IBM866", "\x84\x9b\t", "\x84\x9b\\x09"},
+      {"ISO-8859-5", "\xb4\x9b", "\xb4\\x9b"},
+      {"ANSI_X3.4-1968", "a\xd0\xb0", "a\\xd0\\xb0"},
+      {"no-such-codeset", "a\xd0\x01", "a\\xd0\\x01"},
+      {"UTF-8", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.codeset) + ": " + c.name);
+    EXPECT_EQ(ShownName(c.name, c.codeset), c.shown);
+  }
+}
+
 TEST(ConsoleText, LooksAtTheLocaleWithoutChangingIt) {
   std::string before = setlocale(LC_CTYPE, nullptr);
   EXPECT_STRNE(LocaleCodeset(), "");

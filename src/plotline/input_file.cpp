@@ -23,18 +23,14 @@ int CheckInput(const char* name, FileId* id) {
   return S_ISDIR(st.st_mode) ? EISDIR : 0;
 }
 
-namespace {
-
-void Report(const char* what, const char* name, int error) {
-  std::string text = std::string(what) + " `" + name + "': " + std::strerror(error) + "\n";
-  PutText(text.c_str(), stderr);
+void ReportFile(const char* what, const char* name, int error) {
+  PutNamed(std::string(what) + " `", name, std::string("': ") + std::strerror(error) + "\n",
+           stderr);
 }
 
-}  // namespace
+void ReportInput(const char* name, int error) { ReportFile("Ошибка открытия файла", name, error); }
 
-void ReportInput(const char* name, int error) { Report("Ошибка открытия файла", name, error); }
-
-void ReportRead(const char* name, int error) { Report("Ошибка чтения файла", name, error); }
+void ReportRead(const char* name, int error) { ReportFile("Ошибка чтения файла", name, error); }
 
 bool InputReady(const SpooledInput& input, const char* name) {
   if (!input.Error()) return true;

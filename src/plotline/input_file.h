@@ -7,6 +7,8 @@
 // directory opens, but reads as nothing: EISDIR). Fills `id` when given.
 int CheckInput(const char* name, FileId* id = nullptr);
 
+// Writes "what `name': reason" on the error stream, the name as ShownName shows it.
+void ReportFile(const char* what, const char* name, int error);
 // Writes "Ошибка открытия файла `name': reason" on the error stream.
 void ReportInput(const char* name, int error);
 // Writes "Ошибка чтения файла `name': reason" on the error stream.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "hpgl/hpgl.h"
 #include "platform/break_signal.h"
@@ -227,6 +228,12 @@ void error(const char* text) {
   exit(1);
 }
 
+// An error that quotes what the user gave, shown as ShownName shows it.
+void error(const char* before, std::string_view given, const char* after) {
+  PutNamed(before, given, after, stderr);
+  exit(1);
+}
+
 void HintExtended() {
   if (hpgl_reading() != HpglReading::Classic) return;
   std::string used = hpgl_extended_only(4);
@@ -259,24 +266,17 @@ int plotline_main(int ac, char** av) {
   if (files.outfile) texts = TextStreamFor(files.outfile);
   header();
   if (files.badPlacement) {
-    error((std::string("Неизвестное положение чертежа `") + files.badPlacement +
-           "' (centre, corner или fit)\n\n")
-              .c_str());
+    error("Неизвестное положение чертежа `", files.badPlacement, "' (centre, corner или fit)\n\n");
   }
   if (files.badSerial) {
-    error((std::string("Неверный аргумент ключа -s `") + files.badSerial +
-           "': число не помещается в поле\n\n")
-              .c_str());
+    error("Неверный аргумент ключа -s `", files.badSerial, "': число не помещается в поле\n\n");
   }
   if (files.badResume) {
-    error((std::string("Неверный номер строки `") + files.badResume +
-           "' для ключа -r (считаются от 1)\n\n")
-              .c_str());
+    error("Неверный номер строки `", files.badResume, "' для ключа -r (считаются от 1)\n\n");
   }
   if (!files.badMotion.empty()) {
-    error(("Неверный параметр механики `" + files.badMotion +
-           "' для ключа -M (down, up, accel, lift, drop, pen, buffer = число)\n\n")
-              .c_str());
+    error("Неверный параметр механики `", files.badMotion,
+          "' для ключа -M (down, up, accel, lift, drop, pen, buffer = число)\n\n");
   }
   if (files.listPorts) {
     PutText(SerialListing().c_str(), stdout);
@@ -284,8 +284,9 @@ int plotline_main(int ac, char** av) {
   }
   if (!files.infile) error("Имя входного файла обязательно должно быть задано!\n\n");
   if (verbose && texts) {
-    std::fprintf(texts, "%s ->> %s\n", files.infile,
-                 files.outfile ? files.outfile : static_cast<const char*>(state.sio));
+    std::fprintf(
+        texts, "%s ->> %s\n", ShownName(files.infile).c_str(),
+        files.outfile ? ShownName(files.outfile).c_str() : static_cast<const char*>(state.sio));
   }
   // A pipe or a FIFO can be read only once, and the input is opened more than
   // once on the way (checks, placement's measuring pass): it is spooled first

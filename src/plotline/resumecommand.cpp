@@ -1,6 +1,8 @@
 #include "plotline/resumecommand.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 
 ResumeCommand::ResumeCommand(int ac, const char* const* av) {
   for (int i = 0; i < ac && av[i]; ++i) words.emplace_back(av[i]);
@@ -41,12 +43,43 @@ std::string ResumeCommand::Tail() const {
   return text;
 }
 
-std::string ShellWord(const std::string& word) {
+namespace {
+
+bool HasControls(const std::string& word, const char* codeset) {
+  bool any = false;
+  ForEachShownChar(word, codeset, [&any](std::string_view, ShownChar kind) {
+    any = any || kind == ShownChar::Control;
+  });
+  return any;
+}
+
+// $'...': the controls as \xNN, a quote and a backslash escaped, the rest as it is.
+std::string DollarQuoted(const std::string& word, const char* codeset) {
+  std::string q = "$'";
+  ForEachShownChar(word, codeset, [&q](std::string_view bytes, ShownChar kind) {
+    for (unsigned char c : bytes) {
+      if (kind == ShownChar::Control) {
+        char code[5];
+        std::snprintf(code, sizeof code, "\\x%02x", c);
+        q += code;
+      } else {
+        if (c == '\'' || c == '\\') q += '\\';
+        q += static_cast<char>(c);
+      }
+    }
+  });
+  return q + "'";
+}
+
+}  // namespace
+
+std::string ShellWord(const std::string& word, const char* codeset) {
   const char* plain =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-+=.,:/@%";
   bool quote = word.empty();
   for (char c : word) quote = quote || !std::strchr(plain, c) || c == 0;
   if (!quote) return word;
+  if (HasControls(word, codeset)) return DollarQuoted(word, codeset);
   std::string q = "'";
   for (char c : word) {
     if (c == '\'')

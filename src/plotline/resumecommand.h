@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_text.h"
+
 class ResumeCommand {
  public:
   ResumeCommand(int ac, const char* const* av);
@@ -30,5 +32,7 @@ class ResumeCommand {
 };
 
 // word as a POSIX shell reads it back: unchanged when it holds only plain
-// characters, else in single quotes.
-std::string ShellWord(const std::string& word);
+// characters, else in single quotes. A word with control characters of codeset
+// (an escape sequence in a file name) is written $'...' with those as \xNN, so
+// that the hint neither drives the terminal nor loses them.
+std::string ShellWord(const std::string& word, const char* codeset = LocaleCodeset());

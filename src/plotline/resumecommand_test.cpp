@@ -53,4 +53,24 @@ TEST(ResumeCommandTest, QuotesWordsAShellWouldSplitOrExpand) {
   EXPECT_EQ(ShellWord("чертеж.plt"), "'чертеж.plt'");
 }
 
+TEST(ResumeCommandTest, WritesControlCharactersAsCodes) {
+  struct Case {
+    const char* codeset;
+    std::string word, quoted;
+  } cases[] = {
+      {"UTF-8", "a\x1b]0;x\x07.plt", "$'a\\x1b]0;x\\x07.plt'"},
+      {"UTF-8", "it's\\\n", "$'it\\'s\\\\\\x0a'"},
+      {"UTF-8", "ч\xc2\x9b.1", "$'ч\\xc2\\x9b.1'"},
+      // Bytes the codeset cannot read are the name's all the same: kept.
+      {"ANSI_X3.4-1968", "ч\t", "$'ч\\x09'"},
+      {"ANSI_X3.4-1968", "ч 1", "'ч 1'"},
+      // In CP866 0x9B is a letter.
+      {"IBM866", "\x9b\x7f", "$'\x9b\\x7f'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codeset + (": " + c.word));
+    EXPECT_EQ(ShellWord(c.word, c.codeset), c.quoted);
+  }
+}
+
 }  // namespace

@@ -22,11 +22,6 @@
 
 namespace {
 
-void Report(const char* what, const char* name, int error) {
-  std::string text = std::string(what) + " `" + name + "': " + std::strerror(error) + "\n";
-  PutText(text.c_str(), stderr);
-}
-
 bool IsSameFile(const char* name, const FileId& input) {
   FileId output;
   return OutputFileId(name, &output) && output == input;
@@ -61,8 +56,7 @@ SaveResult Save(const DriverState& state, const char* name) {
     return SaveResult::Failed;
   }
   if (IsSameFile(name, id)) {
-    std::string text = std::string("Ошибка: выходной файл `") + name + "' совпадает с входным\n";
-    PutText(text.c_str(), stderr);
+    PutNamed("Ошибка: выходной файл `", name, "' совпадает с входным\n", stderr);
     return SaveResult::Failed;
   }
   OutStreamFile file(OpenOutput(name));
@@ -108,7 +102,7 @@ SaveResult Save(const DriverState& state, const char* name) {
   errno = 0;
   if (!file.Close()) {
     if (!error) error = errno ? errno : EIO;
-    Report("Ошибка записи файла", name, error);
+    ReportFile("Ошибка записи файла", name, error);
     return SaveResult::Failed;
   }
   // What was read is saved and closed properly, but it is not the whole drawing.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/console_text.h"
 #include "platform/pty.h"
 #include "plotsim/child.h"
 #include "plotsim/emulator.h"
@@ -84,12 +85,13 @@ int main(int argc, char** argv) {
   if (int err = pty.Open(o.emulator.baud)) return Fail("cannot open a pseudo-terminal", err);
   Sheet sheet(stderr);
   if (!o.render.empty())
-    if (int err = sheet.Render(o.render)) return Fail("cannot create " + o.render, err);
+    if (int err = sheet.Render(o.render)) return Fail("cannot create " + ShownName(o.render), err);
   if (!o.record.empty())
-    if (int err = sheet.Record(o.record)) return Fail("cannot create " + o.record, err);
+    if (int err = sheet.Record(o.record)) return Fail("cannot create " + ShownName(o.record), err);
   DeviceLink link;
   if (!o.link.empty())
-    if (int err = link.Make(o.link, pty.SlavePath())) return Fail("cannot link " + o.link, err);
+    if (int err = link.Make(o.link, pty.SlavePath()))
+      return Fail("cannot link " + ShownName(o.link), err);
   SignalPipe signals;
   if (!signals.Ok()) return Fail("cannot catch signals", errno);
 
@@ -101,7 +103,7 @@ int main(int argc, char** argv) {
     std::string name = "CM6470_COM" + std::to_string(o.com);
     setenv(name.c_str(), pty.SlavePath().c_str(), 1);
     if (int err = StartChild(o.command, &child)) {
-      Fail("cannot run " + o.command[0], err);
+      Fail("cannot run " + ShownName(o.command[0]), err);
       return 127;
     }
   }
@@ -110,7 +112,7 @@ int main(int argc, char** argv) {
   int status = Serve(o, emu, signals, child);
   emu.Drain();
   if (int err = sheet.Finish()) {
-    Fail("cannot write " + (o.render.empty() ? o.record : o.render), err);
+    Fail("cannot write " + ShownName(o.render.empty() ? o.record : o.render), err);
     if (status == 0) status = 1;
   }
   if (!o.quiet) {

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/console_text.h"
+
 const char kUsage[] =
     "Usage: plotsim [options] [--] [command [arguments...]]\n"
     "Emulates a CM-6470 plotter on a pseudo-terminal. With a command, runs it with\n"
@@ -130,7 +132,7 @@ Parsed ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       long v = 0;
       Limits l = LimitsOf(opt);
       if (!Number(optarg, l.lo, l.hi, &v)) {
-        *error = "bad value \"" + std::string(optarg) + "\" for " + name + " (" +
+        *error = "bad value \"" + ShownName(optarg) + "\" for " + name + " (" +
                  std::to_string(l.lo) + " to " + std::to_string(l.hi) + ")";
         return Parsed::kError;
       }
@@ -155,7 +157,7 @@ Parsed ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         if (std::strcmp(optarg, "default") == 0) break;
         MotionParse p = ParseMotion(optarg, &o->emulator.motionParams);
         if (!p.ok) {
-          *error = "bad motion model \"" + std::string(optarg) + "\": \"" + p.word +
+          *error = "bad motion model \"" + ShownName(optarg) + "\": \"" + ShownName(p.word) +
                    "\" is not key=value of down, up, accel, lift, drop, pen, buffer";
           return Parsed::kError;
         }

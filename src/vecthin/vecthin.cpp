@@ -9,14 +9,16 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hpgl/hpgl.h"
+#include "platform/console_text.h"
+#include "platform/file_id.h"
+#include "platform/spooled_input.h"
 #include "plotting/strokeoptimiser.h"
 #include "plotting/strokeplayback.h"
 #include "plotting/strokestore.h"
-#include "platform/file_id.h"
-#include "platform/spooled_input.h"
 
 int nopen = 1;
 bool reorder = false;
@@ -265,18 +267,19 @@ int usage() {
 }
 
 int cant_read(const char* name) {
-  std::fprintf(stderr, "Can't read file `%s'!\n\n", name);
+  std::fprintf(stderr, "Can't read file `%s'!\n\n", ShownName(name).c_str());
   return usage();
 }
 
 // A read that failed part-way, or a directory: the reason is worth telling.
 int cant_read(const char* name, int error) {
-  std::fprintf(stderr, "Can't read file `%s': %s!\n\n", name, std::strerror(error));
+  std::fprintf(stderr, "Can't read file `%s': %s!\n\n", ShownName(name).c_str(),
+               std::strerror(error));
   return usage();
 }
 
 int cant_write(const char* name) {
-  std::fprintf(stderr, "Can't write file `%s'!\n\n", name);
+  std::fprintf(stderr, "Can't write file `%s'!\n\n", ShownName(name).c_str());
   return usage();
 }
 
@@ -336,19 +339,19 @@ int convert_file(const char* name, std::vector<Written>& written) {
   if (!in) return status;
   char outname[kName];
   if (!vth_name(name, outname, sizeof outname)) {
-    std::fprintf(stderr, "Can't write file `%.*s.vth'!\n\n", static_cast<int>(StemLength(name)),
-                 name);
+    std::fprintf(stderr, "Can't write file `%s.vth'!\n\n",
+                 ShownName(std::string_view(name, StemLength(name))).c_str());
     return usage();
   }
   if (SameFile(in.get(), outname)) return cant_write(outname);
   if (const Written* w = WrittenAs(written, outname)) {
-    std::fprintf(stderr, "Can't write file `%s': it holds the result of `%s'!\n\n", outname,
-                 w->input.c_str());
+    std::fprintf(stderr, "Can't write file `%s': it holds the result of `%s'!\n\n",
+                 ShownName(outname).c_str(), ShownName(w->input).c_str());
     return usage();
   }
   File out(std::fopen(outname, "w"));
   if (!out) return cant_write(outname);
-  hpgl_log("%s ->> %s\n", name, outname);
+  hpgl_log("%s ->> %s\n", ShownName(name).c_str(), ShownName(outname).c_str());
   FileId id;
   if (FileIdOf(fileno(out.get()), &id)) written.push_back({id, name});
   int readError = 0;
