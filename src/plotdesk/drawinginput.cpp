@@ -43,6 +43,8 @@ int SeekSource(void* cookie, off64_t* offset, int whence) {
   if (at < 0) return -1;
   *offset = at;
   s->position = at;
+  // A rewound drawing is read from here again: an output's share starts anew.
+  s->control->done = s->position;
   return 0;
 }
 

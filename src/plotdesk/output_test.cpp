@@ -18,6 +18,7 @@
 #include <ctime>
 #include <functional>
 
+#include "platform/pty.h"
 #include "plotdesk/commands.h"
 #include "plotdesk/outputdialog.h"
 #include "plotdesk/plotterapp.h"
@@ -69,9 +70,9 @@ QByteArray PlotlineOutput(const QString& dir, const QString& input) {
 
 // Many strokes: far more than a few ticks can send. The last one ends at a point
 // that nothing else reaches.
-std::unique_ptr<ScriptDrawing> BigDrawing() {
+std::unique_ptr<ScriptDrawing> BigDrawing(int strokes = 100000) {
   std::vector<ScriptDrawing::Op> ops{PenOp(0), MoveOp(10, 10)};
-  for (int i = 0; i < 100000; ++i) ops.push_back(LineOp(10 + i % 300, i % 2 ? 20 : 30));
+  for (int i = 0; i < strokes; ++i) ops.push_back(LineOp(10 + i % 300, i % 2 ? 20 : 30));
   ops.push_back(LineOp(400, 290));
   return std::make_unique<ScriptDrawing>(std::move(ops));
 }
@@ -148,6 +149,9 @@ class OutputTest : public QObject {
   void SavesAnEmptyDrawingAsOneLine();
   void BreaksOffASave_data();
   void BreaksOffASave();
+  void BreaksOffThePreparationOfAnOutput_data();
+  void BreaksOffThePreparationOfAnOutput();
+  void ShowsThePercentWhileSaving();
   void ReportsAFileThatCannotBeCreated();
   void ReportsAWriteErrorWhileSaving();
   void PlotsToTheEmulatorAsTheFileHolds();
@@ -249,20 +253,24 @@ void OutputTest::BreaksOffASave_data() {
   for (const char* how : {"Esc", "Enter", "Return", "click", "close"}) QTest::newRow(how) << how;
 }
 
+// A file takes the drawing as fast as it comes: a drawing long enough to be
+// caught while it goes out, and the key at the first look at the dialog.
 void OutputTest::BreaksOffASave() {
   QFETCH(QString, how);
   QTemporaryDir dir;
   const QString saved = dir.filePath("big.647");
   PlotWindow window;
-  window.SetDrawing(BigDrawing());
+  window.SetDrawing(BigDrawing(2000000));
   MessageCapture messages;
-  DialogWatch watch([&](OutputDialog* d) {
-    if (how == "Esc") QTest::keyClick(d, Qt::Key_Escape);
-    if (how == "Enter") QTest::keyClick(d, Qt::Key_Enter);
-    if (how == "Return") QTest::keyClick(d, Qt::Key_Return);
-    if (how == "click") d->BreakButton()->click();
-    if (how == "close") d->close();
-  });
+  DialogWatch watch(
+      [&](OutputDialog* d) {
+        if (how == "Esc") QTest::keyClick(d, Qt::Key_Escape);
+        if (how == "Enter") QTest::keyClick(d, Qt::Key_Enter);
+        if (how == "Return") QTest::keyClick(d, Qt::Key_Return);
+        if (how == "click") d->BreakButton()->click();
+        if (how == "close") d->close();
+      },
+      0);
   QCOMPARE(window.Save(saved), int(QDialog::Rejected));
   QCOMPARE(watch.seen, 1);
   const QByteArray file = ReadAll(saved);
@@ -270,6 +278,97 @@ void OutputTest::BreaksOffASave() {
   QVERIFY(file.endsWith("PK;\r\n"));
   QVERIFY2(!file.contains("8000 5800"), "the whole drawing went out");
   QVERIFY(messages.texts.isEmpty());  // breaking off is silent
+}
+
+// The user breaks off while the drawing is measured before a plot, or read whole
+// to be put in order: no dialog, nothing reaches the plotter and its port is
+// closed again; a save leaves no file behind, or the old one as it was. The
+// next output goes out whole.
+void OutputTest::BreaksOffThePreparationOfAnOutput_data() {
+  QTest::addColumn<bool>("save");
+  QTest::addColumn<bool>("optimise");
+  QTest::addColumn<bool>("existing");
+  QTest::newRow("plot, measured") << false << false << false;
+  QTest::newRow("plot, put in order") << false << true << false;
+  QTest::newRow("save to a new file, put in order") << true << true << false;
+  QTest::newRow("save over a file, put in order") << true << true << true;
+}
+
+void OutputTest::BreaksOffThePreparationOfAnOutput() {
+  QFETCH(bool, save);
+  QFETCH(bool, optimise);
+  QFETCH(bool, existing);
+  QTemporaryDir dir;
+  PlotWindow window;
+  window.optimise = optimise;
+  window.SetDrawing(BigDrawing(1000000));
+  QVERIFY(window.Settle());
+  MessageCapture messages;
+  auto watch = std::make_unique<DialogWatch>([](OutputDialog* d) { d->reject(); }, 0);
+  int breaks = 0;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (breaks || window.Running() != PlotWindow::Preparing) return;
+    ++breaks;
+    window.BreakOff();
+  });
+  probe.start(5);
+  const QString name = dir.filePath("out.647");
+  if (existing) WriteFile(name, "the old bytes");
+  if (save) {
+    QCOMPARE(window.Save(name), int(QDialog::Rejected));
+    if (existing) {
+      QCOMPARE(ReadAll(name), QByteArray("the old bytes"));
+    } else {
+      QVERIFY(!QFile::exists(name));
+    }
+  } else {
+    PtyMaster line;  // a plotter would answer only what it was sent
+    QCOMPARE(line.Open(9600), 0);
+    Com2 com(QString::fromStdString(line.SlavePath()));
+    window.Plot();
+    QVERIFY(!line.PeerOpen());
+    char byte;
+    QCOMPARE(line.Read(&byte, 1), ssize_t(-1));  // closed, and nothing was sent
+  }
+  probe.stop();
+  QCOMPARE(breaks, 1);
+  QCOMPARE(watch->seen, 0);
+  watch.reset();
+  QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join("|")));
+  QVERIFY(!window.PlotProgress());
+  QVERIFY(!window.PreparingOutput());
+
+  DialogWatch safety([](OutputDialog*) {}, 0);
+  QCOMPARE(window.Save(name), int(QDialog::Accepted));
+  QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join("|")));
+  const QByteArray whole = ReadAll(name);
+  QVERIFY(whole.contains("8000 5800"));
+  QVERIFY(whole.endsWith("PK;\r\n"));
+}
+
+// The save dialog shows how far the file has come, without a time left, and the
+// file is what plotline writes.
+void OutputTest::ShowsThePercentWhileSaving() {
+  QTemporaryDir dir;
+  const QString input = dir.filePath("zigzag.plt"), saved = dir.filePath("zigzag.647");
+  WriteFile(input, Hpgl(1000000));
+  PlotWindow window;
+  window.SetDrawingFile(input);
+  QStringList shown;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<OutputDialog*>(QApplication::activeModalWidget());
+    if (d && !d->Progress()->text().isEmpty()) shown << d->Progress()->text();
+  });
+  look.start(1);
+  DialogWatch safety([](OutputDialog*) {}, 0);
+  QCOMPARE(window.Save(saved), int(QDialog::Accepted));
+  QVERIFY(!shown.isEmpty());
+  for (const QString& text : shown) {
+    QVERIFY2(QRegularExpression("^[0-9]{1,2} %$").match(text).hasMatch(), qPrintable(text));
+  }
+  QVERIFY(ReadAll(saved) == PlotlineOutput(dir.path(), "zigzag.plt"));
 }
 
 void OutputTest::ReportsAFileThatCannotBeCreated() {

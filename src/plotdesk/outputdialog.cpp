@@ -1,5 +1,6 @@
 #include "plotdesk/outputdialog.h"
 
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <QLabel>
 #include <QPushButton>
@@ -34,7 +35,7 @@ OutputDialog::OutputDialog(QWidget* parent, OutputRun& run)
   }
 
   timer.setSingleShot(true);
-  connect(&timer, &QTimer::timeout, this, &OutputDialog::Tick);
+  connect(&timer, &QTimer::timeout, this, &OutputDialog::Turn);
   connect(this, &QDialog::finished, this, [this] {
     timer.stop();
     awaiting = false;
@@ -65,7 +66,15 @@ void OutputDialog::showEvent(QShowEvent* event) {
   started = true;
   // Posted rather than run: the first tick comes once the dialog's own event loop
   // has shown it.
-  QMetaObject::invokeMethod(this, &OutputDialog::Tick, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, &OutputDialog::Turn, Qt::QueuedConnection);
+}
+
+void OutputDialog::Turn() {
+  QElapsedTimer slice;
+  slice.start();
+  // A tick that goes on sets the timer again; one that ends the dialog stops it.
+  do Tick();
+  while (!line && timer.isActive() && slice.elapsed() < kSliceMs);
 }
 
 void OutputDialog::Tick() {
@@ -78,8 +87,8 @@ void OutputDialog::Tick() {
   switch (status) {
     case OutputRun::Status::Running:
       // A plotter that is ready for more has nothing on its line: it would idle
-      // until a later tick. A file keeps the classic pace.
-      timer.start(line ? 0 : kTickMs);
+      // until a later tick. A file is ready at once, always.
+      timer.start(0);
       break;
     case OutputRun::Status::Waiting:
       AwaitPlotter();

@@ -5,7 +5,9 @@
 //
 // A tick that leaves the plotter busy waits for the plotter's reply (WakeOn) and
 // takes it as soon as it comes, not at the next timer tick: the line stays as
-// busy as plotline keeps it.
+// busy as plotline keeps it. A file is always ready: its ticks follow one another
+// for a short slice of time, and the next slice comes at the next turn of the
+// event loop.
 
 #include <QDialog>
 #include <QTimer>
@@ -24,6 +26,8 @@ class OutputDialog : public QDialog {
   static constexpr int kElementsPerTick = 20;
   // The next tick when the plotter is busy and nothing wakes the dialog sooner.
   static constexpr int kTickMs = 10;
+  // How long one turn of the event loop ticks on while a file is written.
+  static constexpr int kSliceMs = 10;
   // End codes: the drawing went out whole (Accepted), the user broke off
   // (Rejected), or the destination was lost for good (a line, a file).
   enum { Lost = 2 };
@@ -39,6 +43,7 @@ class OutputDialog : public QDialog {
   // One tick: at most kElementsPerTick elements while the plotter is ready; then
   // the next tick at once, or when the plotter answers.
   void Tick();
+  OutputRun& Run() const { return run; }
 
   // The drawing ran out and the plotter was closed.
   bool Done() const;
@@ -56,6 +61,8 @@ class OutputDialog : public QDialog {
 
  private:
   void AwaitPlotter();
+  // The timer's turn: one tick, or for a file ticks for up to kSliceMs.
+  void Turn();
 
   PlotIndicator* indicator;
   QLabel* progress;

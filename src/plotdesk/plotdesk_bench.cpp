@@ -1,10 +1,13 @@
 // Measures the picture: repainting a drawing of a million strokes, and the time
 // from loading a 10 MB HPGL file to its first picture; then how long the shown
 // window's event loop is ever kept from its next turn while the worker reads and
-// draws hostile drawings (target: under 100 ms).
-//   plotdesk_bench [strokes] [hpgl-megabytes] [hostile-megabytes]
+// draws hostile drawings (target: under 100 ms), and while a large drawing is
+// measured before a plot and saved.
+//   plotdesk_bench [strokes] [hpgl-megabytes] [hostile-megabytes] [output-megabytes]
+// (hostile-megabytes 0: only the outputs)
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -16,6 +19,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/pty.h"
+#include "plotdesk/outputdialog.h"
 #include "plotdesk/plotwindow.h"
 #include "plotdesk/testsupport.h"
 
@@ -217,12 +222,89 @@ void Responsiveness(int megabytes) {
       waiting.longest, stop.nsecsElapsed() / 1e6);
 }
 
+// Notes how long the event loop, whichever runs, is kept from its next turn (a
+// 5 ms timer), and acts once on the output dialog when it shows.
+class LoopProbe {
+ public:
+  explicit LoopProbe(std::function<void(OutputDialog*)> onDialog) : onDialog(std::move(onDialog)) {
+    clock.start();
+    last = clock.nsecsElapsed();
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [this] {
+      const qint64 now = clock.nsecsElapsed();
+      longest = std::max(longest, (now - last) / 1e6 - kProbeMs);
+      last = now;
+      auto* d = qobject_cast<OutputDialog*>(QApplication::activeModalWidget());
+      if (d && !dialogAt) {
+        dialogAt = now / 1e9;
+        this->onDialog(d);
+      }
+    });
+    probe.start(kProbeMs);
+  }
+  double Seconds() const { return clock.nsecsElapsed() / 1e9; }
+
+  static constexpr int kProbeMs = 5;
+  double longest = 0;   // ms
+  double dialogAt = 0;  // s from the start to the dialog, 0 while none showed
+
+ private:
+  std::function<void(OutputDialog*)> onDialog;
+  QElapsedTimer clock;
+  qint64 last;
+  QTimer probe;
+};
+
+// A large drawing plotted and saved from a shown window: the measuring pass
+// before the plot (the port a pseudo-terminal that nobody answers: the dialog is
+// closed as soon as it shows) and the whole save, each with the longest turn of
+// the event loop.
+void Outputs(int megabytes) {
+  QTemporaryDir dir;
+  const QString big = dir.filePath("big.plt"), saved = dir.filePath("big.647");
+  PtyMaster pty;
+  const size_t bytes = WriteHpgl(big, megabytes);
+  if (!bytes || pty.Open(9600) != 0) {
+    std::fprintf(stderr, "cannot write the drawing or open a pseudo-terminal\n");
+    return;
+  }
+  setenv("CM6470_COM2", pty.SlavePath().c_str(), 1);
+  PlotWindow window;
+  window.serial.Port = 1;  // COM2
+  window.resize(1200, 900);
+  window.show();
+  window.SetDrawingFile(big);
+  Watch(window, [&] { return !window.Busy(); }, 300000, false);
+  if (!window.DrawingReady()) return;
+  const double mb = bytes / 1048576.0;
+  {
+    LoopProbe turns([](OutputDialog* d) { d->reject(); });
+    window.Plot();
+    std::printf(
+        "%.1f MB HPGL, the measuring pass before a plot: %.2f s to the dialog; longest turn of "
+        "the event loop %.1f ms (target < 100 ms)\n",
+        mb, turns.dialogAt, turns.longest);
+  }
+  {
+    LoopProbe turns([](OutputDialog*) {});
+    const int code = window.Save(saved);
+    std::printf(
+        "%.1f MB HPGL saved in %.2f s (%s, %.1f MB written); longest turn of the event loop "
+        "%.1f ms (target < 100 ms)\n",
+        mb, turns.Seconds(), code == QDialog::Accepted ? "whole" : "not whole",
+        QFileInfo(saved).size() / 1048576.0, turns.longest);
+  }
+  unsetenv("CM6470_COM2");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   Repaint(argc > 1 ? std::atoi(argv[1]) : 1000000);
   LoadHpgl(argc > 2 ? std::atoi(argv[2]) : 10);
-  Responsiveness(argc > 3 ? std::atoi(argv[3]) : 100);
+  const int hostile = argc > 3 ? std::atoi(argv[3]) : 100;
+  if (hostile > 0) Responsiveness(hostile);
+  Outputs(argc > 4 ? std::atoi(argv[4]) : hostile);
   return 0;
 }

@@ -1,7 +1,5 @@
 // Output of the drawing to the plotter and to .647 files, through the output dialog.
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <chrono>
 #include <memory>
@@ -12,6 +10,7 @@
 #include "plotdesk/plotwindow.h"
 #include "plotdesk/progresspicture.h"
 #include "plotdesk/qtserialport.h"
+#include "plotdesk/savetarget.h"
 #include "plotting/drawings.h"
 #include "plotting/measuringstream6470.h"
 #include "plotting/optimiseddrawing6470.h"
@@ -25,19 +24,23 @@
 namespace {
 
 // The drawing in an order with less pen-up travel; null after a notice when it is
-// too large to hold, the drawing rewound to go out as it is.
-std::unique_ptr<OptimisedDrawing6470> Optimised(PlotWindow* owner, Drawing& drawing,
-                                                const Paper& paper) {
-  std::unique_ptr<OptimisedDrawing6470> optimised;
-  // Reading the whole drawing takes long for a large one: on the worker.
-  owner->ReplayAside([&] {
-    optimised = std::make_unique<OptimisedDrawing6470>(drawing, paper, Coord(0, 0));
-    drawing.Rewind();
-  });
-  if (optimised->Held()) return optimised;
+// too large to hold, the drawing rewound to go out as it is. False when the user
+// broke the reading off.
+bool Optimised(PlotWindow* owner, Drawing& drawing, const Paper& paper,
+               std::unique_ptr<OptimisedDrawing6470>* optimised) {
+  // Reading the whole drawing takes long for a large one: on the worker. A stop
+  // ends the drawing's reading early (its reads end the file).
+  if (!owner->ReplayAside([&](const std::atomic<bool>&) {
+        *optimised = std::make_unique<OptimisedDrawing6470>(drawing, paper, Coord(0, 0));
+        drawing.Rewind();
+      })) {
+    return false;
+  }
+  if ((*optimised)->Held()) return true;
+  optimised->reset();
   ui::MessageBox(owner, "Чертеж слишком велик для оптимизации: порядок файла сохранен",
                  "Вывод чертежа");
-  return nullptr;
+  return true;
 }
 
 }  // namespace
@@ -47,18 +50,19 @@ int PlotWindow::Output(Stream6470& os, OutputRun::Destination destination, QIODe
   const DrawingLease sending(*this);  // repaints meanwhile must not rewind it
   drawing->Rewind();
   std::unique_ptr<OptimisedDrawing6470> optimised;
-  if (optimise) optimised = Optimised(this, *drawing, paper);
+  if (optimise && !Optimised(this, *drawing, paper, &optimised)) return QDialog::Rejected;
   Drawing& source = optimised ? *optimised : *drawing;
   if (hooks.before) {
-    hooks.before(source);
+    if (!hooks.before(source)) return QDialog::Rejected;
     source.Rewind();
   }
+  if (hooks.start && !hooks.start()) return OutputDialog::Lost;
   OutputRun run(source, os, {paper, Coord(0, 0), destination});
   int code;
   {
     OutputDialog dialog(this, run);
     dialog.WakeOn(line);
-    if (hooks.dialog) hooks.dialog(dialog);
+    if (hooks.dialog) hooks.dialog(dialog, source);
     code = dialog.exec();
   }
   if (hooks.ended) hooks.ended();
@@ -91,9 +95,8 @@ unsigned long PlotWindow::ResumeLine() const {
 namespace {
 
 // Nothing waits in a measuring pass: each step replays a good part of it, and
-// the window's events are looked at about this often.
+// a stop is looked at between steps.
 constexpr unsigned kMeasureBudget = 1u << 12;
-constexpr int kMeasureSliceMs = 50;
 
 double SteadySeconds() {
   using namespace std::chrono;
@@ -134,25 +137,25 @@ void PlotWindow::PlotFrom(unsigned long from) {
   unsigned long stopped = 0;
   OutputHooks hooks;
   hooks.before = [&](Drawing& source) {
-    MeasuringStream6470 measured(MotionParams(), serial.BaudRate);
-    ResumeStream6470 counted(measured, from);
-    OutputRun pass(source, counted, {paper, Coord(0, 0), OutputRun::Destination::File});
-    // A large drawing takes a second or more: the window still repaints and
-    // follows a resize meanwhile (the lease keeps the drawing to this pass); the
-    // user's input waits for the dialog.
-    QElapsedTimer slice;
-    slice.start();
-    while (!pass.Ended()) {
-      pass.Step(kMeasureBudget);
-      if (slice.elapsed() < kMeasureSliceMs) continue;
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-      slice.restart();
+    // A large drawing takes a second or more: on the worker, while the window
+    // answers and the user may break off (the lease keeps the drawing to this pass).
+    const MotionParams motion = MotionParams();
+    const SerialParams line = serial;
+    const Paper sheet = paper;
+    if (!ReplayAside([&](const std::atomic<bool>& stop) {
+          MeasuringStream6470 measured(motion, line.BaudRate);
+          ResumeStream6470 counted(measured, from);
+          OutputRun pass(source, counted, {sheet, Coord(0, 0), OutputRun::Destination::File});
+          while (!pass.Ended() && !stop) pass.Step(kMeasureBudget);
+          totals = MakePlotReport(measured, static_cast<long>(pass.Elements()), line.BaudRate);
+        })) {
+      return false;
     }
-    totals = MakePlotReport(measured, static_cast<long>(pass.Elements()), serial.BaudRate);
     left = std::make_unique<TimeLeft>(totals.bytes, totals.plotSeconds, SteadySeconds,
                                       totals.baud);
+    return true;
   };
-  hooks.dialog = [&](OutputDialog& dialog) {
+  hooks.dialog = [&](OutputDialog& dialog, const Drawing&) {
     dialog.OnTick([&] {
       const ResumeStream6470::Progress p = resume.Confirm(os.Confirmed(), drawn);
       left->Confirmed(p.bytes, p.seconds, resume.NextSeconds());
@@ -164,12 +167,19 @@ void PlotWindow::PlotFrom(unsigned long from) {
     });
   };
   // Before a break-off's closing line, whose reply answers no line of the plot.
-  hooks.ended = [&] { stopped = resume.Original(os.Confirmed() + 1); };
+  bool sent = false;
+  hooks.ended = [&] {
+    sent = true;
+    stopped = resume.Original(os.Confirmed() + 1);
+  };
   int code = Output(resume, OutputRun::Destination::Plotter, line.Device(), hooks);
-  // After a break-off the closing line is still on its way.
-  line.Drain(DeskSerialPort::kDrainMs);
   plotted.reset();
   update();
+  // Broken off before anything was sent: the port closes, and a plot to go on
+  // with stays offered.
+  if (!sent) return;
+  // After a break-off the closing line is still on its way.
+  line.Drain(DeskSerialPort::kDrainMs);
   // Nothing confirmed of a plot from its start leaves nothing to go on with.
   resumePoint = StreamNow(code == QDialog::Accepted || stopped <= 1 ? 0 : stopped);
   if (code == OutputDialog::Lost) {
@@ -187,13 +197,31 @@ int PlotWindow::Save(const QString& name) {
                    "Ошибка записи");
     return 0;
   }
-  OutStreamFile file(QFile::encodeName(name).constData());
+  // Opened before the output is prepared, so that a file that cannot be made is
+  // told of at once; emptied only once the output starts.
+  SaveTarget target(name);
+  OutStreamFile file(target.Release());
   FileStream6470 os(file);
   if (!file) {
     ui::MessageBox(this, "Ошибка создания файла", "Ошибка записи");
     return 0;
   }
-  int code = Output(os, OutputRun::Destination::File, nullptr);
+  OutputHooks hooks;
+  hooks.start = [&] { return target.Keep(); };
+  hooks.dialog = [&](OutputDialog& dialog, const Drawing& source) {
+    const auto* held = dynamic_cast<const OptimisedDrawing6470*>(&source);
+    const double strokes = held ? double(held->Store().Strokes()) : 0;
+    dialog.OnTick([&dialog, held, strokes, this] {
+      // A file takes what it is given at once: the share of the drawing sent is
+      // the share of its file read, or of the strokes put in order.
+      const double share = held ? (strokes > 0 ? dialog.Run().Elements() / strokes : 1)
+                                : InputShare();
+      if (share >= 0) dialog.ShowProgress(QString("%1 %").arg(int(share * 100)));
+    });
+  };
+  int code = Output(os, OutputRun::Destination::File, nullptr, hooks);
+  // Given up before anything was written: the file stays as it was.
+  if (!target.Kept()) return code;
   // The plotter's closing line may be the first write to fail, and the file's
   // last bytes go out only now.
   if (!file.Close() || code == OutputDialog::Lost) {

@@ -1,6 +1,7 @@
 #include "plotdesk/plotterapp.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -78,8 +79,7 @@ void MainFrame::BuildWorkReport(PlotWindow* client) {
 void MainFrame::ShowWork(int work, qint64 done, qint64 total) {
   const bool shown = work != PlotWindow::NoWork;
   for (QWidget* w : std::initializer_list<QWidget*>{workLabel, workBar}) w->setVisible(shown);
-  // The preparation of an output waits for no input: nothing to click then.
-  breakOff->setVisible(shown && work != PlotWindow::Preparing);
+  breakOff->setVisible(shown);
   if (!shown) return;
   QString text = work == PlotWindow::Reading     ? "Чтение чертежа"
                  : work == PlotWindow::Picturing ? "Построение изображения"
@@ -214,14 +214,30 @@ QToolButton* MainFrame::ToolButton(int command) const {
 }
 
 void MainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (app.Client()->PreparingOutput()) return;  // the output holds the drawing
   if (!FirstLocalFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void MainFrame::dropEvent(QDropEvent* event) {
   const QString name = FirstLocalFile(event->mimeData());
-  if (name.isEmpty()) return;
+  if (name.isEmpty() || app.Client()->PreparingOutput()) return;
   event->acceptProposedAction();
   app.ShowFile(&name);
+}
+
+// The output being prepared still holds the drawing, and its caller the window:
+// it is broken off first, and the window closes once it has ended.
+void MainFrame::closeEvent(QCloseEvent* event) {
+  if (!app.Client()->PreparingOutput()) return QMainWindow::closeEvent(event);
+  closeAsked = true;
+  app.Client()->BreakOff();
+  event->ignore();
+}
+
+void MainFrame::CloseIfAsked() {
+  if (!closeAsked) return;
+  closeAsked = false;
+  close();
 }
 
 PlotterApp::PlotterApp(const QString& file) : fileName(file) {}
@@ -232,6 +248,7 @@ void PlotterApp::InitMainWindow() {
   client = new PlotWindow;
   frame = std::make_unique<MainFrame>(*this, client);
   connect(client, &PlotWindow::DrawingRead, this, &PlotterApp::DrawingRead);
+  connect(client, &PlotWindow::OutputPreparing, this, &PlotterApp::UpdateCommands);
   ShowFile(nullptr);
 }
 
@@ -273,6 +290,9 @@ void PlotterApp::DrawingRead(int end, int error) {
 }
 
 bool PlotterApp::CommandEnabled(int command) const {
+  // While an output is prepared the window answers, but only to end the program
+  // (which breaks the output off first).
+  if (client->PreparingOutput()) return command == CmExit;
   switch (command) {
     case CmSaveAs:
     case CmPlot:
@@ -303,15 +323,18 @@ void PlotterApp::Execute(int command) {
     case CmClose:
       return FileClose();
     case CmSaveAs:
-      return FileSaveAs();
+      FileSaveAs();
+      return frame->CloseIfAsked();
     case CmSetupPlotter:
       return client->EditPort();
     case CmPlot:
       client->Plot();
-      return UpdateCommands();
+      UpdateCommands();
+      return frame->CloseIfAsked();
     case CmResume:
       client->Resume();
-      return UpdateCommands();
+      UpdateCommands();
+      return frame->CloseIfAsked();
     case CmPaper:
       client->EditPaper();
       return UpdateCommands();  // the drawing is read again with the new paper

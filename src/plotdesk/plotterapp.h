@@ -33,11 +33,14 @@ class MainFrame : public QMainWindow {
   QPushButton* BreakOffButton() const { return breakOff; }
   QProgressBar* WorkBar() const { return workBar; }
   QLabel* WorkLabel() const { return workLabel; }
+  // Closes the window when a close was asked for while an output was prepared.
+  void CloseIfAsked();
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   QAction* AddCommand(QMenu* menu, int command, const QString& text);
@@ -56,6 +59,7 @@ class MainFrame : public QMainWindow {
   QLabel* workLabel = nullptr;
   QProgressBar* workBar = nullptr;
   QPushButton* breakOff = nullptr;
+  bool closeAsked = false;
 };
 
 class PlotterApp : public QObject {

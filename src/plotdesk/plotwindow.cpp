@@ -171,7 +171,9 @@ void PlotWindow::ReadFinished(const ReadOutcome& o, bool stopped) {
 
 void PlotWindow::BreakOff() {
   if (wanted.isValid()) broken = wanted;
-  worker.Cancel(Reading | kReadingAgain | Picturing);
+  // The preparation may have ended just now: its output must not start all the same.
+  if (aside) asideBroken = true;
+  worker.Cancel(Reading | kReadingAgain | Picturing | Preparing);
 }
 
 bool PlotWindow::Settle() {
@@ -180,17 +182,36 @@ bool PlotWindow::Settle() {
   return ready && drawing;
 }
 
-void PlotWindow::ReplayAside(const std::function<void()>& replay) {
+bool PlotWindow::ReplayAside(const std::function<void(const std::atomic<bool>& stop)>& replay) {
   QEventLoop loop;
-  bool done = false;
+  bool done = false, stopped = false;
+  if (aside++ == 0) asideBroken = false;
+  emit OutputPreparing(true);
   worker.Post(
-      Preparing, [&replay](ReplayWorker::Control&) { replay(); },
-      [&](bool) {
+      Preparing, [&replay](ReplayWorker::Control& c) { replay(c.stop); },
+      [&](bool s) {
         done = true;
+        stopped = s;
         loop.quit();
       });
   if (!progress.isActive()) progress.start();
-  if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  if (!done) loop.exec();
+  if (!done) {
+    // The loop was ended from outside (the program quits): the job still uses replay.
+    worker.Cancel(Preparing);
+    worker.Wait();
+    stopped = true;
+  }
+  const bool broken = stopped || asideBroken;
+  --aside;
+  emit OutputPreparing(false);
+  return !broken;
+}
+
+double PlotWindow::InputShare() const {
+  const ReplayWorker::Control& c = *worker.Controls();
+  const long long total = c.total;
+  return total > 0 ? std::min(1.0, double(c.done) / double(total)) : -1;
 }
 
 void PlotWindow::ShowProgress() {

@@ -63,16 +63,23 @@ class PlotWindow : public QWidget {
     return kind == kReadingAgain ? Reading : Work(kind);
   }
   // Stops what the worker is at: a reading ends with BrokenOff (the drawing is
-  // then of no use), a picture stays away until the sheet's size changes.
+  // then of no use), a picture stays away until the sheet's size changes, an
+  // output being prepared is not made.
   void BreakOff();
   // Waits until the worker has read the drawing, stopping a picture on the way:
   // answers whether there is a drawing to send. The commands that send it are
   // offered only once it is ready, so this waits only when called directly.
   bool Settle();
   // Runs a replay of the drawing for an output on the worker, while a lease is
-  // held; the window repaints and follows a resize meanwhile, the user's input
-  // waits as for a modal dialog.
-  void ReplayAside(const std::function<void()>& replay);
+  // held; the window answers meanwhile, and its user can break the replay off
+  // (BreakOff: the replay is told through stop). False when broken off.
+  bool ReplayAside(const std::function<void(const std::atomic<bool>& stop)>& replay);
+  // While ReplayAside waits: what would change the drawing or the settings must
+  // wait too (the output goes on with them afterwards).
+  bool PreparingOutput() const { return aside > 0; }
+  // How much of the drawing's file the reads since its last rewind have taken,
+  // 0 to 1; -1 for a drawing that reads no file.
+  double InputShare() const;
 
   // Fits the sheet's picture to a client area of cx x cy pixels; 1 when its size
   // changed or there is no room for it, 0 when it stayed the same.
@@ -132,6 +139,8 @@ class PlotWindow : public QWidget {
   // Every kProgressMs while the worker is busy, and once with NoWork after it.
   // total is 0 when the end is not known (done then counts bytes read).
   void Progress(int work, qint64 done, qint64 total);
+  // When ReplayAside begins and ends.
+  void OutputPreparing(bool on);
 
  public:
   static constexpr int kProgressMs = 100;
@@ -154,15 +163,20 @@ class PlotWindow : public QWidget {
   void SettingsChanged();
   void ShowProgress();
   // What a caller of Output adds: a pass over the drawing before the output (it
-  // is rewound after), a look at the dialog, and a look when the dialog has
-  // ended but before a break-off sends its closing line.
+  // is rewound after; false when broken off), the start of the output once
+  // nothing was broken off (false when its destination failed), a look at the
+  // dialog and the drawing it sends, and a look when the dialog has ended but
+  // before a break-off sends its closing line.
   struct OutputHooks {
-    std::function<void(Drawing&)> before;
-    std::function<void(OutputDialog&)> dialog;
+    std::function<bool(Drawing&)> before;
+    std::function<bool()> start;
+    std::function<void(OutputDialog&, const Drawing&)> dialog;
     std::function<void()> ended;
   };
   // Runs the output of the drawing into `os` through the output dialog; answers
-  // the dialog's code. line, when given, wakes the dialog with the plotter's replies.
+  // the dialog's code: Rejected without a dialog when the preparation was broken
+  // off, Lost when start failed. line, when given, wakes the dialog with the
+  // plotter's replies.
   int Output(Stream6470& os, OutputRun::Destination destination, QIODevice* line,
              const OutputHooks& hooks = {});
   void PlotFrom(unsigned long from);
@@ -201,6 +215,8 @@ class PlotWindow : public QWidget {
   QSize pictureSize, wanted, broken;
   bool paintedFromRecord = false;
   int leases = 0;
+  int aside = 0;             // ReplayAside is waiting
+  bool asideBroken = false;  // and was told to give up
   bool deferred = false;  // a picture asked for while the drawing was lent
   bool extended = false;  // the HPGL reading that the next reading job sets
   QTimer progress;

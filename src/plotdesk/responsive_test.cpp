@@ -25,7 +25,9 @@
 #include <QtTest>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "platform/pty.h"
 #include "plotdesk/commands.h"
 #include "plotdesk/placementdialog.h"
 #include "plotdesk/plotterapp.h"
@@ -119,6 +121,25 @@ double RoundTrips(QWidget* frame, PlotWindow* client, int count) {
   return longest;
 }
 
+// An HPGL file of at least `bytes` bytes: pen-up jumps, then polylines of short
+// strokes across the sheet.
+bool WriteLargeHpgl(const QString& name, size_t bytes) {
+  std::string text = "IN;SP1;";
+  unsigned long n = 0;
+  while (text.size() < bytes) {
+    const long x = long(n * 7919 % 16000) - 8000, y = long(n * 104729 % 11200) - 5600;
+    text += "PU" + std::to_string(x) + "," + std::to_string(y) + ";PD";
+    for (int i = 1; i <= 16; ++i) {
+      if (i > 1) text += ',';
+      text += std::to_string(x + i * 37 % 200) + "," + std::to_string(y + i * 53 % 200);
+    }
+    text += ";";
+    ++n;
+  }
+  QFile f(name);
+  return f.open(QIODevice::WriteOnly) && f.write(text.data(), qint64(text.size())) == qint64(text.size());
+}
+
 }  // namespace
 
 class ResponsiveTest : public QObject {
@@ -130,6 +151,7 @@ class ResponsiveTest : public QObject {
   void ReadsAFifoWhoseWriterIsSlow();
   void AnswersWhileDrawingAPictureAndBreaksItOff();
   void AnswersWhileAnOutputIsPrepared();
+  void AnswersDuringTheMeasuringPassAndBreaksItOff();
 
  private:
   void Show();
@@ -305,6 +327,88 @@ void ResponsiveTest::AnswersWhileAnOutputIsPrepared() {
   QVERIFY(dialog);
   QVERIFY2(preparing > 0, qPrintable(QString("%1 turns, none while preparing").arg(turns)));
   std::printf("loop turns while the output was prepared: %d\n", preparing);
+}
+
+// Before a plot the whole drawing is measured, on the worker: the window answers
+// meanwhile (a resize, the menu, which offers nothing but leaving), and Esc,
+// "Прервать" or closing the window breaks the pass off: no dialog, nothing
+// reaches the plotter, and its port is closed again.
+void ResponsiveTest::AnswersDuringTheMeasuringPassAndBreaksItOff() {
+  const QString big = dir.filePath("big.plt");
+  QVERIFY(WriteLargeHpgl(big, 32u << 20));
+  PtyMaster line;
+  QCOMPARE(line.Open(9600), 0);
+  setenv("CM6470_COM2", line.SlavePath().c_str(), 1);
+  Show();
+  app->ShowFile(&big);
+  QTRY_VERIFY_WITH_TIMEOUT(app->Client()->DrawingReady() && !app->Client()->Busy(), 60000);
+  MainFrame* frame = app->Frame();
+  PlotWindow* client = app->Client();
+  for (const QString how : {"Esc", "click", "close"}) {
+    bool dialog = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        dialog = true;
+        d->reject();
+      }
+    });
+    watch.start(5);
+    double longest = -3, menuMs = -1;
+    bool offered = true, button = false;
+    QString label;
+    // Runs inside the pass's own event loop.
+    QTimer::singleShot(0, [&] {
+      if (!QTest::qWaitFor([&] { return client->Running() == PlotWindow::Preparing; }, 5000)) return;
+      longest = RoundTrips(frame, client, 3);
+      if (how == "Esc") {
+        QMenuBar* bar = frame->menuBar();
+        QAction* file = bar->actions().first();
+        QElapsedTimer menu;
+        menu.start();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
+        if (!QTest::qWaitFor([&] { return file->menu()->isVisible(); }, 5000)) return;
+        menuMs = menu.nsecsElapsed() / 1e6;
+        offered = frame->Action(CmPlot)->isEnabled() || frame->Action(CmOpen)->isEnabled();
+        QTest::keyClick(file->menu(), Qt::Key_Escape);
+        if (!QTest::qWaitFor([&] { return !file->menu()->isVisible(); }, 5000)) return;
+      }
+      // The report comes with the next progress tick.
+      if (!QTest::qWaitFor([&] { return frame->WorkLabel()->text() == "Подготовка вывода"; }, 1000)) {
+        label = frame->WorkLabel()->text();
+        return;
+      }
+      label = frame->WorkLabel()->text();
+      button = frame->BreakOffButton()->isVisible();
+      if (how == "Esc") {
+        // The key goes to the window the user works in.
+        frame->activateWindow();
+        if (!QTest::qWaitForWindowActive(frame)) return;
+        QTest::keyClick(frame, Qt::Key_Escape);
+      }
+      if (how == "click") QTest::mouseClick(frame->BreakOffButton(), Qt::LeftButton);
+      if (how == "close") frame->close();
+    });
+    app->Execute(CmPlot);
+    watch.stop();
+    QVERIFY2(longest >= 0, longest == -2 ? "the pass ended" : "an event was not answered");
+    std::printf("%s: longest round trip during the measuring pass: %.1f ms\n", qPrintable(how),
+                longest);
+    if (how == "Esc") {
+      QVERIFY(menuMs >= 0);
+      std::printf("menu open after %.1f ms during the measuring pass\n", menuMs);
+      QVERIFY(!offered);
+    }
+    QVERIFY2(label == "Подготовка вывода", qPrintable(label));
+    QVERIFY(button);
+    QVERIFY(!dialog);
+    QVERIFY(!line.PeerOpen());
+    char byte;
+    QCOMPARE(line.Read(&byte, 1), ssize_t(-1));  // nothing was sent
+    QCOMPARE(frame->isVisible(), how != "close");
+    QVERIFY(app->Frame()->Action(CmPlot)->isEnabled());
+  }
+  unsetenv("CM6470_COM2");
 }
 
 int main(int argc, char** argv) {
