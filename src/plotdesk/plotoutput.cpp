@@ -211,12 +211,16 @@ int PlotWindow::Save(const QString& name) {
   hooks.dialog = [&](OutputDialog& dialog, const Drawing& source) {
     const auto* held = dynamic_cast<const OptimisedDrawing6470*>(&source);
     const double strokes = held ? double(held->Store().Strokes()) : 0;
-    dialog.OnTick([&dialog, held, strokes, this] {
+    dialog.OnTick([&dialog, held, strokes, this, shown = -1]() mutable {
       // A file takes what it is given at once: the share of the drawing sent is
-      // the share of its file read, or of the strokes put in order.
+      // the share of its file read, or of the strokes put in order. A picture
+      // job started meanwhile clears the worker's count for a moment: the
+      // percent never goes back.
       const double share = held ? (strokes > 0 ? dialog.Run().Elements() / strokes : 1)
                                 : InputShare();
-      if (share >= 0) dialog.ShowProgress(QString("%1 %").arg(int(share * 100)));
+      if (share < 0 || int(share * 100) <= shown) return;
+      shown = int(share * 100);
+      dialog.ShowProgress(QString("%1 %").arg(shown));
     });
   };
   int code = Output(os, OutputRun::Destination::File, nullptr, hooks);

@@ -17,6 +17,12 @@ SaveTarget::SaveTarget(const QString& file) : name(QFile::encodeName(file)) {
     do fd = open(name.constData(), O_WRONLY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
   }
+  // A link to a file not yet there: the file is made where the link points, and
+  // stays (the name to remove it by would be the link's).
+  if (fd < 0 && errno == ENOENT) {
+    do fd = open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, kMode);
+    while (fd < 0 && errno == EINTR);
+  }
   if (fd < 0) return;
   FileIdOf(fd, &id);
   stream = fdopen(fd, "wb");
