@@ -64,6 +64,31 @@ TEST(Estimate, CountsWhatTheSavedStreamHoldsWithoutAPortOrAFile) {
   EXPECT_EQ(slow.out.substr(0, counts.size()), counts);
 }
 
+// -s takes a speed the port then cannot run at as it is; the line's time is the
+// speed's the port really gets, never a line that takes no time.
+TEST(Estimate, TimesTheLineAtTheSpeedThePortRunsAt) {
+  Example ex;
+  struct Case {
+    std::vector<std::string> args;
+    const char* speed;
+  } cases[] = {
+      {{"-s", "2,0"}, "Время передачи при 2 бод: "},
+      {{"-s", "2,19200"}, "Время передачи при 19200 бод: "},
+      {{"-s", "2,50000"}, "Время передачи при 57600 бод: "},
+      {{"-F", "-s", "2,19200"}, "Время передачи при 4800 бод: "},
+      {{"-F", "-s", "2,0"}, "Время передачи при 4800 бод: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-q", "-n", "a.plt"});
+    RunResult r = Plotline(ex.dir, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(c.speed), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("бод: 0:00:00 (0.0 с)"), std::string::npos) << r.out;
+  }
+}
+
 TEST(Resume, DrawsWhatTheLinesFromThereOnDraw) {
   Example ex;
   const std::vector<std::string> lines = Lines647(ex.full);

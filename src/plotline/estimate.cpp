@@ -6,6 +6,7 @@
 #include "platform/console_text.h"
 #include "plotline/input_file.h"
 #include "plotline/optimise.h"
+#include "plotline/serial.h"
 #include "plotting/drawings.h"
 #include "plotting/measuringstream6470.h"
 #include "plotting/outputrun.h"
@@ -32,8 +33,8 @@ MeasureResult Measure(const DriverState& state, Measured* out) {
     return MeasureResult::Failed;
   }
   const DriverState::Options& options = state.options;
-  const SerialParams& sio = state;
-  MeasuringStream6470 measured(options.motion, sio.BaudRate);
+  const long baud = DosSerialPort::LineBaud(state, options.fossil);
+  MeasuringStream6470 measured(options.motion, baud);
   ResumeStream6470 os(measured, options.from);
   const Paper& paper = state;
   unsigned long elements;
@@ -45,17 +46,17 @@ MeasureResult Measure(const DriverState& state, Measured* out) {
     std::unique_ptr<OptimisedDrawing6470> optimised;
     if (options.optimise) optimised = Optimise(drawing, paper);
     if (optimised) {
-      MeasuringStream6470 plain(options.motion, sio.BaudRate);
+      MeasuringStream6470 plain(options.motion, baud);
       const unsigned long n = Run(drawing, plain, paper);
-      out->unoptimised = MakePlotReport(plain, static_cast<long>(n), sio.BaudRate);
+      out->unoptimised = MakePlotReport(plain, static_cast<long>(n), baud);
       out->optimised = true;
       // Resumed, the stream that goes out is a part: the figures set against the
       // file's order are those of the whole reordered stream.
       if (options.from > 1) {
-        MeasuringStream6470 whole(options.motion, sio.BaudRate);
+        MeasuringStream6470 whole(options.motion, baud);
         Run(*optimised, whole, paper);
         optimised->Rewind();
-        out->reordered = MakePlotReport(whole, static_cast<long>(n), sio.BaudRate);
+        out->reordered = MakePlotReport(whole, static_cast<long>(n), baud);
       }
     }
     Drawing& source = optimised ? *optimised : static_cast<Drawing&>(drawing);
@@ -75,7 +76,7 @@ MeasureResult Measure(const DriverState& state, Measured* out) {
             stderr);
     return MeasureResult::Failed;
   }
-  out->report = MakePlotReport(measured, static_cast<long>(elements), sio.BaudRate);
+  out->report = MakePlotReport(measured, static_cast<long>(elements), baud);
   if (out->optimised && options.from <= 1) out->reordered = out->report;
   out->lines = os.Lines();
   return MeasureResult::Measured;

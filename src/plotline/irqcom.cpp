@@ -113,10 +113,14 @@ void com_deinstall() {
   com_installed = 0;
 }
 
+unsigned short com_divisor(unsigned short baud) {
+  if (baud < 2) baud = 2;
+  return static_cast<unsigned short>(115200L / baud);
+}
+
 void com_set_speed(unsigned short baud) {
   if (!com_installed) return;
-  if (baud < 2) baud = 2;
-  unsigned short divisor = static_cast<unsigned short>(115200L / baud);
+  unsigned short divisor = com_divisor(baud);
   disable();
   outportb(uart_lcr, inportb(uart_lcr) | 0x80);
   outport(uart_data, divisor);

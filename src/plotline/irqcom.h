@@ -19,6 +19,8 @@ int com_install(int portnum);
 // mask bit and the vector, as com_install found them.
 void com_deinstall();
 void com_set_speed(unsigned short baud);
+// The divisor of the UART's 115200 baud clock that com_set_speed sets for baud.
+unsigned short com_divisor(unsigned short baud);
 void com_set_parity(int mode, int stopbits);
 void com_raise_dtr();
 void com_lower_dtr();

@@ -218,7 +218,8 @@ PlotResult Plot(const DriverState& state, const PlotReport* totals) {
     std::unique_ptr<MeasuringStream6470> tap;
     std::unique_ptr<ProgressLine> progress;
     if (options.progress && totals && !options.quiet) {
-      tap = std::make_unique<MeasuringStream6470>(options.motion, state.sio.BaudRate);
+      tap = std::make_unique<MeasuringStream6470>(
+          options.motion, DosSerialPort::LineBaud(state.sio, options.fossil));
       resume.Tap(tap.get());
       progress = std::make_unique<ProgressLine>(console, *totals);
     }

@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <string.h>
 
+#include <cmath>
+
 #include "platform/pc_hardware.h"
 #include "platform/serial_inventory.h"
 #include "plotline/irqcom.h"
@@ -52,6 +54,11 @@ LineFormat DosSerialPort::BiosFormat(const SerialParams& s) {
   f.stopBits = s.StopBits == 1 ? 1 : 2;
   f.dataBits = s.ByteSize == 8 ? 8 : 7;
   return f;
+}
+
+long DosSerialPort::LineBaud(const SerialParams& settings, int fossil) {
+  if (fossil) return BiosFormat(settings).baud;
+  return std::lround(115200.0 / com_divisor(settings.BaudRate));
 }
 
 int DosSerialPort::Open(const SerialParams& settings) {

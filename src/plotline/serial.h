@@ -25,6 +25,10 @@ class DosSerialPort : public SerialPort {
 
   // The settings the system driver gets with -F, from the BIOS initialisation table.
   static LineFormat BiosFormat(const SerialParams& settings);
+  // The speed the line runs at with these settings: the BIOS table's with
+  // fossil, else what the UART's divisor makes of the speed given (-s 2,0 is 2
+  // baud, not 0).
+  static long LineBaud(const SerialParams& settings, int fossil);
 
  private:
   int OpenBuiltIn();
