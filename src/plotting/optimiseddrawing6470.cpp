@@ -45,7 +45,7 @@ OptimisedDrawing6470::OptimisedDrawing6470(Drawing& drawing, const Paper& paper,
     } while (++drawing && !store.Overflowed());
     recorder.Close();
   }
-  if (Held()) playback.emplace(store, StrokeOptimiser::Order(store, StepPoint{}));
+  if (Held()) playback.emplace(store, StrokeOptimiser::Arrange(store, StepPoint{}));
 }
 
 OptimisedDrawing6470& OptimisedDrawing6470::operator>>(Plotter& plotter) {

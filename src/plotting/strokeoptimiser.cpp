@@ -437,6 +437,44 @@ std::vector<StrokeRef> StrokeOptimiser::Order(const StrokeStore& store, StepPoin
   return order;
 }
 
+std::vector<StrokeRef> StrokeOptimiser::Arrange(StrokeStore& store, StepPoint start) {
+  std::vector<StrokeRef> order = Order(store, start);
+  TurnLoops(store, order, start);
+  return order;
+}
+
+void StrokeOptimiser::TurnLoops(StrokeStore& store, const std::vector<StrokeRef>& order,
+                                StepPoint start) {
+  // Read in the store's own order, that is quick; the order's is not.
+  bool loops = false;
+  for (std::size_t s = 0; s < store.Strokes() && !loops; ++s) loops = store.IsLoop(s);
+  if (!loops) return;
+  const Ends e{store};
+  // A loop turned moves the way to the next stroke, which may be a loop too: a
+  // second pass takes up what the first changed.
+  for (int pass = 0; pass < 2; ++pass) {
+    StepPoint at = start;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      PrefetchAhead(store, order.data(), i, order.size());
+      const std::size_t s = order[i] & ~kReversed;
+      const bool next = i + 1 < order.size();
+      const StepPoint to = next ? e.Entry(order[i + 1]) : StepPoint{};
+      if (store.IsLoop(s) && !(store.Start(s) == at) && !(next && store.Start(s) == to)) {
+        auto way = [&](StepPoint p) { return Dist(at, p) + (next ? Dist(p, to) : 0); };
+        const StepPoint* p = store.First(s);
+        double best = way(p[0]);
+        std::size_t turn = 0;
+        for (std::size_t k = 1; k + 1 < store.Count(s); ++k) {
+          const double w = way(p[k]);
+          if (w < best - kGain) best = w, turn = k;
+        }
+        if (turn) store.TurnLoop(s, turn);
+      }
+      at = e.Exit(order[i]);
+    }
+  }
+}
+
 std::vector<StrokeRef> StrokeOptimiser::FileOrder(const StrokeStore& store) {
   std::vector<StrokeRef> order(store.Strokes());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<StrokeRef>(i);

@@ -37,6 +37,15 @@ class StrokeOptimiser {
 
   // start: where the pen stands before the first stroke.
   static std::vector<StrokeRef> Order(const StrokeStore& store, StepPoint start);
+  // Order, then each loop of it turned to begin where the pen's way to it and on
+  // to the next stroke is shortest (TurnLoops).
+  static std::vector<StrokeRef> Arrange(StrokeStore& store, StepPoint start);
+  // Turns each loop of the order (a stroke that ends where it starts) to begin,
+  // and so end, at its point nearest the pen's way from the stroke before to the
+  // stroke after. A loop joined to either neighbour stays as it is: the pen
+  // would be lifted more. The segments drawn stay the same, the travel never grows.
+  static void TurnLoops(StrokeStore& store, const std::vector<StrokeRef>& order,
+                        StepPoint start);
   // The file's order, every stroke forwards.
   static std::vector<StrokeRef> FileOrder(const StrokeStore& store);
 

@@ -63,10 +63,12 @@ void Scatter(StrokeStore& s, unsigned seed, int strokes, int32_t size) {
       s.DrawTo(p);  // a dot
       continue;
     }
+    const StepPoint first = p;
     for (int k = len(rng); k > 0; --k) {
       p = {std::clamp(p.x + coord(rng) / 20 - size / 40, 0, size), p.y + 1};
       s.DrawTo(p);
     }
+    if (rng() % 4 == 0) s.DrawTo(p = first);  // a loop
     last = p;
   }
   s.Finish();
@@ -89,6 +91,46 @@ TEST(StrokeOptimiser, DrawsTheSameSegmentsWithLessTravel) {
     EXPECT_EQ(after.pens, firstUse);
     EXPECT_LE(StrokeOptimiser::Travel(s, order, {}),
               StrokeOptimiser::Travel(s, StrokeOptimiser::FileOrder(s), {}));
+    // Loops turned: the same segments, no more travel, no more moves.
+    const double ordered = StrokeOptimiser::Travel(s, order, {});
+    const std::vector<StrokeRef> arranged = StrokeOptimiser::Arrange(s, {});
+    const Drawn turned = Play(s, arranged);
+    EXPECT_EQ(turned.segments, before.segments);
+    EXPECT_EQ(turned.pens, after.pens);
+    EXPECT_LE(turned.moves, after.moves);
+    EXPECT_LE(StrokeOptimiser::Travel(s, arranged, {}), ordered + 1e-6);
+  }
+}
+
+// A square between the pen and the next stroke begins at its corner nearest
+// the way; one that the stroke before ends on stays as it is.
+TEST(StrokeOptimiser, TurnsLoopsToThePointNearestTheWay) {
+  const StepPoint square[] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
+  for (bool joined : {false, true}) {
+    SCOPED_TRACE(joined);
+    StrokeStore s;
+    if (joined) {
+      s.MoveTo({-50, -50});
+      s.DrawTo({0, 0});
+    }
+    s.MoveTo(square[0]);
+    for (const StepPoint& p : square) s.DrawTo(p);
+    s.MoveTo({200, 100});
+    s.DrawTo({300, 100});
+    s.Finish();
+    const std::vector<StrokeRef> order = StrokeOptimiser::FileOrder(s);
+    const std::size_t loop = joined ? 1 : 0;
+    const StepPoint pen{150, 150};
+    const Drawn before = Play(s, order);
+    const double travel = StrokeOptimiser::Travel(s, order, pen);
+    StrokeOptimiser::TurnLoops(s, order, pen);
+    EXPECT_EQ(Play(s, order).segments, before.segments);
+    const StepPoint corner = joined ? StepPoint{0, 0} : StepPoint{100, 100};
+    EXPECT_EQ(s.Start(loop), corner);
+    EXPECT_EQ(s.Last(loop), corner);
+    if (!joined) {
+      EXPECT_LT(StrokeOptimiser::Travel(s, order, pen), travel);
+    }
   }
 }
 

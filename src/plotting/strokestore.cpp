@@ -79,6 +79,14 @@ std::size_t StrokeStore::Bytes() const {
          pens.capacity() * sizeof(PenRun);
 }
 
+void StrokeStore::TurnLoop(std::size_t s, std::size_t k) {
+  // The last point repeats the first: the others go round, and the new first
+  // point closes the loop again.
+  const auto first = points.begin() + starts[s], last = points.begin() + End(s) - 1;
+  std::rotate(first, first + k, last);
+  *last = *first;
+}
+
 int32_t StrokeStore::Pen(std::size_t s) const {
   auto run = std::upper_bound(pens.begin(), pens.end(), s,
                               [](std::size_t n, const PenRun& r) { return n < r.first; });

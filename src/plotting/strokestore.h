@@ -49,6 +49,11 @@ class StrokeStore {
   StepPoint Start(std::size_t s) const { return points[starts[s]]; }
   StepPoint Last(std::size_t s) const { return points[End(s) - 1]; }
   bool IsDot(std::size_t s) const { return Count(s) == 2 && Start(s) == Last(s); }
+  // A stroke that ends where it starts, not a dot: it draws the same segments
+  // from any of its points round to the same point again.
+  bool IsLoop(std::size_t s) const { return Count(s) > 2 && Start(s) == Last(s); }
+  // Loop s drawn from its kth point on (0 < k < Count(s) - 1).
+  void TurnLoop(std::size_t s, std::size_t k);
   // Stroke s's first and last point among all the store's points: a search over
   // stroke ends that holds point numbers reads one array instead of two.
   std::size_t StartIndex(std::size_t s) const { return starts[s]; }

@@ -190,7 +190,7 @@ class Reordering : public StrokeSink {
   void Finish() {
     if (direct) return;
     store.Finish();
-    StrokePlayback(store, StrokeOptimiser::Order(store, StepPoint{})).ReplayAll(*this);
+    StrokePlayback(store, StrokeOptimiser::Arrange(store, StepPoint{})).ReplayAll(*this);
   }
 
   void Pen(int32_t pen) override { set_pen(out, pen); }
