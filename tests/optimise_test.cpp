@@ -87,18 +87,25 @@ TEST(Optimise, VecthinDrawsTheSamePicture) {
 }
 
 // A point beyond what the reordering holds: what came before goes out in the
-// file's order, the rest as it comes, and the picture is the same.
+// file's order, the rest as it comes, and the picture is the same, with no more
+// pen lifts: the far point may come in the middle of a stroke.
 TEST(Optimise, VecthinKeepsTheFileOrderPastAFarPoint) {
-  RunOptions opt;
-  opt.input = "SP1;PU0,0;PD100,0;SP2;PU0,50;PD100,50;SP1;PU0,100;PD100,100;"
-              "PU50000000,0;PD50000100,0;SP2;PU0,10;PD100,10;";
-  const RunResult plain = run_program({"vecthin"}, opt);
-  const RunResult reordered = run_program({"vecthin", "-O"}, opt);
-  ASSERT_EQ(reordered.status, 0);
-  EXPECT_EQ(reordered.err, "vecthin: a point too far out to reorder, the file's order is kept\n");
-  const Picture a = ReadSimpleHpgl(plain.out), b = ReadSimpleHpgl(reordered.out);
-  EXPECT_EQ(b.segments, a.segments);
-  EXPECT_EQ(b.selections, a.selections);
+  for (const char* input : {"SP1;PU0,0;PD100,0;SP2;PU0,50;PD100,50;SP1;PU0,100;PD100,100;"
+                            "PU50000000,0;PD50000100,0;SP2;PU0,10;PD100,10;",
+                            "SP1;PU0,0;PD100,0;SP2;PU0,50;PD100,50,50000000,0,0,0;PU5,5;PD6,6;",
+                            "SP1;PU0,0;PD100,0;PU7,7;PD50000000,0;"}) {
+    SCOPED_TRACE(input);
+    RunOptions opt;
+    opt.input = input;
+    const RunResult plain = run_program({"vecthin"}, opt);
+    const RunResult reordered = run_program({"vecthin", "-O"}, opt);
+    ASSERT_EQ(reordered.status, 0);
+    EXPECT_EQ(reordered.err, "vecthin: a point too far out to reorder, the file's order is kept\n");
+    const Picture a = ReadSimpleHpgl(plain.out), b = ReadSimpleHpgl(reordered.out);
+    EXPECT_EQ(b.segments, a.segments);
+    EXPECT_EQ(b.selections, a.selections);
+    EXPECT_EQ(b.strokes, a.strokes) << reordered.out;
+  }
 }
 
 // With -v the figures before and after; a pen selected over and over in the file

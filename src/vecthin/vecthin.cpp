@@ -171,12 +171,14 @@ class Reordering : public StrokeSink {
     if (!direct && !Held(x, y, p)) Direct(store.At(), kFarOut);
     if (direct) return move_to(out, x, y);
     store.MoveTo(p);
+    drawing = false;
   }
   void Draw(double x, double y) {
     StepPoint p;
     const StepPoint from = store.At();
     if (!direct && Held(x, y, p)) {
       store.DrawTo(p);
+      drawing = true;
       if (!store.Overflowed()) return;
     }
     if (!direct) Direct(from, store.Overflowed() ? kTooMany : kFarOut);
@@ -213,15 +215,16 @@ class Reordering : public StrokeSink {
   static constexpr const char* kTooMany = "too many points";
 
   // From here on everything is written as it comes, the pen first put where it
-  // stands in the drawing.
+  // stands in the drawing, unless the stroke the file draws goes on from where the
+  // last one written ends: a pen-up move there would lift the pen in its middle.
   void Direct(StepPoint at, const char* why) {
     std::fprintf(stderr, "vecthin: %s to reorder, the file's order is kept\n", why);
     store.Finish();
     StrokePlayback(store, StrokeOptimiser::FileOrder(store)).ReplayAll(*this);
+    const std::size_t n = store.Strokes();
     const int32_t pen = store.CurrentPen();
-    if (pen != StrokeStore::kNoPen && (store.Strokes() == 0 || store.Pen(store.Strokes() - 1) != pen))
-      set_pen(out, pen);
-    Emit("PU", at);
+    if (pen != StrokeStore::kNoPen && (n == 0 || store.Pen(n - 1) != pen)) set_pen(out, pen);
+    if (!drawing || n == 0 || !(store.Last(n - 1) == at)) Emit("PU", at);
     direct = true;
   }
 
@@ -241,6 +244,7 @@ class Reordering : public StrokeSink {
   std::FILE* out;
   StrokeStore store;
   bool direct = false;
+  bool drawing = false;  // the last point held was drawn to
 };
 
 void opt_move_to(void* arg, double x, double y) { static_cast<Reordering*>(arg)->Move(x, y); }
