@@ -137,6 +137,15 @@ TEST(HostileFile, ControlCharactersInNamesAreShownAsCodes) {
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
   }
+  // The port's device named in the environment.
+  RunOptions opt;
+  opt.env = {"LC_ALL=C.UTF-8", "CM6470_COM2=tty\x1b[2J"};
+  opt.cwd = dir.path();
+  RunResult r = run_program({"plotline", "-q", "in\x1b[2J.plt"}, opt);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+            "Не удалось открыть порт COM2 (tty\\x1b[2J): No such file or directory")
+      << r.err;
 }
 
 TEST(HostileFile, PlottingReportsAReadErrorAfterClosing) {

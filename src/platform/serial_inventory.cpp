@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/console_text.h"
 #include "platform/serial_device.h"
 
 namespace {
@@ -125,7 +126,8 @@ std::string HolderList(const std::vector<DeviceHolder>& holders) {
   std::string text;
   for (const DeviceHolder& h : holders) {
     if (!text.empty()) text += ", ";
-    text += "процесс " + std::to_string(h.pid) + " (" + h.name + ")";
+    // Any process may name itself, escape sequences and all.
+    text += "процесс " + std::to_string(h.pid) + " (" + ShownName(h.name) + ")";
   }
   return text;
 }
@@ -174,7 +176,7 @@ std::string BusyAdvice(const std::string& path, const SystemDirs& dirs) {
     }
   }
   if (text.empty())
-    text = "  Кто держит устройство, не видно: sudo fuser -v " + path + " покажет.\n";
+    text = "  Кто держит устройство, не видно: sudo fuser -v " + ShownName(path) + " покажет.\n";
   return text;
 }
 
@@ -367,7 +369,7 @@ std::string SerialListing(const SystemDirs& dirs) {
   text += "Порты (COMn - устройство из CM6470_COM<n>, иначе /dev/ttyS<n-1>):\n";
   for (int com = 1; com <= 9; ++com) {
     ComPortNow port = DescribeComPort(com, dirs);
-    std::string shown = port.device.empty() ? "-" : port.device;
+    std::string shown = port.device.empty() ? "-" : ShownName(port.device);
     if (port.fromVariable) shown += " (CM6470_COM" + std::to_string(com) + ")";
     text += "  COM" + std::to_string(com) + "  " + Padded(shown, 32) + port.state + "\n";
   }

@@ -125,6 +125,10 @@ TEST(SerialInventory, FindsHoldersByLockByLockFileAndByOpenDescriptor) {
   advice = OpenAdvice(free, EBUSY, 2, sys.dirs);
   EXPECT_NE(advice.find("не видно; запущен ModemManager (процесс 812)"), std::string::npos)
       << advice;
+  // Any process may give itself a name that would drive the terminal.
+  sys.Process(1500, "mini\x1b]0;x\x07");
+  advice = OpenAdvice(flocked, EBUSY, 2, sys.dirs);
+  EXPECT_NE(advice.find("процесс 1500 (mini\\x1b]0;x\\x07)"), std::string::npos) << advice;
 }
 
 TEST(SerialInventory, AMissingDeviceIsToldWithTheDevicesThereAre) {

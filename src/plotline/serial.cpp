@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/console_text.h"
 #include "platform/pc_hardware.h"
 #include "platform/serial_inventory.h"
 #include "plotline/irqcom.h"
@@ -164,7 +165,7 @@ const char* DosSerialPort::Error() const {
   std::string path = fossil || port.Port > 3 ? ComDevicePath(port.Port + 1)
                                              : std::string(pc::LinePath(port.Port + 1));
   error = ComName(port);
-  if (!path.empty()) error += " (" + path + ")";
+  if (!path.empty()) error += " (" + ShownName(path) + ")";
   error += ": " + (open ? std::string(strerror(err)) : failureText);
   return error.c_str();
 }
