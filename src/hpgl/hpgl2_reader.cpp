@@ -2,8 +2,10 @@
 // with exponents, and the dispatch of the instructions that HP-GL/2 adds. Every
 // mnemonic it does not handle goes to the classic dispatcher unchanged.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "hpgl/chardraw.h"
 #include "hpgl/hpgl2.h"
@@ -78,14 +80,52 @@ void skip_bytes(std::FILE* hd, long n) {
     if (getc_unlocked(hd) == EOF) return;
 }
 
+// Whether a PJL line is "@PJL ENTER LANGUAGE = HPGL2" (spaces and case aside).
+bool enters_hpgl2(const std::string& line) {
+  std::string words;
+  for (char c : line)
+    if (c != ' ' && c != '\t' && c != '\r') words += static_cast<char>(std::toupper(c));
+  return words == "@PJLENTERLANGUAGE=HPGL2";
+}
+
+// After the universal exit come PJL lines, "@PJL ..." each up to its line feed.
+// "@PJL ENTER LANGUAGE=HPGL2" (a DesignJet's) has HP-GL/2 right after its line;
+// with any other, or none, what follows is PCL until ESC % n B.
+int pjl_lines(std::FILE* hd) {
+  constexpr std::size_t kLongestKept = 80;  // longer lines are no ENTER
+  for (;;) {
+    int c = getc_unlocked(hd);
+    while (c == '\r' || c == '\n') c = getc_unlocked(hd);
+    if (c != '@') {
+      if (c == EOF) return -1;
+      ungetc(c, hd);
+      return 0;
+    }
+    std::string line(1, '@');
+    while ((c = getc_unlocked(hd)) != EOF && c != '\n' && c != ESC)
+      if (line.size() <= kLongestKept) line += static_cast<char>(c);
+    if (enters_hpgl2(line)) {
+      h2.pcl = false;
+      if (c == ESC) ungetc(c, hd);
+      return c == EOF ? -1 : 0;
+    }
+    if (c == EOF) return -1;
+    if (c == ESC) {
+      ungetc(c, hd);
+      return 0;
+    }
+  }
+}
+
 // ESC % n B enters HP-GL/2, ESC % n A leaves it, ESC % -12345 X is the universal
-// exit (PJL lines follow, without ESC, and are skipped as PCL text).
+// exit, which PJL lines may follow.
 int percent_escape(std::FILE* hd) {
   long n;
   int c = pcl_value(hd, &n);
   if (c == EOF) return -1;
   if (c == 'B') h2.pcl = false;
   if (c == 'A' || c == 'X') h2.pcl = true;
+  if (c == 'X' && n == -12345) return pjl_lines(hd);
   return 0;
 }
 

@@ -72,6 +72,29 @@ TEST_F(Extended, PclWrapperDrawsOnlyTheHpgl2Part) {
   EXPECT_EQ(r.trace(), "D7,7");
 }
 
+// A DesignJet's job: PJL lines after the universal exit, the last of them
+// entering HP-GL/2, whose instructions follow without an ESC % n B.
+TEST_F(Extended, PjlEnteringHpgl2StartsItAfterItsLine) {
+  struct Case {
+    std::string text;
+    const char* trace;
+  } cases[] = {
+      {"\x1b%-12345X@PJL JOB NAME=\"PD\"\r\n@PJL ENTER LANGUAGE=HPGL2\r\n"
+       "IN;SP1;PD100,100;\x1b%-12345X@PJL EOJ\r\n\x1b%-12345X",
+       "S1 D100,100"},
+      {"\x1b%-12345X@PJL enter language = hpgl2\nPD7,7;", "D7,7"},
+      // Another language, or none, is PCL until ESC % n B.
+      {"\x1b%-12345X@PJL ENTER LANGUAGE=PCL\nPD5,5;\x1b%0BPD7,7;", "D7,7"},
+      {"\x1b%-12345X@PJL SET RESOLUTION=600\nPD5,5;\x1b%1BPD7,7;", "D7,7"},
+      {"\x1b%-12345XPD5,5;\x1b%1BPD7,7;", "D7,7"},
+      {"\x1b%-12345X@PJL ENTER LANGUAGE=HPGL2", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(run(c.text).trace(), c.trace);
+  }
+}
+
 TEST_F(Extended, PlotterEscapesStayAsTheClassicReaderHasThem) {
   auto r = run("\x1b.(\x1b.I81;;17:PD1,2;\x1b.N;19:PD3,4;");
   EXPECT_EQ(r.trace(), "D1,2 D3,4");
