@@ -564,7 +564,8 @@ void Desk(const Options& o, Report& rep) {
   bool answers = s.status == 0 && turn >= 0 && turn < 100;
   rep.Verdict(answers);
   rep.Line(Format("Longest turn of the shown window's event loop while its worker reads and "
-                  "draws the hostile drawings above: %.1f ms, target < 100 ms: %s.",
+                  "draws the hostile drawings above, measures a large one before a plot and saves "
+                  "it: %.1f ms, target < 100 ms: %s.",
                   turn, Mark(answers)));
   rep.Line("");
 }
