@@ -140,14 +140,14 @@ void PlotWindow::PlotFrom(unsigned long from) {
     // A large drawing takes a second or more: on the worker, while the window
     // answers and the user may break off (the lease keeps the drawing to this pass).
     const MotionParams motion = MotionParams();
-    const SerialParams line = serial;
+    const uint16_t baud = serial.BaudRate;
     const Paper sheet = paper;
     if (!ReplayAside([&](const std::atomic<bool>& stop) {
-          MeasuringStream6470 measured(motion, line.BaudRate);
+          MeasuringStream6470 measured(motion, baud);
           ResumeStream6470 counted(measured, from);
           OutputRun pass(source, counted, {sheet, Coord(0, 0), OutputRun::Destination::File});
           while (!pass.Ended() && !stop) pass.Step(kMeasureBudget);
-          totals = MakePlotReport(measured, static_cast<long>(pass.Elements()), line.BaudRate);
+          totals = MakePlotReport(measured, static_cast<long>(pass.Elements()), baud);
         })) {
       return false;
     }
