@@ -163,6 +163,7 @@ class OutputTest : public QObject {
   void RefusesToSaveOntoTheOpenDrawing();
   void ShowsThePercentAndTheTimeLeft();
   void GoesOnWhereALostLineStopped();
+  void StillGoesOnAfterItsPreparationWasBrokenOff();
   void OffersToGoOnOnlyWhileThereIsSomethingToGoOnWith();
 };
 
@@ -678,6 +679,47 @@ void OutputTest::GoesOnWhereALostLineStopped() {
     both.push_back(s);
   QVERIFY(both == DrawnStrokes(Lines647(full.toStdString())));
   QVERIFY(both.size() > 100);
+}
+
+// A resumed plot broken off while its stream is measured has sent nothing: the
+// plot can still go on where the lost line stopped it.
+void OutputTest::StillGoesOnAfterItsPreparationWasBrokenOff() {
+  QTemporaryDir dir;
+  const QString input = dir.filePath("zigzag.plt");
+  WriteFile(input, Hpgl(1000000));  // long enough to be caught while measured
+  PlotWindow window;
+  window.SetDrawingFile(input);
+  QVERIFY(window.Settle());
+  {
+    Emulator plotsim(dir.filePath("first.647"), {"--hangup-after", "3"});
+    QVERIFY(!plotsim.device.isEmpty());
+    Com2 com(plotsim.device);
+    MessageCapture messages;
+    DialogWatch safety([](OutputDialog*) {}, 0);
+    window.Plot();
+    QCOMPARE(messages.texts.size(), 1);  // the line was lost
+  }
+  QCOMPARE(window.ResumeLine(), 3ul);
+  PtyMaster line;
+  QCOMPARE(line.Open(9600), 0);
+  Com2 com(QString::fromStdString(line.SlavePath()));
+  MessageCapture messages;
+  DialogWatch watch([](OutputDialog* d) { d->reject(); }, 0);
+  int breaks = 0;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (breaks || window.Running() != PlotWindow::Preparing) return;
+    ++breaks;
+    window.BreakOff();
+  });
+  probe.start(5);
+  window.Resume();
+  QCOMPARE(breaks, 1);
+  QCOMPARE(watch.seen, 0);
+  QVERIFY(messages.texts.isEmpty());
+  char byte;
+  QCOMPARE(line.Read(&byte, 1), ssize_t(-1));  // the port closed, nothing sent
+  QCOMPARE(window.ResumeLine(), 3ul);
 }
 
 // "Продолжить черчение" in the menu: enabled after a lost line, with its hint;
