@@ -164,6 +164,7 @@ class OutputTest : public QObject {
   void ShowsThePercentAndTheTimeLeft();
   void GoesOnWhereALostLineStopped();
   void StillGoesOnAfterItsPreparationWasBrokenOff();
+  void DrawsThePictureAskedForWhileThePreparationWasBrokenOff();
   void OffersToGoOnOnlyWhileThereIsSomethingToGoOnWith();
 };
 
@@ -720,6 +721,36 @@ void OutputTest::StillGoesOnAfterItsPreparationWasBrokenOff() {
   char byte;
   QCOMPARE(line.Read(&byte, 1), ssize_t(-1));  // the port closed, nothing sent
   QCOMPARE(window.ResumeLine(), 3ul);
+}
+
+// Without a record the picture of a new size waits while the drawing is lent to
+// an output; breaking the output off gives the drawing back, and the picture
+// comes.
+void OutputTest::DrawsThePictureAskedForWhileThePreparationWasBrokenOff() {
+  PlotWindow window(nullptr, 0);
+  window.resize(600, 400);
+  window.SetDrawing(BigDrawing(1000000));
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QTRY_VERIFY_WITH_TIMEOUT(window.DrawingReady() && !window.Busy(), 30000);
+  PtyMaster line;
+  QCOMPARE(line.Open(9600), 0);
+  Com2 com(QString::fromStdString(line.SlavePath()));
+  DialogWatch watch([](OutputDialog* d) { d->reject(); }, 0);
+  int replays = -1;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (replays >= 0 || window.Running() != PlotWindow::Preparing) return;
+    replays = window.Replays();
+    window.resize(500, 350);
+    QTest::qWait(50);  // painted: the picture of that size is asked for
+    window.BreakOff();
+  });
+  probe.start(5);
+  window.Plot();
+  QVERIFY(replays >= 0);
+  QCOMPARE(watch.seen, 0);
+  QTRY_VERIFY_WITH_TIMEOUT(window.Replays() > replays, 10000);
 }
 
 // "Продолжить черчение" in the menu: enabled after a lost line, with its hint;

@@ -170,10 +170,15 @@ void PlotWindow::ReadFinished(const ReadOutcome& o, bool stopped) {
 }
 
 void PlotWindow::BreakOff() {
+  // The preparation may have ended just now: its output must not start all the
+  // same. Only the output is given up: a picture asked for meanwhile still comes.
+  if (aside) {
+    asideBroken = true;
+    worker.Cancel(Preparing);
+    return;
+  }
   if (wanted.isValid()) broken = wanted;
-  // The preparation may have ended just now: its output must not start all the same.
-  if (aside) asideBroken = true;
-  worker.Cancel(Reading | kReadingAgain | Picturing | Preparing);
+  worker.Cancel(Reading | kReadingAgain | Picturing);
 }
 
 bool PlotWindow::Settle() {
