@@ -181,6 +181,25 @@ bool WriteScatter(const std::string& path) {
   return std::fclose(f) == 0;
 }
 
+// A scatter plot of whole numbers: a million dots piled on 400 points a plotter
+// step apart, with a frame round the sheet, so that the piles share the grid's
+// cells; before the crowded cells kept their ends by point it took 148 s with -O.
+bool WritePiles(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) return false;
+  std::fputs("IN;SP1;PU-8000,-5500;PD8000,-5500,8000,5500,-8000,5500,-8000,-5500;\n", f);
+  unsigned long long r = 88172645463325252ULL;
+  auto next = [&r](int n) {
+    r ^= r << 13, r ^= r >> 7, r ^= r << 17;
+    return static_cast<int>(r % static_cast<unsigned>(n));
+  };
+  for (int i = 0; i < 1'000'000; ++i) {
+    const int x = 2 * next(20), y = 2 * next(20);
+    std::fprintf(f, "PU%d,%d;PD%d,%d;\n", x, y, x, y);
+  }
+  return std::fclose(f) == 0;
+}
+
 bool WriteReadme(const std::string& path, const std::string& body) {
   std::string text = Read(path);
   const std::string begin = "<!-- optimise:begin -->", end = "<!-- optimise:end -->";
@@ -226,18 +245,20 @@ int main(int argc, char** argv) {
     int seed;
   } big[] = {{"drawing10.plt", 10'500'000, 1},
              {"drawing100.plt", 105'000'000, 1},
-             {"scatter2m.plt", 0, 0}};
+             {"scatter2m.plt", 0, 0},
+             {"piles1m.plt", 0, 1}};
   std::vector<Runs> bigRuns;
   for (const auto& d : big) {
     const std::string path = o.work + "/" + d.name;
     struct stat st;
     const bool made =
         stat(path.c_str(), &st) == 0 ||
-        (d.bytes ? Run({o.tools + "/gen_hpgl", std::to_string(d.bytes), path,
-                        std::to_string(d.seed)},
-                       o.work)
-                           .status == 0
-                 : WriteScatter(path));
+        (d.bytes
+             ? Run({o.tools + "/gen_hpgl", std::to_string(d.bytes), path, std::to_string(d.seed)},
+                   o.work)
+                       .status == 0
+         : d.seed ? WritePiles(path)
+                  : WriteScatter(path));
     if (!made) {
       std::fprintf(stderr, "optimise_bench: cannot make %s\n", path.c_str());
       return 1;
@@ -325,10 +346,13 @@ int main(int argc, char** argv) {
         p.same ? "yes" : "NO");
     ok = ok && p.same && perMillion <= 1.0 && perPoint <= 24;
   }
-  out += "\ndrawing10 and drawing100 are the generated exports above; scatter2m.plt is two "
-         "million two-point strokes at random, the worst case. Targets on the large drawings: "
-         "at most 1 s of CPU time per million points (the time -O adds to -o), at most 24 "
-         "bytes of peak memory per point.\n";
+  out +=
+      "\ndrawing10 and drawing100 are the generated exports above; scatter2m.plt is two "
+      "million two-point strokes at random, the worst case; piles1m.plt a million dots "
+      "piled on 400 points a step apart inside a frame (a scatter plot of whole numbers). Targets "
+      "on the large drawings: "
+      "at most 1 s of CPU time per million points (the time -O adds to -o), at most 24 "
+      "bytes of peak memory per point.\n";
   std::fputs(out.c_str(), stdout);
   if (!o.readme.empty() && !WriteReadme(o.readme, out)) return 1;
   return ok ? 0 : 1;

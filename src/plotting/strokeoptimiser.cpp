@@ -101,6 +101,8 @@ class EndGrid {
 
   // The nearest free end to q.
   uint32_t Nearest(StepPoint q) {
+    uint32_t here;
+    if (FreeEndOn(q, here)) return here;
     const int64_t cx = CellX(q.x), cy = CellY(q.y);
     double best = -1;
     uint32_t found = 0;
@@ -126,6 +128,10 @@ class EndGrid {
   void Take(std::size_t stroke) {
     for (std::size_t p : {store.StartIndex(stroke), store.LastIndex(stroke)}) {
       const std::size_t c = Index(static_cast<uint32_t>(p));
+      if (Crowded(c)) {
+        taken[p] = true;
+        continue;
+      }
       uint32_t* e = entries.data() + first[c];
       for (uint32_t i = 0; i < count[c]; ++i) {
         if (e[i] == p) {
@@ -152,6 +158,7 @@ class EndGrid {
 
   // True when an end on q itself was found: nothing can be nearer.
   bool Scan(std::size_t c, StepPoint q, double& best, uint32_t& found) {
+    if (Crowded(c)) return ScanCrowded(c, q, best, found);
     const uint32_t* e = entries.data() + first[c];
     for (uint32_t i = 0; i < count[c]; ++i) {
       const double d = Dist2(q, store.PointAt(e[i]));
@@ -163,12 +170,114 @@ class EndGrid {
     return false;
   }
 
+  // A cell of more than kCrowded ends, kPiled or more on each of its points on
+  // average, is crowded: its ends pile up on a few points (the same dots plotted
+  // over and over, strokes drawn again and again), and a search that read them
+  // all, or took an end out by looking it up among them, would cost the cell's
+  // size for every stroke. A crowded cell keeps its ends sorted by point, in runs
+  // of one point each; an end taken there is only marked, and each run's cursor
+  // passes the marked ends at its front once. Other cells keep the order they
+  // were laid in.
+  static constexpr uint32_t kCrowded = 512;
+  static constexpr uint32_t kPiled = 16;
+
+  struct Run {
+    uint32_t cell, first, end, cursor;  // entries [first, end), none free before cursor
+  };
+
+  bool Crowded(std::size_t c) const { return !crowded.empty() && crowded[c]; }
+
+  // The order of a crowded cell: by point, then by number.
+  bool Before(uint32_t a, uint32_t b) const {
+    const StepPoint p = store.PointAt(a), q = store.PointAt(b);
+    return p.x != q.x ? p.x < q.x : p.y != q.y ? p.y < q.y : a < b;
+  }
+
+  // The first free end of a run, if it has one.
+  bool FreeIn(Run& r, uint32_t& end) {
+    while (r.cursor < r.end && taken[entries[r.cursor]]) ++r.cursor;
+    if (r.cursor == r.end) return false;
+    end = entries[r.cursor];
+    return true;
+  }
+
+  // The runs of crowded cell c.
+  std::pair<Run*, Run*> RunsOf(std::size_t c) {
+    const Run key{static_cast<uint32_t>(c), 0, 0, 0};
+    auto [b, e] = std::equal_range(runs.begin(), runs.end(), key,
+                                   [](const Run& x, const Run& y) { return x.cell < y.cell; });
+    return {runs.data() + (b - runs.begin()), runs.data() + (e - runs.begin())};
+  }
+
+  // A free end on q itself, when q lies in a crowded cell.
+  bool FreeEndOn(StepPoint q, uint32_t& end) {
+    if (crowded.empty()) return false;
+    const std::size_t c = static_cast<std::size_t>(CellY(q.y) * width + CellX(q.x));
+    if (!crowded[c]) return false;
+    auto [b, e] = RunsOf(c);
+    Run* r = std::lower_bound(b, e, q, [this](const Run& x, StepPoint v) {
+      const StepPoint p = store.PointAt(entries[x.first]);
+      return p.x != v.x ? p.x < v.x : p.y < v.y;
+    });
+    return r != e && store.PointAt(entries[r->first]) == q && FreeIn(*r, end);
+  }
+
+  // One distance for each point of the cell that still has a free end.
+  bool ScanCrowded(std::size_t c, StepPoint q, double& best, uint32_t& found) {
+    auto [b, e] = RunsOf(c);
+    for (Run* r = b; r != e; ++r) {
+      uint32_t end;
+      if (!FreeIn(*r, end)) continue;
+      const double d = Dist2(q, store.PointAt(end));
+      if (best < 0 || d < best) {
+        best = d, found = end;
+        if (d == 0) return true;
+      }
+    }
+    return false;
+  }
+
+  // Sorts the crowded cells into runs.
+  void FindCrowded() {
+    std::vector<bool>().swap(crowded);
+    std::vector<Run>().swap(runs);
+    std::vector<uint32_t> sorted;
+    for (std::size_t c = 0; c < count.size(); ++c) {
+      if (count[c] <= kCrowded) continue;
+      uint32_t* b = entries.data() + first[c];
+      sorted.assign(b, b + count[c]);
+      std::sort(sorted.begin(), sorted.end(),
+                [this](uint32_t a, uint32_t v) { return Before(a, v); });
+      std::size_t points = 1;
+      for (std::size_t i = 1; i < sorted.size(); ++i)
+        points += !(store.PointAt(sorted[i]) == store.PointAt(sorted[i - 1]));
+      if (count[c] < kPiled * points) continue;
+      if (crowded.empty()) crowded.assign(count.size(), false);
+      if (taken.empty()) taken.assign(store.Points(), false);
+      crowded[c] = true;
+      std::copy(sorted.begin(), sorted.end(), b);
+      for (uint32_t i = 0; i < count[c]; ++i) {
+        const uint32_t k = first[c] + i;
+        if (i == 0 || !(store.PointAt(entries[k]) == store.PointAt(entries[k - 1])))
+          runs.push_back({static_cast<uint32_t>(c), k, k, k});
+        runs.back().end = k + 1;
+      }
+    }
+  }
+
   // Lays the free ends out again over a grid sized to their number.
   void Rebuild() {
     std::vector<uint32_t> free;
     free.reserve(2 * live);
-    for (std::size_t c = 0; c < count.size(); ++c)
-      free.insert(free.end(), entries.begin() + first[c], entries.begin() + first[c] + count[c]);
+    for (std::size_t c = 0; c < count.size(); ++c) {
+      const uint32_t* e = entries.data() + first[c];
+      if (!Crowded(c)) {
+        free.insert(free.end(), e, e + count[c]);
+        continue;
+      }
+      for (uint32_t i = 0; i < count[c]; ++i)
+        if (!taken[e[i]]) free.push_back(e[i]);
+    }
     Build(nullptr, free.size(), free.data());
   }
 
@@ -198,6 +307,7 @@ class EndGrid {
       const std::size_t c = Index(at(i));
       entries[first[c] + count[c]++] = at(i);
     }
+    FindCrowded();
   }
 
   std::size_t Index(uint32_t entry) const {
@@ -207,6 +317,11 @@ class EndGrid {
 
   const StrokeStore& store;
   std::vector<uint32_t> entries, first, count;
+  // Which cells are crowded, their runs (by cell, then point), and the ends marked
+  // taken there (by their number among the store's points); all empty while no
+  // cell is crowded.
+  std::vector<bool> crowded, taken;
+  std::vector<Run> runs;
   StepPoint lo, hi;
   int64_t cell = 1, width = 1, height = 1;
   std::size_t live = 0, built = 0;

@@ -189,6 +189,41 @@ TEST(StrokeOptimiser, TakesTheWholeRangeOfCoordinates) {
             StrokeOptimiser::Travel(s, StrokeOptimiser::FileOrder(s), {}));
 }
 
+// Ends piled on a few points, as when the same dots are plotted over and over:
+// the tour takes each pile whole, and every stroke once, also those that run
+// between piles. (Looking ends up among such piles one by one took seconds.)
+TEST(StrokeOptimiser, TakesPilesOfEndsOnFewPoints) {
+  for (bool between : {false, true}) {
+    SCOPED_TRACE(between);
+    StrokeStore s;
+    std::mt19937 rng(6470);
+    std::uniform_int_distribution<int32_t> pile(0, 19);
+    auto point = [](int32_t k) { return StepPoint{1000 + 10 * k, 0}; };
+    for (int i = 0; i < 12000; ++i) {
+      const StepPoint p = point(pile(rng));
+      s.MoveTo(p);
+      s.DrawTo(between && i % 3 == 0 ? point(pile(rng)) : p);
+    }
+    s.MoveTo({20000, 0});  // far off: the grid spans it, the piles share few cells
+    s.DrawTo({20001, 0});
+    s.Finish();
+    const std::vector<StrokeRef> order = StrokeOptimiser::Order(s, {});
+    std::vector<StrokeRef> strokes = order;
+    for (StrokeRef& r : strokes) r &= ~kReversed;
+    std::sort(strokes.begin(), strokes.end());
+    std::vector<StrokeRef> each(s.Strokes());
+    for (std::size_t i = 0; i < each.size(); ++i) each[i] = static_cast<StrokeRef>(i);
+    EXPECT_EQ(strokes, each);
+    EXPECT_EQ(Play(s, order).segments, Play(s, StrokeOptimiser::FileOrder(s)).segments);
+    // To the first pile, along the piles, out to the far stroke.
+    if (!between) {
+      EXPECT_DOUBLE_EQ(StrokeOptimiser::Travel(s, order, {}), 20000);
+    }
+    EXPECT_LE(StrokeOptimiser::Travel(s, order, {}),
+              StrokeOptimiser::Travel(s, StrokeOptimiser::FileOrder(s), {}));
+  }
+}
+
 TEST(StrokeOptimiser, TakesAnEmptyStore) {
   StrokeStore s;
   s.Finish();
