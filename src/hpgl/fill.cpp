@@ -15,6 +15,10 @@ constexpr double kFinestPenMm = 0.1;
 // Bounds one fill to a fixed amount of work, whatever the spacing asks for: at
 // 0.3 mm, 4000 lines fill 1.2 m.
 constexpr double kMaxLines = 4000;
+// And the crossings of those lines with the edges: a polygon that winds round
+// and round (an arc of thousands of turns) crosses every line at every turn. At
+// most a span for each crossing, two records each: half the plot-command buffer.
+constexpr double kMaxCrossings = 1 << 20;
 
 enum FillType {
   kSolid = 1,
@@ -98,6 +102,9 @@ void hatch(const std::vector<Ring>& rings, bool nonzero, double spacing, double 
   if (edges.empty() || !(hi > lo) || !std::isfinite(hi - lo)) return;
   if (!(spacing > 0)) return;
   spacing = std::max(spacing, (hi - lo) / kMaxLines);
+  double crossings = 0;  // each edge crosses the lines its height spans
+  for (const Edge& e : edges) crossings += (e.hi - e.lo) / spacing + 1;
+  if (crossings > kMaxCrossings) spacing *= crossings / kMaxCrossings;
   double first;
   if (centred) {
     double n = std::floor((hi - lo) / spacing);

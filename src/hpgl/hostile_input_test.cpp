@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -170,6 +171,20 @@ TEST(HostileInput, DashesOutsideAWindowCountAgainstTheInstructionsBound) {
     EXPECT_EQ(Replay::text(recs[i + 1]), "M100,0");
     EXPECT_EQ(Replay::text(recs[i + 2]), "D0,0");
   }
+}
+
+TEST(HostileInput, AFillOfAShapeThatWindsRoundAndRoundStaysWithinTheBuffer) {
+  // 10000 turns of a circle: every hatch line crosses each turn twice, which
+  // filled the buffer (the top of the shape left empty) and took seconds a line.
+  hpgl_testing::ExtendedReading reading;
+  auto r = run("PA4000,0;PM0;PD;AA0,0,3599999,1;PU;PM2;FT1;FP1;");
+  const auto& recs = r.per_cmd.back();
+  EXPECT_LT(recs.size() * 17, kMaxCmdBuf);
+  double top = -1e300, bottom = 1e300;
+  for (const Rec& x : recs) top = std::max(top, x.y), bottom = std::min(bottom, x.y);
+  EXPECT_GT(top, 3900);
+  EXPECT_LT(bottom, -3900);
+  expect_finite(r);
 }
 
 TEST(HostileInput, ArbitraryBytesEnd) {
