@@ -79,31 +79,53 @@ class Sweep {
   std::vector<Crossing> xs;
 };
 
+// Calls fn(a, b) for each edge of the rings, turned by -angle (cos c, sin s) into
+// the frame where the lines are horizontal.
+template <typename Fn>
+void each_edge(const std::vector<Ring>& rings, double c, double s, Fn fn) {
+  auto turn = [c, s](const HPGL_Pt& p) { return HPGL_Pt{p.x * c + p.y * s, -p.x * s + p.y * c}; };
+  for (const Ring& r : rings) {
+    if (r.size() < 3) continue;
+    for (std::size_t i = 0; i < r.size(); ++i) fn(turn(r[i].p), turn(r[(i + 1) % r.size()].p));
+  }
+}
+
+// Whether line i = first + i * spacing (0 <= i <= lines), as the sweep computes
+// it, crosses an edge from lo to hi. The lines next to the one found are tried
+// too, so that rounding misses none.
+bool crossed(double lo, double hi, double first, double spacing, double lines) {
+  if (hi - lo >= 2 * spacing) return true;
+  const double k = std::ceil((lo - first) / spacing);
+  for (double i = k - 1; i <= k + 1; i = i + 1) {
+    const double y = first + i * spacing;
+    if (i >= 0 && i <= lines && lo <= y && hi > y) return true;
+  }
+  return false;
+}
+
 // One family of parallel lines at angle `angle` (radians), `spacing` apart,
 // through the anchor point unless `centred` asks for lines that start half a
 // spacing inside the shape (solid fills). Bidirectional fills turn every other
-// line round so that the pen zigzags instead of returning.
+// line round so that the pen zigzags instead of returning. The edges are read
+// three times instead of held: a shape of a million short edges (a large circle)
+// is mostly edges between two lines, which the sweep need not sort for every fill.
 void hatch(const std::vector<Ring>& rings, bool nonzero, double spacing, double angle,
            bool centred, bool zigzag) {
   const double c = std::cos(angle), s = std::sin(angle);
-  // Into the frame where the lines are horizontal: rotate by -angle.
-  std::vector<Edge> edges;
   double lo = INFINITY, hi = -INFINITY;
-  for (const Ring& r : rings) {
-    if (r.size() < 3) continue;
-    auto turn = [c, s](const HPGL_Pt& p) { return HPGL_Pt{p.x * c + p.y * s, -p.x * s + p.y * c}; };
-    for (std::size_t i = 0; i < r.size(); ++i) {
-      HPGL_Pt a = turn(r[i].p), b = turn(r[(i + 1) % r.size()].p);
-      lo = std::min(lo, a.y);
-      hi = std::max(hi, a.y);
-      if (a.y != b.y) edges.push_back({a, b, std::min(a.y, b.y), std::max(a.y, b.y), b.y > a.y ? 1 : -1});
-    }
-  }
-  if (edges.empty() || !(hi > lo) || !std::isfinite(hi - lo)) return;
+  bool any = false;
+  each_edge(rings, c, s, [&](const HPGL_Pt& a, const HPGL_Pt& b) {
+    lo = std::min(lo, a.y);
+    hi = std::max(hi, a.y);
+    any = any || a.y != b.y;
+  });
+  if (!any || !(hi > lo) || !std::isfinite(hi - lo)) return;
   if (!(spacing > 0)) return;
   spacing = std::max(spacing, (hi - lo) / kMaxLines);
   double crossings = 0;  // each edge crosses the lines its height spans
-  for (const Edge& e : edges) crossings += (e.hi - e.lo) / spacing + 1;
+  each_edge(rings, c, s, [&](const HPGL_Pt& a, const HPGL_Pt& b) {
+    if (a.y != b.y) crossings += std::fabs(b.y - a.y) / spacing + 1;
+  });
   if (crossings > kMaxCrossings) spacing *= crossings / kMaxCrossings;
   double first;
   if (centred) {
@@ -113,10 +135,16 @@ void hatch(const std::vector<Ring>& rings, bool nonzero, double spacing, double 
     double anchor = -h2.anchor.x * s + h2.anchor.y * c;
     first = anchor + std::ceil((lo - anchor) / spacing) * spacing;
   }
-  Sweep sweep(std::move(edges));
-  bool reverse = false;
   // Counted, not summed: far from the origin a small spacing may not move y at all.
   const double lines = std::min(std::floor((hi - first) / spacing), kMaxLines);
+  std::vector<Edge> edges;
+  each_edge(rings, c, s, [&](const HPGL_Pt& a, const HPGL_Pt& b) {
+    const double elo = std::min(a.y, b.y), ehi = std::max(a.y, b.y);
+    if (a.y != b.y && crossed(elo, ehi, first, spacing, lines))
+      edges.push_back({a, b, elo, ehi, b.y > a.y ? 1 : -1});
+  });
+  Sweep sweep(std::move(edges));
+  bool reverse = false;
   for (double i = 0; i <= lines; i = i + 1) {
     const double y = first + i * spacing;
     auto sp = sweep.spans(y, nonzero);
