@@ -8,9 +8,7 @@
 // missed.
 //
 // optimise_bench --bin DIR --tools DIR --work DIR --fixtures DIR [--readme FILE]
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,10 +19,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "support/picture.h"
 
 namespace {
@@ -33,63 +31,14 @@ struct Options {
   std::string bin, tools, work, fixtures, readme;
 };
 
-struct Sample {
-  int status = -1;
-  double wall = 0, cpu = 0;
-  long maxrssKiB = 0;
-};
-
-double Now() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-}
-
-// Runs the program with its output thrown away; what it cost, from wait4.
+// Runs the program with its output thrown away, its messages shown; what it cost.
 Sample Run(const std::vector<std::string>& args, const std::string& dir) {
-  const double started = Now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    std::freopen("/dev/null", "w", stdout);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  Sample s;
-  int status = 0;
-  rusage ru{};
-  if (pid < 0 || wait4(pid, &status, 0, &ru) < 0) return s;
-  s.wall = Now() - started;
-  s.cpu = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-          (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-  s.maxrssKiB = ru.ru_maxrss;
-  s.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return s;
-}
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string Format(const char* fmt, auto... args) {
-  char text[512];
-  std::snprintf(text, sizeof text, fmt, args...);
-  return text;
+  Child c(args);
+  c.err = "";
+  return ::Run(c, dir);
 }
 
 const char* Mark(bool ok) { return ok ? "met" : "MISSED"; }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  if (v.empty()) return 0;
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 
 bool OncePerPen(const Picture& p) {
   std::vector<long> s = p.selections;
@@ -124,7 +73,7 @@ Pair Compare(const Runs& r, const std::string& name) {
   p.name = name;
   p.a = r.a;
   p.b = r.b;
-  const std::string x = Read(r.plain), y = Read(r.optimised);
+  const std::string x = ReadText(r.plain), y = ReadText(r.optimised);
   p.plainBytes = static_cast<long long>(x.size());
   p.optimisedBytes = static_cast<long long>(y.size());
   p.plain = Read647(x);
@@ -162,6 +111,16 @@ long FewestStrokes(const Picture& p) {
 // the next draw's "DA" into "#" and may save a line end: 14 bytes at most.
 constexpr long kMostBytesAStroke = 14;
 
+// The same numbers every run: the drawings made from them stay the same.
+struct XorShift {
+  unsigned long long r = 88172645463325252ULL;
+  // 0 to n - 1.
+  int operator()(int n) {
+    r ^= r << 13, r ^= r >> 7, r ^= r << 17;
+    return static_cast<int>(r % static_cast<unsigned>(n));
+  }
+};
+
 // Two million two-point strokes at random over the sheet, each pen-up move as
 // long as the last: the worst case for the store (the most strokes a point) and
 // for the search (no two strokes near in memory are near on the sheet).
@@ -169,11 +128,7 @@ bool WriteScatter(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "w");
   if (!f) return false;
   std::fputs("IN;SP1;\n", f);
-  unsigned long long r = 88172645463325252ULL;
-  auto next = [&r](int n) {
-    r ^= r << 13, r ^= r >> 7, r ^= r << 17;
-    return static_cast<int>(r % static_cast<unsigned>(n));
-  };
+  XorShift next;
   for (int i = 0; i < 2'000'000; ++i) {
     const int x = next(16000) - 8000, y = next(11000) - 5500;
     std::fprintf(f, "PU%d,%d;PD%d,%d;\n", x, y, x + next(200) - 100, y + next(200) - 100);
@@ -188,11 +143,7 @@ bool WritePiles(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "w");
   if (!f) return false;
   std::fputs("IN;SP1;PU-8000,-5500;PD8000,-5500,8000,5500,-8000,5500,-8000,-5500;\n", f);
-  unsigned long long r = 88172645463325252ULL;
-  auto next = [&r](int n) {
-    r ^= r << 13, r ^= r >> 7, r ^= r << 17;
-    return static_cast<int>(r % static_cast<unsigned>(n));
-  };
+  XorShift next;
   for (int i = 0; i < 1'000'000; ++i) {
     const int x = 2 * next(20), y = 2 * next(20);
     std::fprintf(f, "PU%d,%d;PD%d,%d;\n", x, y, x, y);
@@ -201,7 +152,7 @@ bool WritePiles(const std::string& path) {
 }
 
 bool WriteReadme(const std::string& path, const std::string& body) {
-  std::string text = Read(path);
+  std::string text = ReadText(path);
   const std::string begin = "<!-- optimise:begin -->", end = "<!-- optimise:end -->";
   const size_t b = text.find(begin), e = text.find(end);
   if (b == std::string::npos || e == std::string::npos || e < b) {
