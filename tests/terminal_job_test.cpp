@@ -55,6 +55,11 @@ class Session : public PtyProgram {
   }
 };
 
+// Job control in the two shells users have; dash repairs nothing of the terminal
+// after a job.
+const std::vector<std::vector<std::string>> kShells = {{"dash", "-i"},
+                                                       {"bash", "--norc", "--noediting", "-i"}};
+
 std::string Drawing() {
   std::string hpgl = "IN;SP1;";
   for (int i = 0; i < 40; ++i) hpgl += "PU" + std::to_string(i * 40) + ",0;CI300;";
@@ -64,9 +69,7 @@ std::string Drawing() {
 // Ctrl-Z gives the shell a sane terminal (dash repairs nothing), and `fg` takes it
 // again: single keys without echo, so that one key still breaks off.
 TEST(TerminalJob, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
-  const std::vector<std::vector<std::string>> shells = {{"dash", "-i"},
-                                                        {"bash", "--norc", "--noediting", "-i"}};
-  for (const auto& shell : shells) {
+  for (const auto& shell : kShells) {
     SCOPED_TRACE(shell[0]);
     TempDir dir;
     write_file(dir / "a.plt", Drawing());
@@ -110,9 +113,7 @@ TEST(TerminalJob, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
 
 // `plotline a.plt &`, then `fg`: the terminal is taken only then, and a key breaks off.
 TEST(TerminalJob, StartedInTheBackgroundItTakesTheTerminalOnFg) {
-  const std::vector<std::vector<std::string>> shells = {{"dash", "-i"},
-                                                        {"bash", "--norc", "--noediting", "-i"}};
-  for (const auto& shell : shells) {
+  for (const auto& shell : kShells) {
     SCOPED_TRACE(shell[0]);
     TempDir dir;
     write_file(dir / "a.plt", Drawing());

@@ -68,6 +68,16 @@ QByteArray PlotlineOutput(const QString& dir, const QString& input) {
   return QByteArray::fromStdString(SavedStream(dir.toStdString(), input.toStdString()));
 }
 
+// The window on `input` at 600 x 400, shown, then given `ms` to paint.
+bool ShowPainted(PlotWindow& window, const QString& input, int ms) {
+  window.SetDrawingFile(input);
+  window.resize(600, 400);
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return false;
+  QTest::qWait(ms);
+  return true;
+}
+
 // Many strokes: far more than a few ticks can send. The last one ends at a point
 // that nothing else reaches.
 std::unique_ptr<ScriptDrawing> BigDrawing(int strokes = 100000) {
@@ -463,11 +473,7 @@ void OutputTest::ShowsTheDrawingFaintBeforeTheFirstReply() {
   Emulator plotsim(dir.filePath("record.647"), {"--silent-after", "0"});
   QVERIFY(!plotsim.device.isEmpty());
   PlotWindow window;
-  window.SetDrawingFile(input);
-  window.resize(600, 400);
-  window.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&window));
-  QTest::qWait(100);  // painted with the picture of this size
+  QVERIFY(ShowPainted(window, input, 100));  // painted with the picture of this size
   // What the screen shows of the window, not a fresh rendering of it.
   auto dark = [&] {
     const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
@@ -603,11 +609,7 @@ void OutputTest::ShowsThePercentAndTheTimeLeft() {
   Emulator plotsim(dir.filePath("record.647"), {"--silent-after", "5"});
   QVERIFY(!plotsim.device.isEmpty());
   PlotWindow window;
-  window.SetDrawingFile(input);
-  window.resize(600, 400);
-  window.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&window));
-  QTest::qWait(50);  // painted once: the picture's size is known
+  QVERIFY(ShowPainted(window, input, 50));  // painted once: the picture's size is known
   Com2 com(plotsim.device);
   QString shown;
   int confirmed = -1;  // pixels of the strokes the plotter has confirmed
