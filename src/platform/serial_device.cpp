@@ -17,14 +17,13 @@
 
 #include "platform/line_speed.h"
 
+std::string ComVariableName(int n) { return "CM6470_COM" + std::to_string(n); }
+
 std::string ComDevicePath(int n) {
   if (n < 1 || n > 8) return "";
-  char name[16];
-  std::snprintf(name, sizeof name, "CM6470_COM%d", n);
-  const char* value = std::getenv(name);
+  const char* value = std::getenv(ComVariableName(n).c_str());
   if (value && *value) return value;
-  std::snprintf(name, sizeof name, "/dev/ttyS%d", n - 1);
-  return name;
+  return "/dev/ttyS" + std::to_string(n - 1);
 }
 
 namespace {

@@ -4,6 +4,9 @@
 
 #include "platform/saved_line_settings.h"
 
+// The environment variable that names the device of COMn: "CM6470_COM<n>".
+std::string ComVariableName(int n);
+
 // The device that stands for COMn (n = 1 to 8): the value of the environment
 // variable CM6470_COM<n> when it is set and not empty, else /dev/ttyS<n-1>.
 // Empty for any other n.

@@ -379,7 +379,7 @@ std::string SerialListing(const SystemDirs& dirs) {
 ComPortNow DescribeComPort(int com, const SystemDirs& dirs) {
   ComPortNow port;
   port.device = ComDevicePath(com);
-  const char* set = std::getenv(("CM6470_COM" + std::to_string(com)).c_str());
+  const char* set = std::getenv(ComVariableName(com).c_str());
   port.fromVariable = !port.device.empty() && set && *set;
   port.state = PortState(port.device, dirs);
   return port;

@@ -23,7 +23,7 @@ namespace {
 // Points CM6470_COM<n> at a device while it lives.
 class ComVariable {
  public:
-  ComVariable(int n, const std::string& path) : name("CM6470_COM" + std::to_string(n)) {
+  ComVariable(int n, const std::string& path) : name(ComVariableName(n)) {
     setenv(name.c_str(), path.c_str(), 1);
   }
   ~ComVariable() { unsetenv(name.c_str()); }

@@ -10,6 +10,7 @@
 #include "hpgl/hpgl.h"
 #include "platform/break_signal.h"
 #include "platform/console_text.h"
+#include "platform/serial_device.h"
 #include "platform/serial_inventory.h"
 #include "platform/spooled_input.h"
 #include "platform/terminal.h"
@@ -198,7 +199,7 @@ int WrittenOut(std::FILE* f) {
 // A port's device named in the environment may have been named for this run
 // only: the command that goes on names it again.
 void NameTheDevice(ResumeCommand& command, const SerialParams& sio) {
-  const std::string name = "CM6470_COM" + std::to_string(sio.Port + 1);
+  const std::string name = ComVariableName(sio.Port + 1);
   const char* device = std::getenv(name.c_str());
   if (device && *device) command.Environment(name, device);
 }

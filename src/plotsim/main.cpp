@@ -11,6 +11,7 @@
 
 #include "platform/console_text.h"
 #include "platform/pty.h"
+#include "platform/serial_device.h"
 #include "plotsim/child.h"
 #include "plotsim/emulator.h"
 #include "plotsim/options.h"
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", pty.SlavePath().c_str());
     std::fflush(stdout);
   } else {
-    std::string name = "CM6470_COM" + std::to_string(o.com);
+    const std::string name = ComVariableName(o.com);
     setenv(name.c_str(), pty.SlavePath().c_str(), 1);
     if (int err = StartChild(o.command, &child)) {
       Fail("cannot run " + ShownName(o.command[0]), err);
