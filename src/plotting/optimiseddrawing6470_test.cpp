@@ -11,59 +11,32 @@
 
 #include "plotting/drawings.h"
 #include "plotting/plotters.h"
+#include "plotting/script_drawing_testing.h"
 #include "plotting/segment_stream_testing.h"
 
 namespace {
 
 const Paper kA3(0, 0, 420, 297, 1, 1, 1, 1);
 
-// A drawing made up in the test: one element per pen selection, move or line, in mm.
-class MadeDrawing : public Drawing {
- public:
-  struct Step {
-    char op;  // 'p', 'm', 'l'
-    double x, y;
-  };
-  explicit MadeDrawing(std::vector<Step> s) : Drawing("/dev/null"), steps(std::move(s)) {}
-
-  int Rewind() override {
-    at = 0;
-    return !steps.empty();
-  }
-  MadeDrawing& operator>>(Plotter& p) override {
-    if (at >= steps.size()) return *this;
-    const Step& s = steps[at];
-    if (s.op == 'p') p.SelectPen(static_cast<unsigned>(s.x));
-    if (s.op == 'm') p.MoveTo(Coord(s.x, s.y));
-    if (s.op == 'l') p.LineTo(Coord(s.x, s.y));
-    return *this;
-  }
-  int operator++() override { return ++at < steps.size(); }
-
- private:
-  std::vector<Step> steps;
-  std::size_t at = 0;
-};
-
 // Strokes over and past the sheet, in pens 0 to 7 (6 and 7 both select "SP6"),
 // with dots and runs of points closer than a step.
-std::vector<MadeDrawing::Step> Made(unsigned seed, int n) {
+std::vector<ScriptDrawing::Op> Made(unsigned seed, int n) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> x(-30, 450), y(-30, 330), tiny(-0.04, 0.04);
-  std::vector<MadeDrawing::Step> s;
+  std::vector<ScriptDrawing::Op> s;
   for (int i = 0; i < n; ++i) {
     const unsigned kind = rng() % 10;
-    if (kind == 0) s.push_back({'p', static_cast<double>(rng() % 8), 0});
+    if (kind == 0) s.push_back(PenOp(rng() % 8));
     double px = x(rng), py = y(rng);
-    s.push_back({'m', px, py});
+    s.push_back(MoveOp(px, py));
     if (kind == 1) {
-      s.push_back({'l', px, py});
+      s.push_back(LineOp(px, py));
       continue;
     }
     for (unsigned k = rng() % 5 + 1; k > 0; --k) {
       if (kind < 5) px += tiny(rng), py += tiny(rng);
       else px = x(rng), py = y(rng);
-      s.push_back({'l', px, py});
+      s.push_back(LineOp(px, py));
     }
   }
   return s;
@@ -107,7 +80,7 @@ Output Optimised(Drawing& d, std::size_t limit = StrokeStore::kMaxPoints) {
 TEST(OptimisedDrawing6470, DrawsTheSamePicture) {
   for (unsigned seed = 1; seed <= 20; ++seed) {
     SCOPED_TRACE(seed);
-    MadeDrawing d(Made(seed, static_cast<int>(seed * 40)));
+    ScriptDrawing d(Made(seed, static_cast<int>(seed * 40)));
     const Output before = Direct(d), after = Optimised(d);
     EXPECT_EQ(after.segments, before.segments);
     EXPECT_EQ(after.selections, after.segments.size() - after.segments.count(0));
@@ -118,13 +91,13 @@ TEST(OptimisedDrawing6470, DrawsTheSamePicture) {
 
 TEST(OptimisedDrawing6470, DropsDrawsThatStayOnAStep) {
   // 0.01 mm apart: one step; then a dot, and a line back over itself.
-  MadeDrawing d({{'p', 1, 0},
-                 {'m', 10, 10},
-                 {'l', 10.01, 10.01},
-                 {'l', 10.02, 10.02},
-                 {'l', 20, 10},
-                 {'m', 30, 30},
-                 {'l', 30, 30}});
+  ScriptDrawing d({PenOp(1),
+                 MoveOp(10, 10),
+                 LineOp(10.01, 10.01),
+                 LineOp(10.02, 10.02),
+                 LineOp(20, 10),
+                 MoveOp(30, 30),
+                 LineOp(30, 30)});
   Output after = Optimised(d);
   EXPECT_EQ(after.draws, 2u);
   EXPECT_EQ(after.selections, 1u);
@@ -132,7 +105,7 @@ TEST(OptimisedDrawing6470, DropsDrawsThatStayOnAStep) {
 }
 
 TEST(OptimisedDrawing6470, StopsTakingPastItsLimit) {
-  MadeDrawing d(Made(3, 200));
+  ScriptDrawing d(Made(3, 200));
   d.Rewind();
   OptimisedDrawing6470 o(d, kA3, Coord(), 50);
   EXPECT_FALSE(o.Held());
