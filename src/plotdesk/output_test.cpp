@@ -148,6 +148,18 @@ class Emulator : public PlotsimServer {
   }
 };
 
+// Plots through a plotter that hangs up after three lines, recorded into
+// `record`: true when that gave the one message of a lost line.
+bool PlotUntilTheLineIsLost(PlotWindow& window, const QString& record) {
+  Emulator plotsim(record, {"--hangup-after", "3"});
+  if (plotsim.device.isEmpty()) return false;
+  Com2 com(plotsim.device);
+  MessageCapture messages;
+  DialogWatch safety([](OutputDialog*) {}, 0);
+  window.Plot();
+  return messages.texts.size() == 1;
+}
+
 }  // namespace
 
 class OutputTest : public QObject {
@@ -653,15 +665,7 @@ void OutputTest::GoesOnWhereALostLineStopped() {
   PlotWindow window;
   window.SetDrawingFile(input);
   QCOMPARE(window.ResumeLine(), 0ul);
-  {
-    Emulator plotsim(dir.filePath("first.647"), {"--hangup-after", "3"});
-    QVERIFY(!plotsim.device.isEmpty());
-    Com2 com(plotsim.device);
-    MessageCapture messages;
-    DialogWatch safety([](OutputDialog*) {}, 0);
-    window.Plot();
-    QCOMPARE(messages.texts.size(), 1);  // the line was lost
-  }
+  QVERIFY(PlotUntilTheLineIsLost(window, dir.filePath("first.647")));
   QCOMPARE(window.ResumeLine(), 3ul);
   {
     Emulator plotsim(dir.filePath("rest.647"), {});
@@ -693,15 +697,7 @@ void OutputTest::StillGoesOnAfterItsPreparationWasBrokenOff() {
   PlotWindow window;
   window.SetDrawingFile(input);
   QVERIFY(window.Settle());
-  {
-    Emulator plotsim(dir.filePath("first.647"), {"--hangup-after", "3"});
-    QVERIFY(!plotsim.device.isEmpty());
-    Com2 com(plotsim.device);
-    MessageCapture messages;
-    DialogWatch safety([](OutputDialog*) {}, 0);
-    window.Plot();
-    QCOMPARE(messages.texts.size(), 1);  // the line was lost
-  }
+  QVERIFY(PlotUntilTheLineIsLost(window, dir.filePath("first.647")));
   QCOMPARE(window.ResumeLine(), 3ul);
   PtyMaster line;
   QCOMPARE(line.Open(9600), 0);
