@@ -63,6 +63,25 @@ TEST(Plot, PlotterGetsTheLinesOfTheSavedFile) {
   }
 }
 
+// A saved stream plots as it was saved, by its .647 name or by its first bytes.
+// The scaling drawing moves to points its strokes already end on and draws
+// strokes shorter than a step, which a replay through millimetres would change.
+TEST(Plot, PlotterGetsTheLinesOfASavedStreamItIsGiven) {
+  TempDir dir;
+  write_file(dir / "a.plt", Drawing(8) + read_file(source_path("fuzz/seeds/hpgl/scaling.plt")));
+  const std::string saved = SavedStream(dir.path(), "a.plt");
+  ASSERT_GT(saved.size(), 1000u);
+  write_file(dir / "b.647", saved);
+  write_file(dir / "b.out", saved);
+  for (const char* name : {"b.647", "b.out"}) {
+    SCOPED_TRACE(name);
+    RunResult r = PlotThroughPlotsim(dir, {}, {"-q", name});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir / "got.647"), saved);
+    EXPECT_EQ(SavedStream(dir.path(), name), saved);
+  }
+}
+
 TEST(Plot, PortsThatCannotBeReachedEndWithTheirReason) {
   TempDir dir;
   write_file(dir / "a.plt", kDrawing);

@@ -8,8 +8,7 @@
 #include <cstdio>
 
 #include "platform/spooled_input.h"
-#include "plotdesk/plotwindow.h"
-#include "plotting/drawings.h"
+#include "plotting/drawingkind.h"
 
 namespace {
 
@@ -105,10 +104,9 @@ OpenedDrawing OpenDrawing(const QString& name, const Coord& center,
   std::FILE* file = StopStream(input.Release(), control);
   if (!file) {
     opened.error = errno ? errno : ENOMEM;
-  } else if (Is6470Name(name)) {
-    opened.drawing = std::make_unique<StoppableDrawing<Drawing6470>>(file, control);
   } else {
-    opened.drawing = std::make_unique<StoppableDrawing<DrawingHPGL>>(file, control, center);
+    const DrawingKind kind = DrawingKindOf(QFile::encodeName(name).toStdString(), file);
+    opened.drawing = OpenDrawingAs<StoppableDrawing>(kind, file, center, control);
   }
   return opened;
 }

@@ -21,7 +21,7 @@ struct OpenedDrawing {
   bool readFailed = false;  // the error came while spooling, not at the open
 };
 
-// The file as CM-6470 commands when its name ends in ".647", else as HPGL with its
-// (0, 0) on `center`. Its element loops end once the worker's stop is set.
+// The file as the kind its name and its first bytes say (DrawingKindOf), an HPGL
+// drawing with its (0, 0) on `center`. Its element loops end once the worker's stop is set.
 OpenedDrawing OpenDrawing(const QString& name, const Coord& center,
                           std::shared_ptr<ReplayWorker::Control> control);

@@ -40,11 +40,6 @@ QString ExtendedHint(const Drawing& drawing, bool extended) {
 
 }  // namespace
 
-bool Is6470Name(const QString& name) {
-  const int dot = name.lastIndexOf('.');
-  return (dot < 0 ? name : name.mid(dot + 1)) == QLatin1String("647");
-}
-
 // What a reading job found, handed to the GUI thread.
 struct ReadOutcome {
   bool expected = false;  // a drawing was to be read

@@ -223,6 +223,3 @@ class PlotWindow : public QWidget {
   ReplayWorker worker;  // last: its thread ends before what its jobs use goes
 };
 
-// True when a file of this name is read as CM-6470 commands: the text after the
-// name's last "." is "647".
-bool Is6470Name(const QString& name);

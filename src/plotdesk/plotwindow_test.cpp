@@ -59,8 +59,6 @@ class PlotWindowTest : public QObject {
   void RecordIsRebuiltWhenThePaperChanges();
   void RepaintAroundTheSheetDoesNotReplay();
   void RepaintDuringOutputLeavesTheDrawingAlone();
-  void ChoosesTheKindOfDrawingByName_data();
-  void ChoosesTheKindOfDrawingByName();
   void ReadsTheKindTheNameSays();
 };
 
@@ -411,27 +409,6 @@ void PlotWindowTest::RepaintDuringOutputLeavesTheDrawingAlone() {
   // The output done, the picture of the new size is drawn.
   QVERIFY(reds(Grab(window, 900, 600)) > 300);
   QCOMPARE(window.Replays(), 3);
-}
-
-void PlotWindowTest::ChoosesTheKindOfDrawingByName_data() {
-  QTest::addColumn<QString>("name");
-  QTest::addColumn<bool>("is6470");
-  QTest::newRow("X.647") << "X.647" << true;
-  QTest::newRow("A.B.647") << "A.B.647" << true;
-  QTest::newRow("X.PLT") << "X.PLT" << false;
-  QTest::newRow("X.HPG") << "X.HPG" << false;
-  QTest::newRow("X.64") << "X.64" << false;
-  QTest::newRow("X.647A") << "X.647A" << false;
-  QTest::newRow("X") << "X" << false;
-  QTest::newRow("647") << "647" << true;  // no dot: the whole name is compared
-  QTest::newRow("dot in directory") << "C:\\D.647\\X" << false;
-  QTest::newRow("dot in unix directory") << "/d.647/x" << false;
-}
-
-void PlotWindowTest::ChoosesTheKindOfDrawingByName() {
-  QFETCH(QString, name);
-  QFETCH(bool, is6470);
-  QCOMPARE(Is6470Name(name), is6470);
 }
 
 void PlotWindowTest::ReadsTheKindTheNameSays() {

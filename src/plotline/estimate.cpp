@@ -40,9 +40,8 @@ MeasureResult Measure(const DriverState& state, Measured* out) {
   unsigned long elements;
   int readError;
   {
-    DrawingHPGL drawing(
-        input, Coord(paper.Origin.x + paper.Size.x / 2, paper.Origin.y + paper.Size.y / 2));
-    Place(drawing, options.placement, paper);
+    const std::unique_ptr<Drawing> opened = OpenInput(state);
+    Drawing& drawing = *opened;
     std::unique_ptr<OptimisedDrawing6470> optimised;
     if (options.optimise) optimised = Optimise(drawing, paper);
     if (optimised) {

@@ -40,3 +40,27 @@ bool InputReady(const SpooledInput& input, const char* name) {
     ReportRead(name, input.Error());
   return false;
 }
+
+DrawingKind InputKind(const char* name, const char* path, bool quiet) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) return DrawingKindOf(name, std::string_view());
+  const DrawingKind kind = DrawingKindOf(name, file);
+  std::fclose(file);
+  if (kind == DrawingKind::Unknown && !quiet) {
+    PutNamed("Файл `", name,
+             "' не похож на чертеж (пуст или содержит двоичные данные): читается как HPGL\n",
+             stderr);
+  }
+  return kind;
+}
+
+std::unique_ptr<Drawing> OpenInput(const DriverState& state) {
+  const Paper& paper = state;
+  std::unique_ptr<Drawing> drawing =
+      OpenDrawing(state.options.kind, state,
+                  Coord(paper.Origin.x + paper.Size.x / 2, paper.Origin.y + paper.Size.y / 2));
+  // A .647 file is in plotter steps already: it never moves.
+  if (auto* hpgl = dynamic_cast<DrawingHPGL*>(drawing.get()))
+    Place(*hpgl, state.options.placement, paper);
+  return drawing;
+}

@@ -1,7 +1,11 @@
 #pragma once
 // The drawing file, checked before any output is made.
 
+#include <memory>
+
 #include "platform/file_id.h"
+#include "plotting/drawingkind.h"
+#include "plotting/serialparams.h"
 
 // Answers 0 when the drawing can be read, else the errno of the failure (a
 // directory opens, but reads as nothing: EISDIR). Fills `id` when given.
@@ -18,3 +22,10 @@ class SpooledInput;
 // True when the drawing opened (and spooled, if it had to be) as `input` can be
 // used; else reports why under `name` and answers false.
 bool InputReady(const SpooledInput& input, const char* name);
+
+// The kind of the drawing named `name` (the name the user gave) whose bytes
+// `path` opens; an Unknown kind is told on the error stream unless quiet.
+DrawingKind InputKind(const char* name, const char* path, bool quiet);
+
+// The drawing of state's file, of the kind found for it, placed on its paper.
+std::unique_ptr<Drawing> OpenInput(const DriverState& state);

@@ -211,9 +211,8 @@ PlotResult Plot(const DriverState& state, const PlotReport* totals) {
   int readError;
   unsigned long stopped = 0;  // the resume line when the plot ended early
   {
-    DrawingHPGL drawing(
-        input, Coord(paper.Origin.x + paper.Size.x / 2, paper.Origin.y + paper.Size.y / 2));
-    Place(drawing, options.placement, paper);
+    const std::unique_ptr<Drawing> opened = OpenInput(state);
+    Drawing& drawing = *opened;
     ResumeStream6470 resume(os, options.from);
     std::unique_ptr<MeasuringStream6470> tap;
     std::unique_ptr<ProgressLine> progress;

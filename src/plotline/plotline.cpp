@@ -295,6 +295,7 @@ int plotline_main(int ac, char** av) {
   SpooledInput input(files.infile);
   if (!InputReady(input, files.infile)) return 1;
   state = input.Path().c_str();
+  state.options.kind = InputKind(files.infile, input.Path().c_str(), quiet);
   // The measuring pass: the estimate, the report of -v, the totals of the time
   // left, and whether the resume line is in the stream at all.
   Measured measured;

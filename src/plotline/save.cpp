@@ -75,9 +75,8 @@ SaveResult Save(const DriverState& state, const char* name) {
   int error;
   int readError;
   {
-    DrawingHPGL drawing(
-        input, Coord(paper.Origin.x + paper.Size.x / 2, paper.Origin.y + paper.Size.y / 2));
-    Place(drawing, state.options.placement, paper);
+    const std::unique_ptr<Drawing> opened = OpenInput(state);
+    Drawing& drawing = *opened;
     ResumeStream6470 resume(os, state.options.from);
     std::unique_ptr<OptimisedDrawing6470> optimised;
     if (state.options.optimise) optimised = Optimise(drawing, paper);

@@ -216,11 +216,11 @@ Drawing6470& Drawing6470::operator>>(Plotter& p) {
   } else if (cmd[0] == 'S' && cmd[1] == 'P') {
     p.SelectPen(x ? PlotterPen(drawings::atoi(x)) : 0);
   } else if ((cmd[0] == 'M' || cmd[0] == 'D') && cmd[1] == 'A') {
-    Coord c(scalex(x ? drawings::atol32(x) : 0), scaley(y ? drawings::atol32(y) : 0));
+    const long sx = x ? drawings::atol32(x) : 0, sy = y ? drawings::atol32(y) : 0;
     if (cmd[0] == 'M')
-      p.MoveTo(c);
+      p.MoveToSteps(sx, sy);
     else
-      p.LineTo(c);
+      p.LineToSteps(sx, sy);
   }
   return *this;
 }

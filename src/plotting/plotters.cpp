@@ -112,6 +112,23 @@ void Plotter6470::DrawSteps(long x, long y) {
 
 Plotter6470::operator int() { return *stream; }
 
+Plotter::rc Plotter6470::MoveToSteps(long x, long y) {
+  const Coord p(x / 20.0, y / 20.0);
+  if (closed || shift != Coord(0, 0) || !Over(p)) return MoveTo(p);
+  MoveSteps(x, y);
+  current = last = p;
+  return OK;
+}
+
+Plotter::rc Plotter6470::LineToSteps(long x, long y) {
+  const Coord p(x / 20.0, y / 20.0);
+  if (closed || shift != Coord(0, 0) || !Over(p) || !Over(current)) return LineTo(p);
+  if (current != last) DoMoveTo(current);
+  DrawSteps(x, y);
+  current = last = p;
+  return OK;
+}
+
 int Plotter6470::DoMoveTo(const Coord& c) {
   MoveSteps(convert(c.x), convert(c.y));
   return 0;

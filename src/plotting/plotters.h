@@ -15,6 +15,10 @@ class Plotter : public DRectangle {
 
   rc MoveTo(const Coord& p);
   rc LineTo(const Coord& p);
+  // A point in plotter steps of 1/20 mm, as a .647 file holds it: in millimetres
+  // here; a device that writes steps may write it as it stands.
+  virtual rc MoveToSteps(long x, long y) { return MoveTo(Coord(x / 20.0, y / 20.0)); }
+  virtual rc LineToSteps(long x, long y) { return LineTo(Coord(x / 20.0, y / 20.0)); }
   // Runs DoClose once; afterwards moves and strokes answer CLOSED.
   void Close();
 
@@ -72,6 +76,12 @@ class Plotter6470 : public Plotter {
 
   int SelectPen(unsigned pen) override;
   operator int() override;
+  // Inside the working zone, unshifted, a move is written at once and a stroke
+  // as it stands, so that a saved stream plots exactly as it was saved (the
+  // millimetres between would lose a step now and then, and a move to where the
+  // pen stands); anything else is clipped as in millimetres.
+  rc MoveToSteps(long x, long y) override;
+  rc LineToSteps(long x, long y) override;
 
   // The place after the last complete command. While a command is being written
   // (and the stream hands on the line it completes) it is still the one before.

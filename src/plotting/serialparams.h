@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "plotting/drawingkind.h"
 #include "plotting/geometry.h"
 #include "plotting/motionmodel.h"
 #include "plotting/placement.h"
@@ -57,6 +58,7 @@ struct DriverState {
     unsigned long from = 1;   // -r: the line of the command stream to begin with
     MotionParams motion;      // -M: the plotter's mechanics, for the time it takes
     bool optimise = false;    // -O: strokes reordered for less pen-up travel
+    DrawingKind kind = DrawingKind::HPGL;  // what the input file holds
   };
 
   Paper paper;
