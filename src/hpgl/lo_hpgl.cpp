@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "hpgl/chardraw.h"
 #include "hpgl/hpgl2.h"
+#include "hpgl/read_ahead.h"
 
 HpglState hs;
 
@@ -29,6 +31,7 @@ constexpr int key(char a, char b) { return a * 256 + b; }
 
 bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool starts_number(int c) { return is_digit(c) || c == '.' || c == '+' || c == '-'; }
 
 // strtod in the C locale, whatever locale the program has set (a windowed
 // program takes the user's, which may use a decimal comma).
@@ -43,21 +46,24 @@ namespace {
 
 }  // namespace
 
-// Converts collected number text exactly as strtod does. Short decimals take a
-// fast path that is correctly rounded too: an integer mantissa below 2^53
-// divided by an exact power of ten (at most 10^22) is one rounding of the exact
-// quotient.
-double text_to_double(const char* s) {
+namespace {
+
+// The value of the number text s[0, n) when it is a short decimal, which has a
+// fast path that is correctly rounded, as strtod is: an integer mantissa below
+// 2^53 divided by an exact power of ten (at most 10^22) is one rounding of the
+// exact quotient. False for any other text, which strtod has to convert.
+bool short_decimal(const char* s, std::size_t n, double* value) {
   static constexpr double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const char* t = s;
+  const char* const end = s + n;
   bool neg = false;
-  if (*t == '+' || *t == '-') neg = *t++ == '-';
+  if (t < end && (*t == '+' || *t == '-')) neg = *t++ == '-';
   std::uint64_t m = 0;
   int digits = 0, frac = 0;
   bool any = false, point = false;
-  for (; *t; ++t) {
+  for (; t < end; ++t) {
     if (*t == '.') {
       if (point) break;
       point = true;
@@ -66,14 +72,23 @@ double text_to_double(const char* s) {
     any = true;
     if (point) ++frac;
     if (m == 0 && *t == '0') continue;
-    if (++digits > 15) return strtod_c(s);
+    if (++digits > 15) return false;
     m = m * 10 + static_cast<unsigned>(*t - '0');
   }
-  if (!any) return 0.0;  // a lone sign or point converts nothing
-  if (frac > 22) return strtod_c(s);
-  double v = static_cast<double>(m);
+  if (frac > 22) return false;
+  // A lone sign or point converts nothing.
+  double v = any ? static_cast<double>(m) : 0.0;
   if (frac) v = v / pow10[frac];
-  return neg ? -v : v;
+  *value = neg && any ? -v : v;
+  return true;
+}
+
+}  // namespace
+
+// Converts collected number text exactly as strtod does.
+double text_to_double(const char* s) {
+  double v;
+  return short_decimal(s, std::strlen(s), &v) ? v : strtod_c(s);
 }
 
 // Truncates toward zero into the int range (huge parameters saturate).
@@ -512,7 +527,7 @@ int number_start(std::FILE* hd) {
   for (;;) {
     int c = getc_unlocked(hd);
     if (c == EOF) return EOF;
-    if (is_digit(c) || c == '.' || c == '+' || c == '-') return c;
+    if (starts_number(c)) return c;
     if (c == ';') return kNoParameter;
     if (is_letter(c) || c == ESC) {
       ungetc(c, hd);
@@ -521,8 +536,98 @@ int number_start(std::FILE* hd) {
   }
 }
 
+namespace {
+
+// The number text s[0, n) as the byte-by-byte reading converts it: its first
+// kNumBuf - 1 characters.
+double number_value(const char* s, std::size_t n) {
+  if (n > kNumBuf - 1) n = kNumBuf - 1;
+  double v;
+  if (short_decimal(s, n, &v)) return v;
+  char buf[kNumBuf];
+  std::memcpy(buf, s, n);
+  buf[n] = 0;
+  return strtod_c(buf);
+}
+
+// Digits from p on into m, answering the first byte past them (end at most).
+const unsigned char* digits_into(std::uint64_t& m, const unsigned char* p, const unsigned char* end) {
+  for (; p < end && is_digit(*p); ++p) m = m * 10 + static_cast<unsigned>(*p - '0');
+  return p;
+}
+
+// The number text at p (its first character starts a number) converted in place,
+// as number_value would: a short decimal in one pass, any other through it.
+// Answers the end of the text, or end when it may go on past the read-ahead.
+const unsigned char* scan_number(const unsigned char* p, const unsigned char* end, double* x) {
+  const unsigned char* q = p;
+  const bool neg = *q == '-';
+  if (*q == '+' || *q == '-') ++q;
+  std::uint64_t m = 0;
+  const unsigned char* whole = q;
+  q = digits_into(m, q, end);
+  std::ptrdiff_t digits = q - whole, frac = 0;
+  if (q < end && *q == '.') {
+    const unsigned char* point = ++q;
+    q = digits_into(m, q, end);
+    frac = q - point;
+    digits += frac;
+  }
+  if (q == end) return end;
+  // Beyond 19 digits m may have wrapped; a second point ends the value early.
+  if (digits <= 19 && *q != '.' && m < 1000000000000000 && frac <= 22) {
+    static constexpr double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    double v = static_cast<double>(m);
+    if (frac) v = v / pow10[frac];
+    // A lone sign or point is a plain 0.
+    *x = neg && digits ? -v : v;
+    return q;
+  }
+  while (q < end && (is_digit(*q) || *q == '.')) ++q;
+  if (q == end) return end;
+  *x = number_value(reinterpret_cast<const char*>(p), static_cast<std::size_t>(q - p));
+  return q;
+}
+
+// read_double within the stream's read-ahead: the separators, and the parameter
+// when it ends there. kNoParameter when the parameter list ends; EOF when the
+// read-ahead ran out first (the separators taken), which leaves the rest to the
+// byte-by-byte reading.
+int read_ahead_double(double* x, std::FILE* hd) {
+  const ReadAhead r = read_ahead(hd);
+  for (const unsigned char* p = r.begin; p < r.end; ++p) {
+    const int c = *p;
+    if (starts_number(c)) {
+      const unsigned char* q = scan_number(p, r.end, x);
+      // The number may go on in the next block: read it from its start.
+      take_read_ahead(hd, q == r.end ? p : q);
+      return q == r.end ? EOF : 0;
+    }
+    if (c == ';') {
+      take_read_ahead(hd, p + 1);
+      return kNoParameter;
+    }
+    if (is_letter(c) || c == ESC) {
+      take_read_ahead(hd, p);
+      return kNoParameter;
+    }
+  }
+  take_read_ahead(hd, r.end);
+  return EOF;
+}
+
+}  // namespace
+
 int read_double(double* x, std::FILE* hd) {
   if (h2.extended) return read_double2(x, hd);
+  switch (read_ahead_double(x, hd)) {
+    case 0:
+      return 0;
+    case kNoParameter:
+      return 1;
+  }
   int c = number_start(hd);
   if (c == EOF) return -1;
   if (c == kNoParameter) return 1;

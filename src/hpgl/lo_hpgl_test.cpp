@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "hpgl/chardraw.h"
 #include "hpgl/hpgl_testing.h"
@@ -90,6 +91,49 @@ TEST(ReadDouble, ConvertsExactlyAsStrtod) {
     std::fclose(in);
     double want = std::strtod(text.c_str(), nullptr);
     ASSERT_EQ(std::memcmp(&x, &want, sizeof x), 0) << text << " " << x << " " << want;
+  }
+}
+
+// Numbers are scanned in place in the stream's buffer where they lie within it,
+// and read byte by byte where they reach its end: both give strtod's value, and
+// the list ends at the same places, wherever the buffer's blocks end.
+TEST(ReadDouble, SameNumbersWhereverTheStreamsBlocksEnd) {
+  std::mt19937 gen(11);
+  const char alphabet[] = "0123456789.";
+  const char* separators[] = {",", " ", "\r\n", "\x80", ",,"};
+  std::string text;
+  std::vector<double> want;  // NAN where the list ends at a ";"
+  for (int i = 0; i < 3000; ++i) {
+    if (gen() % 10 == 0) {
+      text += ';';
+      want.push_back(NAN);
+      continue;
+    }
+    std::string number;
+    if (gen() % 3 == 0) number += gen() % 2 ? '-' : '+';
+    int len = 1 + static_cast<int>(gen() % (gen() % 8 == 0 ? 90 : 12));
+    for (int k = 0; k < len; ++k) number += alphabet[gen() % (k < 3 ? 11 : 10)];
+    text += number + separators[gen() % 5];
+    want.push_back(std::strtod(number.substr(0, 79).c_str(), nullptr));
+  }
+  for (std::size_t block : {1, 2, 5, 13, 64, 65536}) {
+    SCOPED_TRACE(block);
+    std::string copy = text;
+    std::FILE* in = fmemopen(copy.data(), copy.size(), "r");
+    ASSERT_EQ(setvbuf(in, nullptr, _IOFBF, block), 0);
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      double x = 1234;
+      const int r = read_double(&x, in);
+      if (std::isnan(want[i])) {
+        ASSERT_EQ(r, 1) << "at " << i;
+        continue;
+      }
+      ASSERT_EQ(r, 0) << "at " << i;
+      ASSERT_EQ(std::memcmp(&x, &want[i], sizeof x), 0) << "at " << i << ": " << x << " " << want[i];
+    }
+    double x;
+    EXPECT_EQ(read_double(&x, in), -1);
+    std::fclose(in);
   }
 }
 
