@@ -101,12 +101,12 @@ void Plotter6470::SelectNumber(long number) {
 }
 
 void Plotter6470::MoveSteps(long x, long y) {
-  *stream << "MA" << x << ' ' << y << ';';
+  stream->Command("MA", x, y);
   place = {place.pen, x, y, true, false};
 }
 
 void Plotter6470::DrawSteps(long x, long y) {
-  *stream << "DA" << x << ' ' << y << ';';
+  stream->Command("DA", x, y);
   place = {place.pen, x, y, true, true};
 }
 

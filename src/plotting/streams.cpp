@@ -19,6 +19,31 @@ char* FormatLong(long n, char* end) {
 // Room for the longest long with its sign and the NUL.
 constexpr int kNumber = 24;
 
+// Writes n as "%ld" would from p on, two digits a step; answers the end.
+char* AppendLong(char* p, long n) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  unsigned long u = n < 0 ? 0UL - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+  if (n < 0) *p++ = '-';
+  int len = 1;
+  for (unsigned long v = u; v >= 10; v /= 10) ++len;
+  char* end = p + len;
+  char* q = end;
+  for (; u >= 100; u /= 100) {
+    q -= 2;
+    std::memcpy(q, kPairs + 2 * (u % 100), 2);
+  }
+  if (u >= 10) {
+    q -= 2;
+    std::memcpy(q, kPairs + 2 * u, 2);
+  } else {
+    *--q = static_cast<char>('0' + u);
+  }
+  return end;
+}
+
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -110,6 +135,20 @@ Stream6470& Stream6470::operator<<(char c) {
     if (c == '\0') nul = true;
     return *this;
   }
+  EndCommand();
+  return *this;
+}
+
+Stream6470& Stream6470::Command(const char* mnemonic, long x, long y) {
+  // Behind a command begun by character, the pieces go the usual way.
+  if (cmdptr != cmd) return *this << mnemonic << x << ' ' << y << ';';
+  // The longest such command fits the buffer whole: no character is cut.
+  char* p = cmd;
+  *p++ = mnemonic[0];
+  *p++ = mnemonic[1];
+  p = AppendLong(p, x);
+  *p++ = ' ';
+  cmdptr = AppendLong(p, y);
   EndCommand();
   return *this;
 }

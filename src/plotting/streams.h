@@ -79,6 +79,9 @@ class Stream6470 : public OutStream {
   Stream6470& operator<<(long n);
   // Final so that texts and numbers go into the command without a virtual call each.
   Stream6470& operator<<(char c) final;
+  // A whole point command at once: the same as << mnemonic << x << ' ' << y << ';'
+  // (mnemonic: two letters).
+  Stream6470& Command(const char* mnemonic, long x, long y);
   operator int() override = 0;
   // Flushes and syncs; answers readiness. Never waits: a plotter may still be
   // working on the last line (OutputRun waits for it, with a time-out).

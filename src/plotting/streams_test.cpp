@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,6 +55,31 @@ TEST(OutStream, FormatsNumbersAsPrintf) {
   StringSink sink;
   sink << "MA" << 200L << ' ' << 400L;
   EXPECT_EQ(sink.text, "MA200 400");
+}
+
+// A point command written whole makes the lines its pieces make: numbers of every
+// length, "#" repeats, full lines, and behind a command begun piece by piece.
+TEST(Stream6470, CommandWritesWhatItsPiecesWrite) {
+  const long values[] = {0, 5, -5, 9, 10, 99, 100, -100, 8399, 8400, -5940, 123456789,
+                         LONG_MAX, LONG_MIN};
+  LineRecorder whole, pieces;
+  unsigned k = 0;
+  for (int round = 0; round < 40; ++round) {
+    for (long x : values) {
+      const long y = values[k++ % std::size(values)];
+      const char* mnemonic = (k % 7 == 0) ? "MA" : "DA";
+      whole.Command(mnemonic, x, y);
+      pieces << mnemonic << x << ' ' << y << ';';
+    }
+    whole << "S";
+    pieces << "S";
+    whole.Command("P2", 1, 2);
+    pieces << "P2" << 1L << ' ' << 2L << ';';
+  }
+  whole.Flush();
+  pieces.Flush();
+  EXPECT_GT(whole.lines.size(), 20u);
+  EXPECT_EQ(whole.All(), pieces.All());
 }
 
 TEST(Stream6470, JoinsCommandsIntoOneLine) {
