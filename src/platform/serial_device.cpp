@@ -19,10 +19,11 @@
 
 std::string ComVariableName(int n) { return "CM6470_COM" + std::to_string(n); }
 
-std::string ComDevicePath(int n) {
+std::string ComDevicePath(int n, const std::string& chosen) {
   if (n < 1 || n > 8) return "";
   const char* value = std::getenv(ComVariableName(n).c_str());
   if (value && *value) return value;
+  if (!chosen.empty()) return chosen;
   return "/dev/ttyS" + std::to_string(n - 1);
 }
 

@@ -8,9 +8,10 @@
 std::string ComVariableName(int n);
 
 // The device that stands for COMn (n = 1 to 8): the value of the environment
-// variable CM6470_COM<n> when it is set and not empty, else /dev/ttyS<n-1>.
-// Empty for any other n.
-std::string ComDevicePath(int n);
+// variable CM6470_COM<n> when it is set and not empty, else chosen when it is not
+// empty (the device a user picked for the port), else /dev/ttyS<n-1>. Empty for
+// any other n.
+std::string ComDevicePath(int n, const std::string& chosen = "");
 
 // True when path is the controlling terminal of this process (the user's own
 // screen and keyboard, also as /dev/tty): never a line to a plotter.

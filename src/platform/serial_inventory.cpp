@@ -357,6 +357,20 @@ std::string OpenFailureText(const std::string& path, int err, int com, const Sys
   return text;
 }
 
+std::vector<SerialDeviceName> PortChoices(const SystemDirs& dirs) {
+  std::vector<SerialDeviceName> devices = ListSerialDevices(dirs);
+  for (int com = 1; com <= 8; ++com) {
+    const char* set = std::getenv(ComVariableName(com).c_str());
+    if (!set || !*set) continue;
+    const std::string path = set;
+    const bool listed = std::any_of(devices.begin(), devices.end(), [&](const SerialDeviceName& d) {
+      return d.path == path || Canonical(d.path) == Canonical(path);
+    });
+    if (!listed) devices.push_back({path, {}});
+  }
+  return devices;
+}
+
 std::string SerialListing(const SystemDirs& dirs) {
   std::string text = "Последовательные устройства:\n";
   std::vector<SerialDeviceName> devices = ListSerialDevices(dirs);
@@ -376,9 +390,9 @@ std::string SerialListing(const SystemDirs& dirs) {
   return text;
 }
 
-ComPortNow DescribeComPort(int com, const SystemDirs& dirs) {
+ComPortNow DescribeComPort(int com, const SystemDirs& dirs, const std::string& chosen) {
   ComPortNow port;
-  port.device = ComDevicePath(com);
+  port.device = ComDevicePath(com, chosen);
   const char* set = std::getenv(ComVariableName(com).c_str());
   port.fromVariable = !port.device.empty() && set && *set;
   port.state = PortState(port.device, dirs);

@@ -24,6 +24,11 @@ struct SerialDeviceName {
 // and /dev/ttyACM*, in that order and by number.
 std::vector<SerialDeviceName> ListSerialDevices(const SystemDirs& dirs = {});
 
+// What a user may choose as a port's device: the serial devices, then the
+// devices that CM6470_COM1 to CM6470_COM8 name and the list lacks (plotsim's
+// pseudo-terminals, a link of one's own).
+std::vector<SerialDeviceName> PortChoices(const SystemDirs& dirs = {});
+
 struct DeviceHolder {
   int pid;
   std::string name;  // the process's command name, "?" when it cannot be read
@@ -46,7 +51,8 @@ struct ComPortNow {
   std::string state;          // "можно открыть", or why not, or who holds it
 };
 // Tells it without opening the device (opening one may reset what is attached).
-ComPortNow DescribeComPort(int com, const SystemDirs& dirs = {});
+// chosen: the device a user picked for the port (ComDevicePath).
+ComPortNow DescribeComPort(int com, const SystemDirs& dirs = {}, const std::string& chosen = "");
 
 // What plotline and plotdesk show after "COMn (device): ": the system's reason for
 // err (SerialErrorText), then OpenAdvice on lines of its own, with no line feed

@@ -147,3 +147,21 @@ TEST(SerialInventory, AMissingDeviceIsToldWithTheDevicesThereAre) {
 }
 
 }  // namespace
+
+// The devices a port may be given: the listed ones, then what CM6470_COM<n> names
+// beyond them, once each, also when a variable names a listed device by a link.
+TEST(SerialInventory, PortChoicesAddTheDevicesTheVariablesName) {
+  FakeSystem sys;
+  const std::string usb = sys.Device("ttyUSB0");
+  const std::string pty = sys.Device("pts-7");
+  fs::create_symlink(usb, sys.dirs.dev + "/plotter");
+  setenv("CM6470_COM1", (sys.dirs.dev + "/plotter").c_str(), 1);
+  setenv("CM6470_COM3", pty.c_str(), 1);
+  setenv("CM6470_COM4", pty.c_str(), 1);
+  setenv("CM6470_COM5", "", 1);
+  std::vector<SerialDeviceName> choices = PortChoices(sys.dirs);
+  for (const char* v : {"CM6470_COM1", "CM6470_COM3", "CM6470_COM4", "CM6470_COM5"}) unsetenv(v);
+  std::vector<std::string> paths;
+  for (const SerialDeviceName& d : choices) paths.push_back(d.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{usb, pty}));
+}

@@ -1,5 +1,7 @@
 #include "plotdesk/aboutdialog.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 
@@ -32,11 +34,14 @@ PlotterAppAboutDlg::PlotterAppAboutDlg(QWidget* parent, const QString& module) :
   QLabel* legal = Static(this, "", Qt::AlignHCenter, IdLegal);
   legal->setWordWrap(true);
   du.Place(legal, 2, 27, 200, 17);
-  QLabel* readme =
-      Static(this, "Обязательно прочитайте файл README.WRI, входящий в комплект поставки!",
-             Qt::AlignHCenter);
+  // The classic box named a README.WRI that no package has ever held.
+  QLabel* readme = Static(
+      this,
+      QString("Обязательно прочитайте файл README.md, входящий в комплект поставки: %1")
+          .arg(ReadmePath()),
+      Qt::AlignHCenter, IdReadme);
   readme->setWordWrap(true);
-  du.Place(readme, 4, 48, 196, 20);
+  du.Place(readme, 4, 46, 196, 32);
   du.Place(Static(this, "", Qt::AlignRight, IdSpecial), 136, 80, 64, 12);
   auto* ok = new QPushButton("OK", this);
   ok->setDefault(true);
@@ -44,6 +49,10 @@ PlotterAppAboutDlg::PlotterAppAboutDlg(QWidget* parent, const QString& module) :
   du.Place(ok, 76, 80, 52, 14);
   SetupWindow(module);
   du.Apply(204, 98);
+}
+
+QString PlotterAppAboutDlg::ReadmePath() {
+  return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/doc/cm6470/README.md");
 }
 
 QLabel* PlotterAppAboutDlg::Text(int id) const {

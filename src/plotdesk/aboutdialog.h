@@ -11,11 +11,14 @@ class QLabel;
 class PlotterAppAboutDlg : public QDialog {
   Q_OBJECT
  public:
-  enum Control { IdVersion = 22001, IdLegal = 22002, IdSpecial = 22003 };
+  enum Control { IdVersion = 22001, IdLegal = 22002, IdSpecial = 22003, IdReadme = 22004 };
 
   explicit PlotterAppAboutDlg(QWidget* parent, const QString& module = VersionInfo::ModuleFile());
 
   QLabel* Text(int id) const;
+  // The README that the package installs beside the program: share/doc/cm6470
+  // under the prefix the program runs from (/usr, /usr/local).
+  static QString ReadmePath();
 
  private:
   void SetupWindow(const QString& module);

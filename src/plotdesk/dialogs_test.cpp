@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QComboBox>
 #include <QtTest>
 
 #include "plotdesk/aboutdialog.h"
@@ -96,6 +97,7 @@ class DialogsTest : public QObject {
   void SerialOkMapsTheButtons();
   void SerialSetupShowsTheDeviceOfThePort();
   void SerialCancelChangesNothing();
+  void SerialSetupChoosesADeviceForThePort();
   void AboutShowsNameVersionAndNotice();
   void AboutKeepsResourceTextsWithoutVersionBlock();
   void VersionInfoLooksUpThroughTheTranslation();
@@ -363,6 +365,11 @@ void DialogsTest::AboutShowsNameVersionAndNotice() {
   QCOMPARE(about.Text(PlotterAppAboutDlg::IdVersion)->text(), "plotdesk Version 1.0");
   QVERIFY(about.Text(PlotterAppAboutDlg::IdLegal)->text().startsWith("Copyright"));
   QCOMPARE(about.Text(PlotterAppAboutDlg::IdSpecial)->text(), "");
+  // The README the package installs, beside the program's bin directory.
+  const QString readme = about.Text(PlotterAppAboutDlg::IdReadme)->text();
+  QVERIFY2(readme.endsWith(QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                           "/../share/doc/cm6470/README.md")),
+           qPrintable(readme));
 }
 
 void DialogsTest::AboutKeepsResourceTextsWithoutVersionBlock() {
@@ -438,6 +445,42 @@ void DialogsTest::SerialSetupShowsTheDeviceOfThePort() {
   unsetenv("CM6470_COM3");
   unsetenv("CM6470_COM2");
   ExpectNothingClipped(d);
+}
+
+// The device list offers what the system has (here a pseudo-terminal that only a
+// variable names), keeps one chosen before that is gone, and the choice stands
+// for the port unless the port's variable names another.
+void DialogsTest::SerialSetupChoosesADeviceForThePort() {
+  TestPty pty;
+  QVERIFY(pty.Ok());
+  const QString slave = QString::fromStdString(pty.Slave());
+  setenv("CM6470_COM5", pty.Slave().c_str(), 1);
+  SerialParams s(1, 9600, 7, SerialParams::Even, 1, 0);
+  QString device = "/dev/ttyUSB9-gone";
+  {
+    S d(nullptr, &s, &device);
+    QComboBox* list = d.Devices();
+    QCOMPARE(list->currentData().toString(), device);
+    QCOMPARE(list->currentText(), device + " (нет сейчас)");
+    QCOMPARE(list->itemData(0).toString(), "");
+    const int at = list->findData(slave);
+    QVERIFY(at > 0);
+    list->setCurrentIndex(at);
+    QCOMPARE(d.DeviceShown(), "COM2: " + slave + ", можно открыть");
+    setenv("CM6470_COM2", "/nonexistent/plotter", 1);
+    d.Button(S::IdCom1)->click();
+    d.Button(S::IdCom2)->click();
+    QCOMPARE(d.DeviceShown(), "COM2: /nonexistent/plotter (CM6470_COM2), нет такого устройства");
+    unsetenv("CM6470_COM2");
+    ExpectNothingClipped(d);
+    d.accept();
+  }
+  unsetenv("CM6470_COM5");
+  QCOMPARE(device, slave);
+  S again(nullptr, &s, &device);
+  again.Devices()->setCurrentIndex(0);
+  again.accept();
+  QCOMPARE(device, "");
 }
 
 // Qt's own texts, in the file dialogs, are Russian as the program's are; gone

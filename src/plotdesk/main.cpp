@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(PlotterApp::kName);
   QApplication::setWindowIcon(Icons::Icon("1001"));
   QtTranslation qtTexts;
-  PlotterApp plotter(CommandLineFile(QApplication::arguments()));
+  PlotterApp plotter(CommandLineFile(QApplication::arguments()), DeskSettings::DefaultPath());
   plotter.InitMainWindow();
   // Whatever state the caller asked for, the window starts in its normal size.
   plotter.Frame()->showNormal();

@@ -6,6 +6,11 @@
 namespace ui {
 namespace {
 
+QString& startFolder() {
+  static QString folder;
+  return folder;
+}
+
 void PlainMessageBox(QWidget* owner, const QString& text, const QString& caption) {
   QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, owner);
   box.exec();
@@ -15,6 +20,7 @@ std::optional<QString> RunOpenDialog(QWidget* owner) {
   QFileDialog dialog(owner);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
+  if (!startFolder().isEmpty()) dialog.setDirectory(startFolder());
   dialog.setNameFilters(OpenFilters());
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().first();
@@ -26,6 +32,7 @@ std::optional<QString> RunSaveDialog(QWidget* owner, const QString& proposed) {
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters(SaveFilters());
   dialog.setDefaultSuffix("647");
+  if (!startFolder().isEmpty()) dialog.setDirectory(startFolder());
   dialog.selectFile(proposed);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().first();
@@ -49,6 +56,7 @@ SaveFileFn& saveDialog() {
 void MessageBox(QWidget* owner, const QString& text, const QString& caption) {
   messageBox()(owner, text, caption);
 }
+void SetStartFolder(const QString& folder) { startFolder() = folder; }
 MessageBoxFn SetMessageBox(MessageBoxFn fn) { return std::exchange(messageBox(), std::move(fn)); }
 
 std::optional<QString> OpenFileName(QWidget* owner) { return openDialog()(owner); }
@@ -60,8 +68,11 @@ SaveFileFn SetSaveFileDialog(SaveFileFn fn) { return std::exchange(saveDialog(),
 
 // Windows' "*.hp*;*.plt" lists its patterns with semicolons, Qt with blanks; "*"
 // stands for Windows' "*.*", which also matches names without a dot.
+// The first filter shows every drawing the program reads, exports of today's
+// programs (.pcl, .hgl) among them; the classic ones follow.
 QStringList OpenFilters() {
-  return {"Чертежи HPGL (*.hp* *.plt)", "Чертежи СМ-6470 (*.647)", "Все файлы (*)"};
+  return {"Все чертежи (*.hp* *.plt *.hgl *.pcl *.647)", "Чертежи HPGL (*.hp* *.plt)",
+          "Чертежи СМ-6470 (*.647)", "Все файлы (*)"};
 }
 QStringList SaveFilters() { return {"Чертежи СМ-6470 (*.647)"}; }
 

@@ -20,6 +20,8 @@ MessageBoxFn SetMessageBox(MessageBoxFn fn);  // answers the previous one
 using OpenFileFn = std::function<std::optional<QString>(QWidget* owner)>;
 using SaveFileFn = std::function<std::optional<QString>(QWidget* owner, const QString& proposed)>;
 std::optional<QString> OpenFileName(QWidget* owner);
+// Where the Open and Save As dialogs start; empty: the working directory.
+void SetStartFolder(const QString& folder);
 std::optional<QString> SaveFileName(QWidget* owner, const QString& proposed);
 OpenFileFn SetOpenFileDialog(OpenFileFn fn);
 SaveFileFn SetSaveFileDialog(SaveFileFn fn);

@@ -107,7 +107,7 @@ double SteadySeconds() {
 
 void PlotWindow::PlotFrom(unsigned long from) {
   if (!Settle()) return;
-  auto port = std::make_unique<DeskSerialPort>();
+  auto port = std::make_unique<DeskSerialPort>(QFile::encodeName(device).toStdString());
   DeskSerialPort& line = *port;
   SerialStream6470 os(serial, std::move(port));
   // A port that is not there would leave the dialog waiting for a plotter that
@@ -119,7 +119,7 @@ void PlotWindow::PlotFrom(unsigned long from) {
   // The stream goes out from `from` on; a measuring pass over the same gives
   // the totals of the percent and the time left.
   ResumeStream6470 resume(os, from);
-  MeasuringStream6470 tap(MotionParams(), serial.BaudRate);
+  MeasuringStream6470 tap(motion, serial.BaudRate);
   resume.Tap(&tap);
   // The picture shows what an earlier plot drew and what this one has confirmed.
   // Shown faint at once: a plotter slow to answer has drawn nothing yet.
@@ -139,11 +139,11 @@ void PlotWindow::PlotFrom(unsigned long from) {
   hooks.before = [&](Drawing& source) {
     // A large drawing takes a second or more: on the worker, while the window
     // answers and the user may break off (the lease keeps the drawing to this pass).
-    const MotionParams motion = MotionParams();
+    const MotionParams model = motion;
     const uint16_t baud = serial.BaudRate;
     const Paper sheet = paper;
     if (!ReplayAside([&](const std::atomic<bool>& stop) {
-          MeasuringStream6470 measured(motion, baud);
+          MeasuringStream6470 measured(model, baud);
           ResumeStream6470 counted(measured, from);
           OutputRun pass(source, counted, {sheet, Coord(0, 0), OutputRun::Destination::File});
           while (!pass.Ended() && !stop) pass.Step(kMeasureBudget);

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "plotdesk/aboutdialog.h"
@@ -113,6 +115,9 @@ void MainFrame::BuildMenu() {
   AddCommand(file, CmPlot, "Начертить")->setEnabled(false);
   AddCommand(file, CmResume, "Продолжить черчение")->setEnabled(false);
   file->addSeparator();
+  for (int i = 0; i < DeskSettings::kRecent; ++i) AddCommand(file, CmRecent + i, "")->setVisible(false);
+  recentGap = file->addSeparator();
+  recentGap->setVisible(false);
   AddCommand(file, CmExit, "Выход\tAlt+F4")->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
 
   QMenu* settings = menuBar()->addMenu("Настройки");
@@ -203,6 +208,19 @@ void MainFrame::BuildToolBar() {
   }
 }
 
+void MainFrame::ShowRecent(const QStringList& names) {
+  for (int i = 0; i < DeskSettings::kRecent; ++i) {
+    QAction* action = actions.at(CmRecent + i);
+    action->setVisible(i < names.size());
+    if (i >= names.size()) continue;
+    // "&" in the name would mark a shortcut letter; the number is the shortcut.
+    const QString shown = QFileInfo(names[i]).fileName().replace("&", "&&");
+    action->setText(QString("&%1 %2").arg(i + 1).arg(shown));
+    action->setStatusTip(names[i]);
+  }
+  recentGap->setVisible(!names.isEmpty());
+}
+
 QAction* MainFrame::Action(int command) const {
   auto it = actions.find(command);
   return it == actions.end() ? nullptr : it->second;
@@ -228,7 +246,10 @@ void MainFrame::dropEvent(QDropEvent* event) {
 // The output being prepared still holds the drawing, and its caller the window:
 // it is broken off first, and the window closes once it has ended.
 void MainFrame::closeEvent(QCloseEvent* event) {
-  if (!app.Client()->PreparingOutput()) return QMainWindow::closeEvent(event);
+  if (!app.Client()->PreparingOutput()) {
+    app.SaveSettings();
+    return QMainWindow::closeEvent(event);
+  }
   closeAsked = true;
   app.Client()->BreakOff();
   event->ignore();
@@ -240,7 +261,8 @@ void MainFrame::CloseIfAsked() {
   close();
 }
 
-PlotterApp::PlotterApp(const QString& file) : fileName(file) {}
+PlotterApp::PlotterApp(const QString& file, const QString& settingsFile)
+    : fileName(file), settings(settingsFile) {}
 
 PlotterApp::~PlotterApp() = default;
 
@@ -249,7 +271,45 @@ void PlotterApp::InitMainWindow() {
   frame = std::make_unique<MainFrame>(*this, client);
   connect(client, &PlotWindow::DrawingRead, this, &PlotterApp::DrawingRead);
   connect(client, &PlotWindow::OutputPreparing, this, &PlotterApp::UpdateCommands);
+  ApplySettings();
   ShowFile(nullptr);
+}
+
+void PlotterApp::ApplySettings() {
+  const QString notice = settings.Load(&state);
+  client->serial = state.serial;
+  client->device = state.device;
+  client->paper = state.paper;
+  client->placement = state.placement;
+  client->optimise = state.optimise;
+  client->SetExtended(state.extended);
+  client->motion = state.motion;
+  if (!state.geometry.isEmpty()) frame->restoreGeometry(state.geometry);
+  frame->ShowRecent(state.recent);
+  if (notice.isEmpty()) return;
+  frame->statusBar()->showMessage(notice);
+  std::fprintf(stderr, "plotdesk: %s\n", notice.toLocal8Bit().constData());
+}
+
+DeskState PlotterApp::State() const {
+  DeskState now = state;
+  now.serial = client->serial;
+  now.device = client->device;
+  now.paper = client->paper;
+  now.placement = client->placement;
+  now.optimise = client->optimise;
+  now.extended = client->Extended();
+  now.motion = client->motion;
+  now.geometry = frame->saveGeometry();
+  return now;
+}
+
+void PlotterApp::SaveSettings() {
+  if (!settings.Kept()) return;
+  if (!settings.Save(State())) {
+    std::fprintf(stderr, "plotdesk: не удалось записать настройки в %s\n",
+                 QFile::encodeName(settings.Path()).constData());
+  }
 }
 
 QString PlotterApp::Caption(const QString& name) {
@@ -271,9 +331,17 @@ void PlotterApp::DrawingRead(int end, int error) {
   const QString reason = QString::fromLocal8Bit(std::strerror(error));
   switch (end) {
     case PlotWindow::Read:
+      AddRecent(state.recent, QFileInfo(fileName).absoluteFilePath());
+      frame->ShowRecent(state.recent);
+      SaveSettings();
       UpdateCommands();
       return;
     case PlotWindow::OpenFailed:
+      // A drawing that is gone is no longer offered.
+      if (state.recent.removeAll(QFileInfo(fileName).absoluteFilePath())) {
+        frame->ShowRecent(state.recent);
+        SaveSettings();
+      }
       ui::MessageBox(frame.get(), QString("Не удаётся открыть чертёж %1:\n%2").arg(fileName, reason),
                      "Ошибка");
       break;
@@ -313,10 +381,16 @@ void PlotterApp::UpdateCommands() {
         CmExit}) {
     frame->Action(command)->setEnabled(CommandEnabled(command));
   }
+  for (int i = 0; i < DeskSettings::kRecent; ++i) {
+    frame->Action(CmRecent + i)->setEnabled(CommandEnabled(CmRecent + i));
+  }
 }
 
 void PlotterApp::Execute(int command) {
   if (!CommandEnabled(command)) return;
+  if (command >= CmRecent && command < CmRecent + DeskSettings::kRecent) {
+    return OpenRecent(command - CmRecent);
+  }
   switch (command) {
     case CmOpen:
       return FileOpen();
@@ -326,7 +400,8 @@ void PlotterApp::Execute(int command) {
       FileSaveAs();
       return frame->CloseIfAsked();
     case CmSetupPlotter:
-      return client->EditPort();
+      client->EditPort();
+      return SaveSettings();
     case CmPlot:
       client->Plot();
       UpdateCommands();
@@ -337,9 +412,11 @@ void PlotterApp::Execute(int command) {
       return frame->CloseIfAsked();
     case CmPaper:
       client->EditPaper();
+      SaveSettings();
       return UpdateCommands();  // the drawing is read again with the new paper
     case CmPlacement:
       client->EditPlacement();
+      SaveSettings();
       return UpdateCommands();
     case CmAbout:
       return About();
@@ -350,9 +427,17 @@ void PlotterApp::Execute(int command) {
 }
 
 void PlotterApp::FileOpen() {
+  ui::SetStartFolder(state.folder);
   const std::optional<QString> chosen = ui::OpenFileName(frame.get());
   if (!chosen) return;  // the drawing, the picture and the caption stay
+  state.folder = QFileInfo(*chosen).absolutePath();
   ShowFile(&*chosen);
+}
+
+void PlotterApp::OpenRecent(int index) {
+  if (index >= state.recent.size()) return;
+  const QString name = state.recent[index];
+  ShowFile(&name);
 }
 
 void PlotterApp::FileClose() {

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 
+#include "plotdesk/desksettings.h"
+
 class PlotWindow;
 class PlotterApp;
 class QAction;
@@ -35,6 +37,8 @@ class MainFrame : public QMainWindow {
   QLabel* WorkLabel() const { return workLabel; }
   // Closes the window when a close was asked for while an output was prepared.
   void CloseIfAsked();
+  // The "Файл" menu's last drawings, numbered from 1.
+  void ShowRecent(const QStringList& names);
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -56,6 +60,7 @@ class MainFrame : public QMainWindow {
   QList<QMenu*> popups;
   QMenuBar* helpBar = nullptr;
   std::map<int, QAction*> actions;
+  QAction* recentGap = nullptr;  // the separator above the recent files
   QLabel* workLabel = nullptr;
   QProgressBar* workBar = nullptr;
   QPushButton* breakOff = nullptr;
@@ -67,8 +72,9 @@ class PlotterApp : public QObject {
  public:
   static constexpr const char* kName = "Драйвер плоттера СМ-6470";
 
-  // file: the drawing named on the command line, or empty.
-  explicit PlotterApp(const QString& file = QString());
+  // file: the drawing named on the command line, or empty. settingsFile: where
+  // the settings are kept between runs; empty keeps none.
+  explicit PlotterApp(const QString& file = QString(), const QString& settingsFile = QString());
   ~PlotterApp() override;
 
   // Builds the main window and loads the command line's drawing.
@@ -89,15 +95,24 @@ class PlotterApp : public QObject {
   // "..." when it is longer than 40.
   static QString Caption(const QString& name);
 
+  // The settings as they are now, and writing them to the settings file.
+  DeskState State() const;
+  void SaveSettings();
+  const QStringList& Recent() const { return state.recent; }
+
  private:
   void FileOpen();
   void FileClose();
   void FileSaveAs();
   void About();
+  void OpenRecent(int index);
+  void ApplySettings();
   // The end of a reading the client started: a failure is reported and closes the file.
   void DrawingRead(int end, int error);
 
   QString fileName;  // empty while no drawing is loaded
+  DeskSettings settings;
+  DeskState state;  // the window, the folder and the recent files; the rest is the client's
   PlotWindow* client = nullptr;
   std::unique_ptr<MainFrame> frame;
 };

@@ -75,6 +75,9 @@ class PlotterAppTest : public QObject {
   void HpglPensShowTheirColours();
   void Reads647Files();
   void DesktopFileTakesEveryTypeOfADrawing();
+  void SettingsAndRecentFilesSurviveARestart();
+  void OpenDialogFirstShowsEveryDrawing();
+  void TellsOfASettingsFileNotRead();
 
  private:
   std::unique_ptr<PlotterApp> app;
@@ -245,7 +248,10 @@ void PlotterAppTest::MenuTextsAndHints() {
   QCOMPARE(popups[1]->text(), "Настройки");
   QCOMPARE(popups[1]->statusTip(), "Настройки режимов");
   QStringList items;
-  for (QAction* a : popups[0]->menu()->actions()) items << (a->isSeparator() ? "-" : a->text());
+  // The recent files are hidden while there are none.
+  for (QAction* a : popups[0]->menu()->actions()) {
+    if (a->isVisible()) items << (a->isSeparator() ? "-" : a->text());
+  }
   QCOMPARE(items, (QStringList{"Открыть", "Закрыть", "Сохранить как...", "-", "Настроить плоттер",
                                "Начертить", "Продолжить черчение", "-", "Выход\tAlt+F4"}));
   // Nothing to go on with before a plot has ended early.
@@ -414,11 +420,87 @@ void PlotterAppTest::DesktopFileTakesEveryTypeOfADrawing() {
   QVERIFY(taken.contains("application/vnd.hp-HPGL"));
   QVERIFY(taken.contains("application/x-cm6470-commands"));
   const QMimeDatabase types;
-  for (const char* name : {"a.hpgl", "a.HPGL", "a.hpg", "a.hgl", "a.plt", "a.647"}) {
+  QVERIFY(taken.contains("application/vnd.hp-pcl"));
+  for (const char* name : {"a.hpgl", "a.HPGL", "a.hpg", "a.hgl", "a.plt", "a.pcl", "a.647"}) {
     for (const QMimeType& type : types.mimeTypesForFileName(name)) {
       QVERIFY2(taken.contains(type.name()), qPrintable(QString("%1: %2").arg(name, type.name())));
     }
   }
+}
+
+// What one run set is there in the next: the dialogs' settings, the window's
+// size, and the drawings opened, offered in "Файл" newest first; one that is
+// gone since is reported and no longer offered.
+void PlotterAppTest::SettingsAndRecentFilesSurviveARestart() {
+  const QString kept = dir.filePath("config/plotdesk.conf");
+  const QString a = WriteFile(dir, "a.plt", "IN;PU0,0;PD400,0;"),
+                b = WriteFile(dir, "b&c.647", "PS;SO;PK;");
+  {
+    PlotterApp first(QString(), kept);
+    first.InitMainWindow();
+    first.Frame()->resize(700, 520);
+    PlotWindow& w = *first.Client();
+    w.serial.BaudRate = 2400;
+    w.device = "/dev/ttyACM0";
+    w.paper = Paper(0, 0, 297, 210, 5, 5, 5, 5);
+    w.placement = Placement::Corner;
+    w.optimise = true;
+    w.SetExtended(true);
+    ParseMotion("down=50", &w.motion);
+    for (const QString& name : {a, b}) {
+      first.ShowFile(&name);
+      QTRY_COMPARE(first.Recent().value(0), name);
+    }
+    first.Frame()->close();
+  }
+  PlotterApp second(QString(), kept);
+  second.InitMainWindow();
+  const PlotWindow& w = *second.Client();
+  QCOMPARE(QString(static_cast<const char*>(w.serial)), "COM2:2400,7,e,1");
+  QCOMPARE(w.device, "/dev/ttyACM0");
+  QCOMPARE(w.paper.Size, Coord(297, 210));
+  QCOMPARE(w.paper.MTop, 5.0);
+  QCOMPARE(w.placement, Placement::Corner);
+  QVERIFY(w.optimise && w.Extended());
+  QCOMPARE(w.motion.downSpeed, 50.0);
+  QCOMPARE(second.Frame()->size(), QSize(700, 520));
+  QCOMPARE(second.Recent(), (QStringList{b, a}));
+  QAction* newest = second.Frame()->Action(CmRecent);
+  QVERIFY(newest->isVisible());
+  QCOMPARE(newest->text(), "&1 b&&c.647");
+  QCOMPARE(newest->statusTip(), b);
+  QVERIFY(!second.Frame()->Action(CmRecent + 2)->isVisible());
+  second.Frame()->Action(CmRecent + 1)->trigger();
+  QVERIFY(second.Client()->Settle());
+  QCOMPARE(second.FileName(), a);
+  QTRY_COMPARE(second.Recent(), (QStringList{a, b}));
+  QVERIFY(QFile::remove(b));
+  MessageCapture messages;
+  second.Frame()->Action(CmRecent + 1)->trigger();
+  QTRY_COMPARE(messages.texts.size(), 1);
+  QCOMPARE(second.Recent(), QStringList{a});
+  QVERIFY(!second.Frame()->Action(CmRecent + 1)->isVisible());
+}
+
+void PlotterAppTest::OpenDialogFirstShowsEveryDrawing() {
+  const QString first = ui::OpenFilters().first();
+  const QStringList patterns = first.mid(first.indexOf('(') + 1).chopped(1).split(' ');
+  for (const char* name : {"a.plt", "a.hpgl", "a.hpg", "a.hgl", "a.pcl", "a.647"}) {
+    QVERIFY2(QDir::match(patterns, name), name);
+  }
+  QVERIFY(!QDir::match(patterns, "a.txt"));
+}
+
+void PlotterAppTest::TellsOfASettingsFileNotRead() {
+  QFile damaged(dir.filePath("damaged.conf"));
+  QVERIFY(damaged.open(QIODevice::WriteOnly));
+  damaged.write("\x00\x01garbage=[\n");
+  damaged.close();
+  PlotterApp started(QString(), damaged.fileName());
+  started.InitMainWindow();
+  const QString shown = started.Frame()->statusBar()->currentMessage();
+  QVERIFY2(shown.contains(damaged.fileName()) && shown.contains("по умолчанию"), qPrintable(shown));
+  QCOMPARE(started.Client()->paper.Size, Coord(420, 297));
 }
 
 QTEST_MAIN(PlotterAppTest)

@@ -398,6 +398,6 @@ void PlotWindow::EditPaper() {
 }
 
 void PlotWindow::EditPort() {
-  SerialSetupDialog dialog(this, &serial);
+  SerialSetupDialog dialog(this, &serial, &device);
   dialog.exec();
 }

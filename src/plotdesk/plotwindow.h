@@ -17,6 +17,7 @@
 #include "plotdesk/replayworker.h"
 #include "plotdesk/strokerecord.h"
 #include "plotting/geometry.h"
+#include "plotting/motionmodel.h"
 #include "plotting/outputrun.h"
 #include "plotting/placement.h"
 #include "plotting/serialparams.h"
@@ -115,6 +116,10 @@ class PlotWindow : public QWidget {
   int Save(const QString& name);
 
   SerialParams serial{1, 9600, 7, SerialParams::Even, 1, 0};
+  // The device picked for the port; empty: the COM rule's (ComDevicePath).
+  QString device;
+  // The plotter's mechanics, for the time a plot takes.
+  MotionParams motion;
   Paper paper{0, 0, 420, 297, 1, 1, 1, 1};
   Placement placement = Placement::Centre;
   // Plotting and saving reorder the strokes for less pen-up travel.

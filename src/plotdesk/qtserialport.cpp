@@ -46,7 +46,7 @@ int DeskSerialPort::Open(const SerialParams& settings) {
   if (device) return 0;
   port = settings;
   device = std::make_unique<QSerialPort>();
-  path = ComDevicePath(port.Port + 1);
+  path = ComDevicePath(port.Port + 1, chosen);
   if (path.empty()) {
     Lose("такого порта нет");
     return 1;
@@ -141,7 +141,10 @@ void DeskSerialPort::Check(QSerialPort::SerialPortError e) {
 
 // The reason, then what the user can do about it, on lines of its own.
 void DeskSerialPort::LoseOpen(int err) {
-  Lose(QString::fromStdString(OpenFailureText(path, err, port.Port + 1)));
+  QString text = QString::fromStdString(OpenFailureText(path, err, port.Port + 1));
+  // Here the device need not come from the environment.
+  if (err == ENOENT) text += "\n  Устройство порта выбирается в «Файл» ▸ «Настроить плоттер».";
+  Lose(text);
 }
 
 void DeskSerialPort::Lose(const QString& why) {

@@ -39,7 +39,9 @@ class DeskSerialPort : public SerialPort {
   // How long Drain waits, at most, for the plotter's closing line to leave.
   static constexpr int kDrainMs = 3000;
 
-  DeskSerialPort() = default;
+  // chosen: the device picked for the port in the serial dialog; the
+  // CM6470_COM<n> variable still wins (ComDevicePath).
+  explicit DeskSerialPort(std::string chosen = "") : chosen(std::move(chosen)) {}
   // Closes the device and puts back the settings it had before Open. Never
   // waits: bytes still queued are dropped (Drain first).
   ~DeskSerialPort() override;
@@ -70,6 +72,7 @@ class DeskSerialPort : public SerialPort {
   SerialDevice guard;                   // holds the lock and the settings to put back
   std::unique_ptr<QSerialPort> device;  // null until Open
   SerialParams port;
+  std::string chosen;
   std::string path;
   QString reason;  // why the line could not be opened or was lost; empty while fine
   mutable std::string error;

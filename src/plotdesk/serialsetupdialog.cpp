@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -19,9 +20,10 @@ struct Choice {
 
 }  // namespace
 
-SerialSetupDialog::SerialSetupDialog(QWidget* parent, SerialParams* p)
+SerialSetupDialog::SerialSetupDialog(QWidget* parent, SerialParams* p, QString* d)
     : QDialog(parent),
       params(p),
+      chosen(d),
       ports(new QButtonGroup(this)),
       speeds(new QButtonGroup(this)),
       formats(new QButtonGroup(this)),
@@ -70,12 +72,22 @@ SerialSetupDialog::SerialSetupDialog(QWidget* parent, SerialParams* p)
 
   group(stops, "Стоп-бит", QRect(4, 132, 121, 40), 12, 144, 108,
         {{IdStop1, "1 стоп-бит"}, {IdStop2, "2 стоп-бита"}});
+  int y = 176;
+  if (chosen) {
+    du.Place(new QLabel("Устройство:", this), 4, y + 2, 44, 10);
+    devices = new QComboBox(this);
+    devices->setObjectName(QString::number(IdDevices));
+    du.Place(devices, 48, y, 140, 14);
+    FillDevices();
+    connect(devices, &QComboBox::currentIndexChanged, this, &SerialSetupDialog::ShowDevice);
+    y += 18;
+  }
   // Where the plot will go: the device the chosen COM port is now.
   device = new QLabel(this);
   device->setObjectName(QString::number(IdDevice));
   device->setWordWrap(true);
-  du.Place(device, 4, 176, 184, 24);
-  du.Apply(192, 203);
+  du.Place(device, 4, y, 184, 24);
+  du.Apply(192, y + 27);
   SetupWindow();
   connect(ports, &QButtonGroup::idToggled, this, [this](int, bool on) {
     if (on) ShowDevice();
@@ -83,13 +95,34 @@ SerialSetupDialog::SerialSetupDialog(QWidget* parent, SerialParams* p)
   ShowDevice();
 }
 
-void SerialSetupDialog::ShowDevice() {
-  int com = ports->checkedId() >= IdCom1 ? ports->checkedId() - IdCom1 + 1 : params->Port + 1;
-  device->setText(DeviceText(com));
+// The COM rule's device first, then what the system has, each with its by-id
+// names, and a device chosen before that is not there now, so that it is seen.
+void SerialSetupDialog::FillDevices() {
+  devices->addItem("как задано для порта (CM6470_COMn или /dev/ttyS)", QString());
+  for (const SerialDeviceName& d : PortChoices()) {
+    QString text = QString::fromStdString(d.path);
+    for (const std::string& id : d.byId) {
+      text += " (" + QString::fromStdString(id.substr(id.rfind('/') + 1)) + ")";
+    }
+    devices->addItem(text, QString::fromStdString(d.path));
+  }
+  if (!chosen->isEmpty() && devices->findData(*chosen) < 0) {
+    devices->addItem(*chosen + " (нет сейчас)", *chosen);
+  }
+  devices->setCurrentIndex(std::max(0, devices->findData(*chosen)));
 }
 
-QString SerialSetupDialog::DeviceText(int com) {
-  const ComPortNow now = DescribeComPort(com);
+QString SerialSetupDialog::Chosen() const {
+  return devices ? devices->currentData().toString() : QString();
+}
+
+void SerialSetupDialog::ShowDevice() {
+  int com = ports->checkedId() >= IdCom1 ? ports->checkedId() - IdCom1 + 1 : params->Port + 1;
+  device->setText(DeviceText(com, Chosen()));
+}
+
+QString SerialSetupDialog::DeviceText(int com, const QString& chosen) {
+  const ComPortNow now = DescribeComPort(com, SystemDirs(), chosen.toStdString());
   QString text = QString("COM%1: ").arg(com);
   if (now.device.empty()) return text + QString::fromStdString(now.state);
   text += QString::fromStdString(now.device);
@@ -149,5 +182,6 @@ void SerialSetupDialog::accept() {
   if (Checked(IdStop1)) s.StopBits = 1;
   if (Checked(IdStop2)) s.StopBits = 2;
   s.CkSum = Checked(IdCheckSum) ? 1 : 0;
+  if (chosen) *chosen = Chosen();
   QDialog::accept();
 }

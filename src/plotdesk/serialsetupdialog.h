@@ -8,6 +8,7 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QComboBox;
 class QLabel;
 
 class SerialSetupDialog : public QDialog {
@@ -28,15 +29,19 @@ class SerialSetupDialog : public QDialog {
     IdCheckSum = 22230,
     IdStop1 = 22241,
     IdStop2 = 22242,
-    IdDevice = 22250,  // the device the chosen port is now
+    IdDevice = 22250,   // the device the chosen port is now
+    IdDevices = 22251,  // the devices to choose from for the port
   };
 
-  SerialSetupDialog(QWidget* parent, SerialParams* params);
+  // device, when given, gets the list of the system's serial devices: the one
+  // chosen for the port, or empty for the COM rule's.
+  SerialSetupDialog(QWidget* parent, SerialParams* params, QString* device = nullptr);
 
   QAbstractButton* Button(int id) const;
   QString DeviceShown() const;
   // "COM2: /dev/ttyUSB0 (CM6470_COM2), можно открыть", as the dialog shows it.
-  static QString DeviceText(int com);
+  static QString DeviceText(int com, const QString& chosen = QString());
+  QComboBox* Devices() const { return devices; }
 
  public slots:
   void accept() override;
@@ -46,7 +51,12 @@ class SerialSetupDialog : public QDialog {
   bool Checked(int id) const;
   void ShowDevice();
 
+  void FillDevices();
+  QString Chosen() const;
+
   SerialParams* params;
+  QString* chosen;
+  QComboBox* devices = nullptr;
   QButtonGroup* ports;
   QButtonGroup* speeds;
   QButtonGroup* formats;
