@@ -218,34 +218,6 @@ TEST_P(Hpgl2Fixtures, FitDrawingMatchesTheProducersPicture) {
   }
 }
 
-// With -v, the classic reading names after the run what only -x would draw.
-TEST(Hpgl2Hint, ClassicReadingNamesWhatOnlyExtendedDraws) {
-  TempDir dir;
-  write_file(dir / "in.pcl", read_file(source_path("tests/fixtures/hpgl2/gnuplot.pcl")));
-  RunOptions opt;
-  opt.cwd = dir.path();
-  opt.env = {"LC_ALL=C.UTF-8"};
-  const std::string hint =
-      "Чертёж содержит инструкции HP-GL/2, которые чертятся только с ключом -x: "
-      "PCL, SD, SS, PE\n";
-  struct Case {
-    std::vector<std::string> options;
-    std::string err;
-  } cases[] = {
-      {{"-v"}, hint},
-      {{"-v", "-x"}, ""},
-      {{}, ""},
-  };
-  for (auto& c : cases) {
-    std::vector<std::string> args = {"plotline", "-q", "-o", "out.647", "in.pcl"};
-    args.insert(args.begin() + 1, c.options.begin(), c.options.end());
-    RunResult r = run_program(args, opt);
-    SCOPED_TRACE(args[1]);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, c.err);
-  }
-}
-
 INSTANTIATE_TEST_SUITE_P(Producers, Hpgl2Fixtures,
                          ::testing::Values(Fixture{"gnuplot.pcl", "gnuplot.ref", true},
                                            Fixture{"plotutils.hpgl", "plotutils.ref", false},

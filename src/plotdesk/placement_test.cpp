@@ -107,6 +107,7 @@ class PlacementTest : public QObject {
   void CommandFilesNeverMove();
   void OptimisingReordersPlottingAndSavingOnly();
   void Hpgl2SettingReadsTheDrawingAnew();
+  void ACutDrawingNamesTheFitInTheStatusBar();
 };
 
 void PlacementTest::DialogShowsTheModeAndStoresItOnOk_data() {
@@ -338,6 +339,25 @@ void PlacementTest::Hpgl2SettingReadsTheDrawingAnew() {
   QVERIFY(!window.Extended());
   QVERIFY(BlackBox(window).isEmpty());
   QCOMPARE(hpgl_reading(), HpglReading::Classic);  // set by the worker's reading
+}
+
+// The square from (0, 0) up and right, 300 mm a side: centred, the sheet's
+// working zone keeps 208.975 mm of its bottom and 147.475 of its left side.
+void PlacementTest::ACutDrawingNamesTheFitInTheStatusBar() {
+  QTemporaryDir dir;
+  PlotWindow window;
+  QSignalSpy hints(&window, &PlotWindow::ReadingHint);
+  window.SetDrawingFile(
+      WriteFile(dir, "big.plt", "IN;SP1;PU0,0;PD12000,0,12000,12000,0,12000,0,0;"));
+  QVERIFY(!BlackBox(window).isEmpty());
+  QCOMPARE(hints.size(), 1);
+  QCOMPARE(hints[0][0].toString(),
+           QString::fromUtf8("За рабочим полем осталось 70 % пути с опущенным пером "
+                             "(0.844 из 1.200 м): попробуйте «Вписать в рабочее поле»"));
+  Answer(D::IdFit, true);
+  window.EditPlacement();
+  QVERIFY(!BlackBox(window).isEmpty());
+  QCOMPARE(hints.size(), 1);  // nothing cut off now
 }
 
 QTEST_MAIN(PlacementTest)

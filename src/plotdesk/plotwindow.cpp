@@ -13,6 +13,7 @@
 #include "plotdesk/papersetupdialog.h"
 #include "plotdesk/serialsetupdialog.h"
 #include "plotting/drawings.h"
+#include "plotting/plotreport.h"
 
 namespace {
 
@@ -36,6 +37,27 @@ QString ExtendedHint(const Drawing& drawing, bool extended) {
   // Short enough for the status bar: the names first.
   return QString::fromStdString(used) +
          QString::fromUtf8(" — не начерчено: нужна настройка «Читать HP-GL/2»");
+}
+
+// The share of the pen-down length the working zone cut off, when it is worth
+// telling, with the placement that fits an HPGL drawing in: a line, or none.
+QString CutHint(const Drawing& drawing, const DrawnLength& length, Placement placement) {
+  const std::string cut = FormatCutShare(length);
+  if (cut.empty()) return QString();
+  const bool placeable = dynamic_cast<const DrawingHPGL*>(&drawing) && placement != Placement::Fit;
+  return QString::fromStdString(cut) +
+         QString::fromUtf8(placeable ? ": попробуйте «Вписать в рабочее поле»" : "");
+}
+
+// The status bar's line after a reading: each hint that applies.
+QString HintsAfterReading(const Drawing& drawing, bool extended, const DrawnLength& length,
+                          Placement placement) {
+  QStringList hints;
+  for (const QString& hint :
+       {ExtendedHint(drawing, extended), CutHint(drawing, length, placement)}) {
+    if (!hint.isEmpty()) hints << hint;
+  }
+  return hints.join(QString::fromUtf8("; "));
 }
 
 }  // namespace
@@ -136,7 +158,10 @@ void PlotWindow::StartReading(Opener opener, bool expected) {
         }
         outcome->recordValid = record.Valid();
         if (!outcome->readError) outcome->readError = drawing->ReadError();
-        outcome->hint = ExtendedHint(*drawing, extended);
+        if (outcome->recordValid)
+          outcome->hint = HintsAfterReading(*drawing, extended, record.Length(), placement);
+        else
+          outcome->hint = ExtendedHint(*drawing, extended);
         readThrough = !c.stop && !outcome->readError;
       },
       [this, serial, outcome](bool stopped) {

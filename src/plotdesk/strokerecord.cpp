@@ -49,6 +49,7 @@ bool StrokeRecord::Record(Drawing& drawing, const Paper& paper, const std::atomi
   do {
     drawing >> plotter;
   } while (plotter && ++drawing && !(stop && *stop));
+  length = plotter.Length();
   if (plotter.Full() || (stop && *stop)) {
     Clear();
     return false;

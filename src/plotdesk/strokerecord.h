@@ -29,6 +29,8 @@ class StrokeRecord {
   void Clear();
 
   bool Valid() const { return valid; }
+  // The pen-down length of the drawing last recorded, and what the paper kept.
+  const DrawnLength& Length() const { return length; }
   size_t Size() const { return kinds.size(); }
   size_t Bytes() const {
     return kinds.capacity() * sizeof(Kind) + points.capacity() * sizeof(Coord);
@@ -45,6 +47,7 @@ class StrokeRecord {
 
   size_t bound;
   bool valid = false;
+  DrawnLength length;
   std::vector<Kind> kinds;
   std::vector<Coord> points;
 };

@@ -5,6 +5,7 @@
 
 #include "platform/console_text.h"
 #include "plotline/input_file.h"
+#include "plotline/notices.h"
 #include "plotline/optimise.h"
 #include "plotline/serial.h"
 #include "plotting/drawings.h"
@@ -17,10 +18,13 @@ namespace {
 // Nothing waits in a measuring run: each step may replay a large part of it.
 constexpr unsigned kBudget = 1u << 16;
 
-// The whole drawing into the stream; answers the elements replayed.
-unsigned long Run(Drawing& drawing, Stream6470& os, const Paper& paper) {
+// The whole drawing into the stream; answers the elements replayed. The run
+// of the stream that goes out notes its findings (NoteRun).
+unsigned long Run(Drawing& drawing, Stream6470& os, const Paper& paper, bool note = false,
+                  const OptimisedDrawing6470* optimised = nullptr) {
   OutputRun run(drawing, os, {paper, Coord(0, 0), OutputRun::Destination::File});
   while (!run.Ended()) run.Step(kBudget);
+  if (note) NoteRun(run, optimised);
   return run.Elements();
 }
 
@@ -59,7 +63,7 @@ MeasureResult Measure(const DriverState& state, Measured* out) {
       }
     }
     Drawing& source = optimised ? *optimised : static_cast<Drawing&>(drawing);
-    elements = Run(source, os, paper);
+    elements = Run(source, os, paper, true, optimised.get());
     // Strokes are no HPGL instructions: the count stays the file's.
     if (optimised) elements = static_cast<unsigned long>(out->unoptimised.elements);
     readError = drawing.ReadError();

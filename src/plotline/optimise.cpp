@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/console_text.h"
+#include "plotline/notices.h"
 #include "plotting/drawings.h"
 
 namespace {
@@ -29,6 +30,7 @@ std::string Number(double v, int decimals) {
 
 std::unique_ptr<OptimisedDrawing6470> Optimise(Drawing& drawing, const Paper& paper) {
   auto optimised = std::make_unique<OptimisedDrawing6470>(drawing, paper, Coord(0, 0));
+  NoteExtendedOnly();
   drawing.Rewind();
   if (optimised->Held()) return optimised;
   PutText("Чертеж слишком велик для оптимизации: порядок файла сохранен\n", stderr);

@@ -15,6 +15,7 @@
 #include "platform/console_text.h"
 #include "platform/terminal.h"
 #include "plotline/input_file.h"
+#include "plotline/notices.h"
 #include "plotline/optimise.h"
 #include "plotline/plotline.h"
 #include "plotline/resumehint.h"
@@ -254,6 +255,7 @@ PlotResult Plot(const DriverState& state, const PlotReport* totals) {
     if (!brokenOff) AwaitFinal(run, follow);
     lost = run.State() == OutputRun::Status::LineLost;
     readError = drawing.ReadError();
+    NoteRun(run, optimised.get());
     if (run.State() != OutputRun::Status::Done) stopped = brokenOff ? stopLine : follow.StopLine();
   }
   resumeHint.At(0);

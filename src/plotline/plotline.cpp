@@ -1,5 +1,7 @@
 #include "plotline/plotline.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include "plotline/estimate.h"
 #include "plotline/input_file.h"
 #include "plotline/irqcom.h"
+#include "plotline/notices.h"
 #include "plotline/optimise.h"
 #include "plotline/output_file.h"
 #include "plotline/plot.h"
@@ -235,16 +238,6 @@ void error(const char* before, std::string_view given, const char* after) {
   exit(1);
 }
 
-void HintExtended() {
-  if (hpgl_reading() != HpglReading::Classic) return;
-  std::string used = hpgl_extended_only(4);
-  if (used.empty()) return;
-  PutText(("Чертёж содержит инструкции HP-GL/2, которые чертятся только с ключом -x: " + used +
-           "\n")
-              .c_str(),
-          stderr);
-}
-
 int abort6470() {
   EControl.Finish();  // removes the UART driver while the port is open
   terminal_restore();
@@ -308,7 +301,10 @@ int plotline_main(int ac, char** av) {
     }
     if ((files.estimate || verbose) && measured.optimised && texts)
       PutText(FormatOptimisation(measured.unoptimised, measured.reordered).c_str(), texts);
-    if (files.estimate) return WrittenOut(texts);
+    if (files.estimate) {
+      if (texts && !quiet) PutText(Notices(findings, state.options).c_str(), texts);
+      return WrittenOut(texts);
+    }
     if (texts) std::fflush(texts);
   }
   if (!files.outfile) NameTheDevice(command, state.sio);
@@ -322,7 +318,10 @@ int plotline_main(int ac, char** av) {
     if (const int sig = DeferredBreak::Pending()) status = 128 + sig;
   }
   finish_hpgl_log();
-  if (verbose) HintExtended();
+  const std::string notices = quiet ? std::string() : Notices(findings, state.options);
+  // A save's dots end without a line feed: on a screen the notices begin below them.
+  if (!notices.empty() && files.outfile && isatty(STDERR_FILENO)) std::fputc('\n', stderr);
+  PutText(notices.c_str(), stderr);
   return status;
 }
 

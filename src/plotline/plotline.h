@@ -26,10 +26,6 @@ void header();
 // text on the error stream; status 1.
 [[noreturn]] void error(const char* text);
 
-// After a classic reading (with -v): names on the error stream what the drawing
-// used that only the extended reading (-x) draws.
-void HintExtended();
-
 // The break handler; runs inside the signal handler. Answers 0: the run ends.
 int abort6470();
 

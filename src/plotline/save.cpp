@@ -12,6 +12,7 @@
 #include "platform/console_text.h"
 #include "platform/terminal.h"
 #include "plotline/input_file.h"
+#include "plotline/notices.h"
 #include "plotline/optimise.h"
 #include "plotline/output_file.h"
 #include "plotline/plotline.h"
@@ -94,6 +95,7 @@ SaveResult Save(const DriverState& state, const char* name) {
     }
     error = run.Error();
     readError = drawing.ReadError();
+    NoteRun(run, optimised.get());
   }
   // The closing commands' flush after a break-off may have been the first write
   // to fail.

@@ -27,9 +27,7 @@ bool IsBinary(std::string_view head) {
   return odd * 8 > head.size();
 }
 
-bool StartsAs6470(std::string_view head) {
-  return SkipBlanks(head).substr(0, 6) == "PS;SO;";
-}
+bool StartsAs6470(std::string_view head) { return SkipBlanks(head).substr(0, 6) == "PS;SO;"; }
 
 // The rules in the order they are tried: the first that holds decides.
 struct KindRule {
@@ -41,7 +39,8 @@ const KindRule kRules[] = {
     {DrawingKind::Cm6470, [](std::string_view name, std::string_view) { return Is6470Name(name); }},
     {DrawingKind::Unknown,
      [](std::string_view, std::string_view head) { return head.empty() || IsBinary(head); }},
-    {DrawingKind::Cm6470, [](std::string_view, std::string_view head) { return StartsAs6470(head); }},
+    {DrawingKind::Cm6470,
+     [](std::string_view, std::string_view head) { return StartsAs6470(head); }},
 };
 
 }  // namespace

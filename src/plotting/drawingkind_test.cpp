@@ -34,7 +34,10 @@ TEST(DrawingKind, ChoosesByNameThenByFirstBytes) {
       {"b.plt", "SO;PS;", DrawingKind::HPGL},
       // HPGL and its PCL wrapper, labels in any code page.
       {"a.plt", "IN;SP1;PA0,0;PD100,100;", DrawingKind::HPGL},
-      {"a.pcl", "\x1b" "E\x1b%0BIN;SP1;PE<=;", DrawingKind::HPGL},
+      {"a.pcl",
+       "\x1b"
+       "E\x1b%0BIN;SP1;PE<=;",
+       DrawingKind::HPGL},
       {"a.plt", "LB\xd0\x9f\xd1\x80\x03;", DrawingKind::HPGL},
       // Neither.
       {"a.plt", "", DrawingKind::Unknown},
@@ -70,8 +73,8 @@ TEST(DrawingKind, OpensTheKindsDrawingAtTheFilesStart) {
   Replay(*drawing, plotter);
   EXPECT_EQ(plotter.calls, "P 0\nM 10 20\nL 30 20\n");
 
-  drawing = OpenDrawing(DrawingKind::HPGL, Temp("a.plt", "PU0,0;PD400,0;").c_str(),
-                        Coord(210, 148.5));
+  drawing =
+      OpenDrawing(DrawingKind::HPGL, Temp("a.plt", "PU0,0;PD400,0;").c_str(), Coord(210, 148.5));
   ASSERT_TRUE(dynamic_cast<DrawingHPGL*>(drawing.get()));
   RecordingPlotter hpgl(Paper(0, 0, 420, 297, 0, 0, 0, 0));
   Replay(*drawing, hpgl);

@@ -44,6 +44,7 @@ OptimisedDrawing6470::OptimisedDrawing6470(Drawing& drawing, const Paper& paper,
       drawing >> recorder;
     } while (++drawing && !store.Overflowed());
     recorder.Close();
+    length = recorder.Length();
   }
   if (Held()) playback.emplace(store, StrokeOptimiser::Arrange(store, StepPoint{}));
 }

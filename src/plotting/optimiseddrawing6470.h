@@ -5,6 +5,7 @@
 
 #include "plotting/drawings.h"
 #include "plotting/geometry.h"
+#include "plotting/plotters.h"
 #include "plotting/strokeplayback.h"
 #include "plotting/strokestore.h"
 
@@ -22,6 +23,8 @@ class OptimisedDrawing6470 : public Drawing {
   // False when the drawing had too many points to hold: replay it as it is.
   bool Held() const { return !store.Overflowed(); }
   const StrokeStore& Store() const { return store; }
+  // The pen-down length of the drawing read, and what the paper kept of it.
+  const DrawnLength& Length() const { return length; }
 
   int Rewind() override;
   OptimisedDrawing6470& operator>>(Plotter& plotter) override;
@@ -30,4 +33,5 @@ class OptimisedDrawing6470 : public Drawing {
  private:
   StrokeStore store;
   std::optional<StrokePlayback> playback;
+  DrawnLength length;
 };

@@ -45,3 +45,16 @@ std::string FormatPlotReport(const PlotReport& r) {
                 FormatDuration(r.plotSeconds).c_str(), r.plotSeconds);
   return text;
 }
+
+std::string FormatCutShare(const DrawnLength& length) {
+  // Less than this share is a stroke touching the margin, not a drawing placed
+  // where it does not fit.
+  constexpr double kWorthTelling = 0.01;
+  const double share = length.CutShare();
+  if (share < kWorthTelling) return std::string();
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "За рабочим полем осталось %ld %% пути с опущенным пером (%.3f из %.3f м)",
+                std::lround(share * 100), (length.given - length.kept) / 1000, length.given / 1000);
+  return text;
+}

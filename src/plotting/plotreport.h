@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "plotting/plotters.h"
+
 class MeasuringStream6470;
 
 struct PlotReport {
@@ -25,6 +27,11 @@ PlotReport MakePlotReport(const MeasuringStream6470& stream, long elements, long
 
 // One "name: value" line per figure.
 std::string FormatPlotReport(const PlotReport& report);
+
+// The share of the pen-down length that the working zone cut off, when it is
+// worth telling (a stroke on the margin is not): "За рабочим полем осталось 49 %
+// пути с опущенным пером (1.996 из 4.113 м)", without a line feed; else empty.
+std::string FormatCutShare(const DrawnLength& length);
 
 // Seconds as H:MM:SS, rounded to the second ("0:00:17", "12:03:59").
 std::string FormatDuration(double seconds);

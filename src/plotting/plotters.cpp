@@ -1,6 +1,17 @@
 #include "plotting/plotters.h"
 
+#include <cmath>
+
 #include "plotting/streams.h"
+
+namespace {
+
+double Distance(const Coord& a, const Coord& b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+}  // namespace
 
 Plotter::Plotter(const Paper& paper, const Coord& sh)
     : DRectangle(paper.Left(), paper.Bottom(), paper.Width(), paper.Height()),
@@ -22,6 +33,9 @@ Plotter::rc Plotter::LineTo(const Coord& p) {
   Coord P = p + shift;
   Coord& C = current;
   if (Over(P) && Over(C)) {
+    const double d = Distance(C, P);
+    length.given += d;
+    length.kept += d;
     if (C != last) DoMoveTo(C);
     current = P;
     last = P;
@@ -29,6 +43,7 @@ Plotter::rc Plotter::LineTo(const Coord& p) {
     return OK;
   }
   const Coord S = P;
+  length.given += Distance(C, P);
 
   double k = P.x != C.x ? (P.y - C.y) / (P.x - C.x) : 0;
   const double L = Left();
@@ -59,6 +74,7 @@ Plotter::rc Plotter::LineTo(const Coord& p) {
   }
 
   if (P != C && Over(P) && Over(C)) {
+    length.kept += Distance(C, P);
     if (C != last) DoMoveTo(C);
     last = P;
     DoLineTo(last);
@@ -123,6 +139,9 @@ Plotter::rc Plotter6470::MoveToSteps(long x, long y) {
 Plotter::rc Plotter6470::LineToSteps(long x, long y) {
   const Coord p(x / 20.0, y / 20.0);
   if (closed || shift != Coord(0, 0) || !Over(p) || !Over(current)) return LineTo(p);
+  const double d = Distance(current, p);
+  length.given += d;
+  length.kept += d;
   if (current != last) DoMoveTo(current);
   DrawSteps(x, y);
   current = last = p;

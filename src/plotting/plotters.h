@@ -4,6 +4,15 @@
 
 class Stream6470;
 
+// The pen-down length a plotter was handed, and what its working zone kept of
+// it, in millimetres.
+struct DrawnLength {
+  double given = 0;
+  double kept = 0;
+  // The share cut off, from 0 to 1.
+  double CutShare() const { return given > 0 ? 1 - kept / given : 0; }
+};
+
 // Device-independent plotter: shifts every point, clips strokes to its rectangle
 // (the paper's working zone), defers pen-up moves and hands what is visible to the
 // device operations. Millimetres, y up.
@@ -21,6 +30,7 @@ class Plotter : public DRectangle {
   virtual rc LineToSteps(long x, long y) { return LineTo(Coord(x / 20.0, y / 20.0)); }
   // Runs DoClose once; afterwards moves and strokes answer CLOSED.
   void Close();
+  const DrawnLength& Length() const { return length; }
 
  protected:
   // Device operations; points given to them are always inside the rectangle.
@@ -41,6 +51,7 @@ class Plotter : public DRectangle {
   Coord last;     // where the device's pen is
   short closed;
   Coord shift;
+  DrawnLength length;
 };
 
 // Where the CM-6470 stands after the commands written so far: its pen and the
