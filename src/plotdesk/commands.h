@@ -12,6 +12,7 @@ enum Command {
   CmPlot = 3004,
   CmClose = 3005,
   CmResume = 3006,
+  CmEstimate = 3007,
   // The recent files of the "Файл" menu, CmRecent to CmRecent + 3.
   CmRecent = 3011,
   CmPaper = 4001,

@@ -21,6 +21,7 @@
 #include "platform/pty.h"
 #include "plotdesk/commands.h"
 #include "plotdesk/outputdialog.h"
+#include "plotdesk/outputoutcome.h"
 #include "plotdesk/plotterapp.h"
 #include "plotdesk/plotindicator.h"
 #include "plotdesk/plotwindow.h"
@@ -32,6 +33,7 @@
 #include "plotting/plotters.h"
 #include "plotting/streams.h"
 #include "support/plotter_side.h"
+#include "support/run.h"
 
 namespace {
 
@@ -188,6 +190,10 @@ class OutputTest : public QObject {
   void StillGoesOnAfterItsPreparationWasBrokenOff();
   void DrawsThePictureAskedForWhileThePreparationWasBrokenOff();
   void OffersToGoOnOnlyWhileThereIsSomethingToGoOnWith();
+  void EstimatesAsPlotlineDoes_data();
+  void EstimatesAsPlotlineDoes();
+  void TellsHowAnOutputEnded_data();
+  void TellsHowAnOutputEnded();
 };
 
 void OutputTest::IndicatorTurnsAtTheRightEdge() {
@@ -225,6 +231,16 @@ void OutputTest::IndicatorPaintsFaceBorderAndBlock() {
     QCOMPARE(img.pixel(30, y), blue);
     QCOMPARE(img.pixel(39, y), blue);
     QCOMPARE(img.pixel(40, y), white);
+  }
+  // Once the share is known the face fills from the left: 98 pixels inside the
+  // border, a quarter of them blue.
+  indicator.SetShare(0.25);
+  const QImage filled = indicator.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  for (int y : {1, 14}) {
+    QCOMPARE(filled.pixel(1, y), blue);
+    QCOMPARE(filled.pixel(24, y), blue);
+    QCOMPARE(filled.pixel(25, y), white);
+    QCOMPARE(filled.pixel(99, y), black);
   }
 }
 
@@ -443,11 +459,16 @@ void OutputTest::PlotsToTheEmulatorAsTheFileHolds() {
   Com2 com(plotsim.device);
   MessageCapture messages;
   DialogWatch safety([](OutputDialog*) {}, 0);
+  QSignalSpy ended(&window, &PlotWindow::OutputEnded);
   window.Plot();
   QCOMPARE(safety.seen, 1);
   QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join("|")));
   QVERIFY(plotsim.Finished());
   QCOMPARE(ReadAll(record), saved);
+  QCOMPARE(ended.size(), 1);
+  const QString said = ended[0][0].toString();
+  QVERIFY2(QRegularExpression("^Чертёж начерчен за 0:00:0[0-9]$").match(said).hasMatch(),
+           qPrintable(said));
 }
 
 // A plotter that never answers (a cable pulled out): nothing is sent until the user
@@ -665,8 +686,12 @@ void OutputTest::GoesOnWhereALostLineStopped() {
   PlotWindow window;
   window.SetDrawingFile(input);
   QCOMPARE(window.ResumeLine(), 0ul);
+  QSignalSpy ended(&window, &PlotWindow::OutputEnded);
   QVERIFY(PlotUntilTheLineIsLost(window, dir.filePath("first.647")));
   QCOMPARE(window.ResumeLine(), 3ul);
+  QCOMPARE(ended.size(), 1);
+  QCOMPARE(ended[0][0].toString(), "Связь с плоттером потеряна на строке 3: продолжить с неё — "
+                                   "«Файл» ▸ «Продолжить черчение»");
   {
     Emulator plotsim(dir.filePath("rest.647"), {});
     QVERIFY(!plotsim.device.isEmpty());
@@ -784,6 +809,69 @@ void OutputTest::OffersToGoOnOnlyWhileThereIsSomethingToGoOnWith() {
   }
   QVERIFY(!resume->isEnabled());
   QVERIFY(ReadAll(dir.filePath("rest.647")).startsWith("PS;SO;SP1;MA"));
+}
+
+void OutputTest::EstimatesAsPlotlineDoes_data() {
+  QTest::addColumn<QStringList>("options");
+  QTest::newRow("defaults") << QStringList{};
+  QTest::newRow("fit, reordered, slower, 2400 baud")
+      << QStringList{"-a", "fit", "-O", "-M", "down=80,pen=3", "-s", "2,2400"};
+}
+
+// "Оценка..." shows what plotline -n reports for the same drawing and settings.
+void OutputTest::EstimatesAsPlotlineDoes() {
+  QFETCH(QStringList, options);
+  const QString input =
+      qEnvironmentVariable("CM6470_SOURCE_DIR") + "/examples/bracket.plt";
+  PlotWindow window;
+  if (options.contains("fit")) window.placement = Placement::Fit;
+  window.optimise = options.contains("-O");
+  if (options.contains("-M")) ParseMotion("down=80,pen=3", &window.motion);
+  if (options.contains("-s")) window.serial.BaudRate = 2400;
+  window.SetDrawingFile(input);  // placed as the settings say
+  std::vector<std::string> args{"plotline", "-n", "-q"};
+  for (const QString& o : options) args.push_back(o.toStdString());
+  args.push_back(input.toStdString());
+  const RunResult plotline = run_program(args);
+  QCOMPARE(plotline.status, 0);
+  QCOMPARE(window.EstimateText(), QString::fromStdString(plotline.out));
+  // The drawing is still whole for the picture and the output.
+  QVERIFY(window.Settle());
+}
+
+void OutputTest::TellsHowAnOutputEnded_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<double>("seconds");
+  QTest::addColumn<qulonglong>("line");
+  QTest::addColumn<QString>("text");
+  const QString goOn = ": продолжить с неё — «Файл» ▸ «Продолжить черчение»";
+  QTest::newRow("plotted") << int(OutputOutcome::Plotted) << 3725.4 << 0ull
+                           << "Чертёж начерчен за 1:02:05";
+  QTest::newRow("broken off") << int(OutputOutcome::PlotBrokenOff) << 12.0 << 37ull
+                              << "Черчение прервано на строке 37" + goOn;
+  QTest::newRow("broken off at once") << int(OutputOutcome::PlotBrokenOff) << 2.0 << 0ull
+                                      << "Черчение прервано через 0:00:02, до первой строки";
+  QTest::newRow("lost") << int(OutputOutcome::LineLost) << 9.0 << 5ull
+                        << "Связь с плоттером потеряна на строке 5" + goOn;
+  QTest::newRow("lost at once") << int(OutputOutcome::LineLost) << 0.0 << 0ull
+                                << "Связь с плоттером потеряна до первой строки";
+  QTest::newRow("saved") << int(OutputOutcome::Saved) << 0.4 << 0ull
+                         << "Чертёж сохранён в файле /tmp/a.647 за 0:00:00";
+  QTest::newRow("save broken off") << int(OutputOutcome::SaveBrokenOff) << 1.0 << 0ull
+                                   << "Сохранение в файл /tmp/a.647 прервано: в нём начало чертежа";
+}
+
+void OutputTest::TellsHowAnOutputEnded() {
+  QFETCH(int, kind);
+  QFETCH(double, seconds);
+  QFETCH(qulonglong, line);
+  QFETCH(QString, text);
+  OutputOutcome o;
+  o.kind = OutputOutcome::Kind(kind);
+  o.seconds = seconds;
+  o.line = line;
+  o.file = "/tmp/a.647";
+  QCOMPARE(OutcomeText(o), text);
 }
 
 QTEST_MAIN(OutputTest)

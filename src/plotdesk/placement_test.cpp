@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QLineEdit>
 #include <QtTest>
 
 #include "hpgl/hpgl.h"
@@ -108,6 +109,7 @@ class PlacementTest : public QObject {
   void OptimisingReordersPlottingAndSavingOnly();
   void Hpgl2SettingReadsTheDrawingAnew();
   void ACutDrawingNamesTheFitInTheStatusBar();
+  void DialogSetsTheMotionModel();
 };
 
 void PlacementTest::DialogShowsTheModeAndStoresItOnOk_data() {
@@ -358,6 +360,29 @@ void PlacementTest::ACutDrawingNamesTheFitInTheStatusBar() {
   window.EditPlacement();
   QVERIFY(!BlackBox(window).isEmpty());
   QCOMPARE(hints.size(), 1);  // nothing cut off now
+}
+
+// The mechanics as plotline -M reads them: shown, refused with the word that is
+// wrong (the dialog staying open), stored on OK.
+void PlacementTest::DialogSetsTheMotionModel() {
+  Placement mode = Placement::Centre;
+  bool optimise = false, extended = false;
+  MotionParams motion;
+  D d(nullptr, &mode, &optimise, &extended, &motion);
+  QCOMPARE(d.MotionEdit()->text(), QString::fromStdString(FormatMotion(MotionParams())));
+  QVERIFY(d.MotionEdit()->geometry().right() < d.width());
+  MessageCapture messages;
+  d.MotionEdit()->setText("down=80,speed=3");
+  d.accept();
+  QCOMPARE(messages.texts.size(), 1);
+  QVERIFY2(messages.texts[0].contains("speed=3"), qPrintable(messages.texts[0]));
+  QCOMPARE(d.result(), 0);
+  QCOMPARE(motion.downSpeed, 100.0);
+  d.MotionEdit()->setText("down=80,pen=3");
+  d.accept();
+  QCOMPARE(d.result(), int(QDialog::Accepted));
+  QCOMPARE(motion.downSpeed, 80.0);
+  QCOMPARE(motion.penChange, 3.0);
 }
 
 QTEST_MAIN(PlacementTest)

@@ -3,10 +3,13 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "plotdesk/dialogunits.h"
+#include "plotdesk/messages.h"
 #include "plotdesk/plotwindow.h"
 
 namespace {
@@ -25,8 +28,13 @@ const Choice kChoices[] = {
 
 }  // namespace
 
-PlacementDialog::PlacementDialog(QWidget* parent, Placement* p, bool* o, bool* x)
-    : QDialog(parent), placement(p), optimise(o), extended(x), modes(new QButtonGroup(this)) {
+PlacementDialog::PlacementDialog(QWidget* parent, Placement* p, bool* o, bool* x, MotionParams* m)
+    : QDialog(parent),
+      placement(p),
+      optimise(o),
+      extended(x),
+      motion(m),
+      modes(new QButtonGroup(this)) {
   setWindowTitle("Положение чертежа");
   DialogUnits du(this);
 
@@ -61,6 +69,14 @@ PlacementDialog::PlacementDialog(QWidget* parent, Placement* p, bool* o, bool* x
     du.Place(extendedBox, 8, y, 164, 12);
     y += 12;
   }
+  if (motion) {
+    du.Place(new QLabel("Механика плоттера (для оценки времени):", this), 8, y + 2, 164, 10);
+    y += 12;
+    motionEdit = new QLineEdit(QString::fromStdString(FormatMotion(*motion)), this);
+    motionEdit->setObjectName(QString::number(IdMotion));
+    du.Place(motionEdit, 8, y, 220, 12);
+    y += 14;
+  }
   du.Apply(232, y > 56 ? y + 4 : y);
 }
 
@@ -71,17 +87,31 @@ QAbstractButton* PlacementDialog::Button(int id) const {
 }
 
 void PlacementDialog::accept() {
+  MotionParams m;
+  if (motion) {
+    const QByteArray text = motionEdit->text().toLatin1();
+    const MotionParse parsed = ParseMotion(text.constData(), &m);
+    if (!parsed.ok) {
+      ui::MessageBox(this,
+                     QString("Неверный параметр механики плоттера: %1\n"
+                             "Пример: down=100,up=200,accel=2000,lift=0.03,drop=0.03,pen=2,buffer=0")
+                         .arg(QString::fromStdString(parsed.word)),
+                     "Ошибка");
+      return;
+    }
+  }
   for (const Choice& c : kChoices) {
     if (Button(c.id)->isChecked()) *placement = c.mode;
   }
   if (optimise) *optimise = optimiseBox->isChecked();
   if (extended) *extended = extendedBox->isChecked();
+  if (motion) *motion = m;
   QDialog::accept();
 }
 
 void PlotWindow::EditPlacement() {
   bool x = extended;
-  PlacementDialog dialog(this, &placement, &optimise, &x);
+  PlacementDialog dialog(this, &placement, &optimise, &x, &motion);
   if (dialog.exec() != QDialog::Accepted) return;
   // Another reading is another drawing: it is read anew (and measured anew),
   // from what was read of the file, which a FIFO gives only once.

@@ -6,10 +6,12 @@
 
 #include <QDialog>
 
+#include "plotting/motionmodel.h"
 #include "plotting/placement.h"
 
 class QAbstractButton;
 class QButtonGroup;
+class QLineEdit;
 
 class PlacementDialog : public QDialog {
   Q_OBJECT
@@ -20,14 +22,18 @@ class PlacementDialog : public QDialog {
     IdFit = 22404,
     IdOptimise = 22405,
     IdExtended = 22406,
+    IdMotion = 22407,
   };
 
   // optimise and extended (read HPGL with the HP-GL/2 additions, plotline -x),
   // when given, get their check boxes.
+  // motion, when given, gets an edit of the plotter's mechanics in the text
+  // plotline -M reads, for the time a plot takes.
   PlacementDialog(QWidget* parent, Placement* placement, bool* optimise = nullptr,
-                  bool* extended = nullptr);
+                  bool* extended = nullptr, MotionParams* motion = nullptr);
 
   QAbstractButton* Button(int id) const;
+  QLineEdit* MotionEdit() const { return motionEdit; }
 
  public slots:
   void accept() override;
@@ -36,7 +42,9 @@ class PlacementDialog : public QDialog {
   Placement* placement;
   bool* optimise;
   bool* extended;
+  MotionParams* motion;
   QButtonGroup* modes;
+  QLineEdit* motionEdit = nullptr;
   QAbstractButton* optimiseBox = nullptr;
   QAbstractButton* extendedBox = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 
 PlotIndicator::PlotIndicator(QWidget* parent, int id) : QWidget(parent), id(id) {
   setObjectName(QString::number(id));
@@ -26,6 +27,13 @@ void PlotIndicator::Step() {
   update();
 }
 
+void PlotIndicator::SetShare(double s) {
+  s = std::clamp(s, 0.0, 1.0);
+  if (s == share) return;
+  share = s;
+  update();
+}
+
 void PlotIndicator::paintEvent(QPaintEvent* event) {
   const QRect c = rect();
   if (!event->region().intersects(c)) return;
@@ -34,5 +42,10 @@ void PlotIndicator::paintEvent(QPaintEvent* event) {
   dc.fillRect(c, Qt::black);
   dc.fillRect(c.adjusted(1, 1, -1, -1), Qt::white);
   // Right and bottom exclusive: rows 1 to height - 2, inside the border.
+  if (share >= 0) {
+    const int filled = int((c.width() - 2) * share);
+    dc.fillRect(QRect(c.left() + 1, c.top() + 1, filled, c.height() - 2), QColor(0, 0, 255));
+    return;
+  }
   dc.fillRect(QRect(c.left() + pos / 3, c.top() + 1, kBlock, c.height() - 2), QColor(0, 0, 255));
 }

@@ -1,5 +1,6 @@
 // Output of the drawing to the plotter and to .647 files, through the output dialog.
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <chrono>
 #include <memory>
@@ -7,6 +8,8 @@
 #include "platform/file_id.h"
 #include "plotdesk/messages.h"
 #include "plotdesk/outputdialog.h"
+#include "plotdesk/outputoutcome.h"
+#include "plotdesk/plotindicator.h"
 #include "plotdesk/plotwindow.h"
 #include "plotdesk/progresspicture.h"
 #include "plotdesk/qtserialport.h"
@@ -17,6 +20,7 @@
 #include "plotting/outputrun.h"
 #include "plotting/plotreport.h"
 #include "plotting/resumestream6470.h"
+#include "plotting/streamestimate.h"
 #include "plotting/serialstream6470.h"
 #include "plotting/streams.h"
 #include "plotting/timeleft.h"
@@ -94,10 +98,6 @@ unsigned long PlotWindow::ResumeLine() const {
 
 namespace {
 
-// Nothing waits in a measuring pass: each step replays a good part of it, and
-// a stop is looked at between steps.
-constexpr unsigned kMeasureBudget = 1u << 12;
-
 double SteadySeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -139,27 +139,26 @@ void PlotWindow::PlotFrom(unsigned long from) {
   hooks.before = [&](Drawing& source) {
     // A large drawing takes a second or more: on the worker, while the window
     // answers and the user may break off (the lease keeps the drawing to this pass).
-    const MotionParams model = motion;
-    const uint16_t baud = serial.BaudRate;
-    const Paper sheet = paper;
+    const EstimateSettings settings{paper, motion, serial.BaudRate, from};
+    StreamEstimate measured;
     if (!ReplayAside([&](const std::atomic<bool>& stop) {
-          MeasuringStream6470 measured(model, baud);
-          ResumeStream6470 counted(measured, from);
-          OutputRun pass(source, counted, {sheet, Coord(0, 0), OutputRun::Destination::File});
-          while (!pass.Ended() && !stop) pass.Step(kMeasureBudget);
-          totals = MakePlotReport(measured, static_cast<long>(pass.Elements()), baud);
+          EstimateStream(source, nullptr, settings, &measured, &stop);
         })) {
       return false;
     }
+    totals = measured.report;
     left = std::make_unique<TimeLeft>(totals.bytes, totals.plotSeconds, SteadySeconds,
                                       totals.baud);
     return true;
   };
+  QElapsedTimer took;
   hooks.dialog = [&](OutputDialog& dialog, const Drawing&) {
+    took.start();
     dialog.OnTick([&] {
       const ResumeStream6470::Progress p = resume.Confirm(os.Confirmed(), drawn);
       left->Confirmed(p.bytes, p.seconds, resume.NextSeconds());
       if (!left->Due()) return;
+      if (totals.bytes > 0) dialog.Indicator()->SetShare(double(p.bytes) / double(totals.bytes));
       if (plotted && plotted->Flush()) update();
       dialog.ShowProgress(QString("%1 %, осталось %2")
                               .arg(left->Percent())
@@ -182,6 +181,13 @@ void PlotWindow::PlotFrom(unsigned long from) {
   line.Drain(DeskSerialPort::kDrainMs);
   // Nothing confirmed of a plot from its start leaves nothing to go on with.
   resumePoint = StreamNow(code == QDialog::Accepted || stopped <= 1 ? 0 : stopped);
+  OutputOutcome outcome;
+  outcome.kind = code == QDialog::Accepted ? OutputOutcome::Plotted
+                 : code == OutputDialog::Lost ? OutputOutcome::LineLost
+                                              : OutputOutcome::PlotBrokenOff;
+  outcome.seconds = took.isValid() ? took.elapsed() / 1000.0 : 0;
+  outcome.line = resumePoint.line;
+  emit OutputEnded(OutcomeText(outcome));
   if (code == OutputDialog::Lost) {
     ui::MessageBox(this, QString("Связь с плоттером потеряна: ") + os.Port().Error(), "Ошибка");
   }
@@ -208,7 +214,9 @@ int PlotWindow::Save(const QString& name) {
   }
   OutputHooks hooks;
   hooks.start = [&] { return target.Keep(); };
+  QElapsedTimer took;
   hooks.dialog = [&](OutputDialog& dialog, const Drawing& source) {
+    took.start();
     const auto* held = dynamic_cast<const OptimisedDrawing6470*>(&source);
     const double strokes = held ? double(held->Store().Strokes()) : 0;
     dialog.OnTick([&dialog, held, strokes, this, shown = -1]() mutable {
@@ -220,6 +228,7 @@ int PlotWindow::Save(const QString& name) {
                                 : InputShare();
       if (share < 0 || int(share * 100) <= shown) return;
       shown = int(share * 100);
+      dialog.Indicator()->SetShare(share);
       dialog.ShowProgress(QString("%1 %").arg(shown));
     });
   };
@@ -230,6 +239,38 @@ int PlotWindow::Save(const QString& name) {
   // last bytes go out only now.
   if (!file.Close() || code == OutputDialog::Lost) {
     ui::MessageBox(this, "Ошибка записи файла `" + name + "'", "Ошибка записи");
+    return code;
   }
+  OutputOutcome outcome;
+  outcome.kind = code == QDialog::Accepted ? OutputOutcome::Saved : OutputOutcome::SaveBrokenOff;
+  outcome.seconds = took.isValid() ? took.elapsed() / 1000.0 : 0;
+  outcome.file = name;
+  emit OutputEnded(OutcomeText(outcome));
   return code;
+}
+
+QString PlotWindow::EstimateText() {
+  if (!Settle()) return QString();
+  const DrawingLease measuring(*this);
+  drawing->Rewind();
+  std::unique_ptr<OptimisedDrawing6470> optimised;
+  if (optimise && !Optimised(this, *drawing, paper, &optimised)) return QString();
+  const EstimateSettings settings{paper, motion, serial.BaudRate, 1};
+  StreamEstimate measured;
+  if (!ReplayAside([&](const std::atomic<bool>& stop) {
+        EstimateStream(*drawing, optimised.get(), settings, &measured, &stop);
+      })) {
+    return QString();
+  }
+  drawing->Rewind();
+  std::string text = FormatPlotReport(measured.report);
+  if (measured.optimised) text += FormatOptimisation(measured.unoptimised, measured.reordered);
+  return QString::fromStdString(text);
+}
+
+bool PlotWindow::Estimate() {
+  const QString text = EstimateText();
+  if (text.isEmpty()) return false;
+  ui::MessageBox(this, text, "Оценка");
+  return true;
 }

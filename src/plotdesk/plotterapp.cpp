@@ -55,6 +55,8 @@ MainFrame::MainFrame(PlotterApp& a, PlotWindow* client) : app(a) {
   status->setSizeGripEnabled(false);
   connect(client, &PlotWindow::ReadingHint, status,
           [status](const QString& text) { status->showMessage(text); });
+  connect(client, &PlotWindow::OutputEnded, status,
+          [status](const QString& text) { status->showMessage(text); });
   BuildWorkReport(client);
 }
 
@@ -114,11 +116,12 @@ void MainFrame::BuildMenu() {
   AddCommand(file, CmSetupPlotter, "Настроить плоттер");
   AddCommand(file, CmPlot, "Начертить")->setEnabled(false);
   AddCommand(file, CmResume, "Продолжить черчение")->setEnabled(false);
+  AddCommand(file, CmEstimate, "Оценка...");
   file->addSeparator();
   for (int i = 0; i < DeskSettings::kRecent; ++i) AddCommand(file, CmRecent + i, "")->setVisible(false);
   recentGap = file->addSeparator();
   recentGap->setVisible(false);
-  AddCommand(file, CmExit, "Выход\tAlt+F4")->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+  AddCommand(file, CmExit, "Выход\tAlt+F4");
 
   QMenu* settings = menuBar()->addMenu("Настройки");
   settings->menuAction()->setStatusTip(StringTable(CmPaper - 1));
@@ -131,6 +134,7 @@ void MainFrame::BuildMenu() {
   AddCommand(help, CmAbout, "О программе");
   menuBar()->setCornerWidget(right, Qt::TopRightCorner);
 
+  SetShortcuts();
   popups = {file, settings, help};
   helpBar = right;
   for (QMenu* menu : popups) {
@@ -144,6 +148,32 @@ void MainFrame::BuildMenu() {
   for (QMenuBar* bar : {menuBar(), right}) {
     connect(bar, &QMenuBar::hovered, this, &MainFrame::ShowHint);
     bar->installEventFilter(this);
+  }
+}
+
+// The keys of the commands; the desktop's own where it has one.
+void MainFrame::SetShortcuts() {
+  const std::pair<int, QList<QKeySequence>> keys[] = {
+      {CmOpen, {QKeySequence::Open}},
+      {CmClose, {QKeySequence(Qt::CTRL | Qt::Key_W)}},
+      {CmSaveAs, {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence::SaveAs}},
+      {CmSetupPlotter, {QKeySequence(Qt::CTRL | Qt::Key_K)}},
+      {CmPlot, {QKeySequence(Qt::CTRL | Qt::Key_P)}},
+      {CmResume, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)}},
+      {CmEstimate, {QKeySequence(Qt::CTRL | Qt::Key_E)}},
+      {CmPaper, {QKeySequence(Qt::CTRL | Qt::Key_B)}},
+      {CmPlacement, {QKeySequence(Qt::CTRL | Qt::Key_L)}},
+      {CmAbout, {QKeySequence(Qt::Key_F1)}},
+      // The text shows Alt+F4 already, as the classic menu did.
+      {CmExit, {QKeySequence(Qt::ALT | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_Q)}},
+  };
+  for (const auto& [command, sequences] : keys) {
+    QAction* action = actions.at(command);
+    action->setShortcuts(sequences);
+    action->setShortcutContext(Qt::WindowShortcut);
+  }
+  for (int i = 0; i < DeskSettings::kRecent; ++i) {
+    actions.at(CmRecent + i)->setShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | (Qt::Key_1 + i)));
   }
 }
 
@@ -364,6 +394,7 @@ bool PlotterApp::CommandEnabled(int command) const {
   switch (command) {
     case CmSaveAs:
     case CmPlot:
+    case CmEstimate:
       // A drawing still being read may never end (a link to /dev/zero).
       return !fileName.isEmpty() && client->DrawingReady();
     case CmClose:
@@ -377,8 +408,8 @@ bool PlotterApp::CommandEnabled(int command) const {
 
 void PlotterApp::UpdateCommands() {
   for (int command :
-       {CmOpen, CmSaveAs, CmClose, CmSetupPlotter, CmPlot, CmResume, CmPaper, CmPlacement, CmAbout,
-        CmExit}) {
+       {CmOpen, CmSaveAs, CmClose, CmSetupPlotter, CmPlot, CmResume, CmEstimate, CmPaper,
+        CmPlacement, CmAbout, CmExit}) {
     frame->Action(command)->setEnabled(CommandEnabled(command));
   }
   for (int i = 0; i < DeskSettings::kRecent; ++i) {
@@ -409,6 +440,9 @@ void PlotterApp::Execute(int command) {
     case CmResume:
       client->Resume();
       UpdateCommands();
+      return frame->CloseIfAsked();
+    case CmEstimate:
+      client->Estimate();
       return frame->CloseIfAsked();
     case CmPaper:
       client->EditPaper();

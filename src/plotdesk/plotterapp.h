@@ -49,6 +49,7 @@ class MainFrame : public QMainWindow {
  private:
   QAction* AddCommand(QMenu* menu, int command, const QString& text);
   void BuildMenu();
+  void SetShortcuts();
   void BuildToolBar();
   void BuildWorkReport(PlotWindow* client);
   void ShowHint(QAction* action);

@@ -77,6 +77,7 @@ class PlotterAppTest : public QObject {
   void DesktopFileTakesEveryTypeOfADrawing();
   void SettingsAndRecentFilesSurviveARestart();
   void OpenDialogFirstShowsEveryDrawing();
+  void KeysReachTheCommands();
   void TellsOfASettingsFileNotRead();
 
  private:
@@ -253,7 +254,8 @@ void PlotterAppTest::MenuTextsAndHints() {
     if (a->isVisible()) items << (a->isSeparator() ? "-" : a->text());
   }
   QCOMPARE(items, (QStringList{"Открыть", "Закрыть", "Сохранить как...", "-", "Настроить плоттер",
-                               "Начертить", "Продолжить черчение", "-", "Выход\tAlt+F4"}));
+                               "Начертить", "Продолжить черчение", "Оценка...", "-",
+                               "Выход\tAlt+F4"}));
   // Nothing to go on with before a plot has ended early.
   QVERIFY(!app->Frame()->Action(CmResume)->isEnabled());
   QCOMPARE(app->Frame()->Action(CmExit)->shortcut(), QKeySequence("Alt+F4"));
@@ -489,6 +491,24 @@ void PlotterAppTest::OpenDialogFirstShowsEveryDrawing() {
     QVERIFY2(QDir::match(patterns, name), name);
   }
   QVERIFY(!QDir::match(patterns, "a.txt"));
+}
+
+// The keys work in the shown window, whichever of its parts has the focus.
+void PlotterAppTest::KeysReachTheCommands() {
+  app->Frame()->show();
+  QVERIFY(QTest::qWaitForWindowActive(app->Frame()));
+  const QString name = WriteFile(dir, "k.plt", "IN;PU0,0;PD400,0;");
+  {
+    OpenDialogAnswer choose(name);
+    QTest::keyClick(app->Client(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(choose.runs, 1);
+  }
+  QVERIFY(app->Client()->Settle());
+  QCOMPARE(app->FileName(), name);
+  QTest::keyClick(app->Frame()->ToolBar(), Qt::Key_W, Qt::ControlModifier);
+  QCOMPARE(app->FileName(), "");
+  QTest::keyClick(app->Client(), Qt::Key_Q, Qt::ControlModifier);
+  QTRY_VERIFY(!app->Frame()->isVisible());
 }
 
 void PlotterAppTest::TellsOfASettingsFileNotRead() {

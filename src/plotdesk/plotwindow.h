@@ -114,6 +114,12 @@ class PlotWindow : public QWidget {
   // the placement or the stream's options have changed since.
   unsigned long ResumeLine() const;
   int Save(const QString& name);
+  // "Оценка...": the figures of plotline -n for the drawing with the current
+  // settings, in a message box; false when there is no drawing or the user broke
+  // the measuring off.
+  bool Estimate();
+  // The text of that box; empty when broken off.
+  QString EstimateText();
 
   SerialParams serial{1, 9600, 7, SerialParams::Even, 1, 0};
   // The device picked for the port; empty: the COM rule's (ComDevicePath).
@@ -146,6 +152,8 @@ class PlotWindow : public QWidget {
   void Progress(int work, qint64 done, qint64 total);
   // When ReplayAside begins and ends.
   void OutputPreparing(bool on);
+  // After a plot or a save: what became of it, for the status bar.
+  void OutputEnded(const QString& text);
 
  public:
   static constexpr int kProgressMs = 100;

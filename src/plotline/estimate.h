@@ -2,8 +2,8 @@
 // The measuring pass of plotline: the whole run into a stream that only counts,
 // for -n, for the report of -v and for the totals of the time left.
 
-#include "plotting/plotreport.h"
 #include "plotting/serialparams.h"
+#include "plotting/streamestimate.h"
 
 enum class MeasureResult {
   Measured,
@@ -11,15 +11,7 @@ enum class MeasureResult {
            // reported on the error stream
 };
 
-struct Measured {
-  PlotReport report;          // of the stream as it would go out (from the resume line)
-  unsigned long lines = 0;    // of the whole stream
-  // With -O: the whole stream in the file's order and reordered, from its first
-  // line whatever the resume line.
-  bool optimised = false;
-  PlotReport unoptimised;
-  PlotReport reordered;
-};
+using Measured = StreamEstimate;
 
 // Makes state's run without a port or a file.
 MeasureResult Measure(const DriverState& state, Measured* out);

@@ -14,6 +14,3 @@ class Drawing;
 // a notice on the error stream, when it is too large to hold. Either way the
 // drawing is back on its first element.
 std::unique_ptr<OptimisedDrawing6470> Optimise(Drawing& drawing, const Paper& paper);
-
-// The figures of the stream in the file's order and reordered, side by side.
-std::string FormatOptimisation(const PlotReport& before, const PlotReport& after);

@@ -5,6 +5,28 @@
 
 #include "plotting/measuringstream6470.h"
 
+namespace {
+
+// "  what   before -> after", what padded to 24 letters (UTF-8: continuation bytes
+// are not letters).
+std::string Line(const char* what, const std::string& before, const std::string& after) {
+  std::string text = std::string("  ") + what;
+  int letters = 0;
+  for (const char* p = what; *p; ++p) letters += (*p & 0xC0) != 0x80;
+  text.append(static_cast<std::size_t>(letters < 24 ? 24 - letters : 0), ' ');
+  char numbers[96];
+  std::snprintf(numbers, sizeof numbers, " %12s -> %s\n", before.c_str(), after.c_str());
+  return text + numbers;
+}
+
+std::string Number(double v, int decimals) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*f", decimals, v);
+  return text;
+}
+
+}  // namespace
+
 PlotReport MakePlotReport(const MeasuringStream6470& stream, long elements, long baud) {
   const MotionTotals& t = stream.Model().Totals();
   PlotReport r;
@@ -56,5 +78,17 @@ std::string FormatCutShare(const DrawnLength& length) {
   std::snprintf(text, sizeof text,
                 "За рабочим полем осталось %ld %% пути с опущенным пером (%.3f из %.3f м)",
                 std::lround(share * 100), (length.given - length.kept) / 1000, length.given / 1000);
+  return text;
+}
+
+std::string FormatOptimisation(const PlotReport& a, const PlotReport& b) {
+  std::string text = "Оптимизация порядка черчения (-O):\n";
+  text += Line("путь с поднятым пером, м", Number(a.upMetres, 3), Number(b.upMetres, 3));
+  text += Line("подъемов пера", Number(a.lifts, 0), Number(b.lifts, 0));
+  text += Line("выборов пера", Number(a.selections, 0), Number(b.selections, 0));
+  text += Line("байт", Number(static_cast<double>(a.bytes), 0),
+               Number(static_cast<double>(b.bytes), 0));
+  text += Line("время черчения (оценка)", FormatDuration(a.plotSeconds),
+               FormatDuration(b.plotSeconds));
   return text;
 }

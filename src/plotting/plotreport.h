@@ -33,5 +33,8 @@ std::string FormatPlotReport(const PlotReport& report);
 // пути с опущенным пером (1.996 из 4.113 м)", without a line feed; else empty.
 std::string FormatCutShare(const DrawnLength& length);
 
+// The figures of the stream in the file's order and reordered, side by side.
+std::string FormatOptimisation(const PlotReport& before, const PlotReport& after);
+
 // Seconds as H:MM:SS, rounded to the second ("0:00:17", "12:03:59").
 std::string FormatDuration(double seconds);

@@ -1,0 +1,23 @@
+#include "plotdesk/outputoutcome.h"
+
+#include "plotting/plotreport.h"
+
+QString OutcomeText(const OutputOutcome& o) {
+  const QString took = QString::fromStdString(FormatDuration(o.seconds));
+  const QString goOn = QString(": продолжить с неё — «Файл» ▸ «Продолжить черчение»");
+  switch (o.kind) {
+    case OutputOutcome::Plotted:
+      return QString("Чертёж начерчен за %1").arg(took);
+    case OutputOutcome::PlotBrokenOff:
+      if (!o.line) return QString("Черчение прервано через %1, до первой строки").arg(took);
+      return QString("Черчение прервано на строке %1").arg(o.line) + goOn;
+    case OutputOutcome::LineLost:
+      if (!o.line) return QString("Связь с плоттером потеряна до первой строки");
+      return QString("Связь с плоттером потеряна на строке %1").arg(o.line) + goOn;
+    case OutputOutcome::Saved:
+      return QString("Чертёж сохранён в файле %1 за %2").arg(o.file, took);
+    case OutputOutcome::SaveBrokenOff:
+      return QString("Сохранение в файл %1 прервано: в нём начало чертежа").arg(o.file);
+  }
+  return QString();
+}
