@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/l10n.h"
+
 namespace {
 
 constexpr int kCaught[] = {SIGCHLD, SIGINT, SIGTERM, SIGHUP};
@@ -80,6 +82,7 @@ int StartChild(const std::vector<std::string>& argv, pid_t* pid) {
         signal(kCaught[i], SIG_DFL);
     }
     close(report[0]);
+    GiveBackUserLanguage();
     execvp(args[0], args.data());
     int err = errno;
     if (write(report[1], &err, sizeof err) < 0) _exit(127);

@@ -10,8 +10,10 @@
 #include <string>
 
 #include "platform/console_text.h"
+#include "platform/l10n.h"
 #include "platform/pty.h"
 #include "platform/serial_device.h"
+#include "platform/version_text.h"
 #include "plotsim/child.h"
 #include "plotsim/emulator.h"
 #include "plotsim/options.h"
@@ -69,32 +71,36 @@ int Serve(const Options& o, Emulator& emu, SignalPipe& signals, pid_t child) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  UseUserLanguage();
   Options o;
   std::string error;
   switch (ParseOptions(argc, argv, &o, &error)) {
     case Parsed::kHelp:
-      std::fputs(kUsage, stdout);
+      std::fputs(Tr(kUsage), stdout);
+      return 0;
+    case Parsed::kVersion:
+      std::fputs(VersionText("plotsim").c_str(), stdout);
       return 0;
     case Parsed::kError:
-      std::fprintf(stderr, "plotsim: %s\n%s", error.c_str(), kUsage);
+      std::fprintf(stderr, "plotsim: %s\n%s", error.c_str(), Tr(kUsage));
       return 2;
     case Parsed::kRun:
       break;
   }
 
   PtyMaster pty;
-  if (int err = pty.Open(o.emulator.baud)) return Fail("cannot open a pseudo-terminal", err);
+  if (int err = pty.Open(o.emulator.baud)) return Fail(Tr("cannot open a pseudo-terminal"), err);
   Sheet sheet(stderr);
   if (!o.render.empty())
-    if (int err = sheet.Render(o.render)) return Fail("cannot create " + ShownName(o.render), err);
+    if (int err = sheet.Render(o.render)) return Fail(TrFormat("cannot create %s", ShownName(o.render).c_str()), err);
   if (!o.record.empty())
-    if (int err = sheet.Record(o.record)) return Fail("cannot create " + ShownName(o.record), err);
+    if (int err = sheet.Record(o.record)) return Fail(TrFormat("cannot create %s", ShownName(o.record).c_str()), err);
   DeviceLink link;
   if (!o.link.empty())
     if (int err = link.Make(o.link, pty.SlavePath()))
-      return Fail("cannot link " + ShownName(o.link), err);
+      return Fail(TrFormat("cannot link %s", ShownName(o.link).c_str()), err);
   SignalPipe signals;
-  if (!signals.Ok()) return Fail("cannot catch signals", errno);
+  if (!signals.Ok()) return Fail(Tr("cannot catch signals"), errno);
 
   pid_t child = 0;
   if (o.command.empty()) {
@@ -104,7 +110,7 @@ int main(int argc, char** argv) {
     const std::string name = ComVariableName(o.com);
     setenv(name.c_str(), pty.SlavePath().c_str(), 1);
     if (int err = StartChild(o.command, &child)) {
-      Fail("cannot run " + ShownName(o.command[0]), err);
+      Fail(TrFormat("cannot run %s", ShownName(o.command[0]).c_str()), err);
       return 127;
     }
   }
@@ -113,7 +119,7 @@ int main(int argc, char** argv) {
   int status = Serve(o, emu, signals, child);
   emu.Drain();
   if (int err = sheet.Finish()) {
-    Fail("cannot write " + ShownName(o.render.empty() ? o.record : o.render), err);
+    Fail(TrFormat("cannot write %s", ShownName(o.render.empty() ? o.record : o.render).c_str()), err);
     if (status == 0) status = 1;
   }
   if (!o.quiet) {

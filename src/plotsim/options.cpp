@@ -7,8 +7,9 @@
 #include <cstring>
 
 #include "platform/console_text.h"
+#include "platform/l10n.h"
 
-const char kUsage[] =
+const char* const kUsage = N_(
     "Usage: plotsim [options] [--] [command [arguments...]]\n"
     "Emulates a CM-6470 plotter on a pseudo-terminal. With a command, runs it with\n"
     "CM6470_COM<n> naming the emulator's device, waits for it and ends with its\n"
@@ -34,11 +35,12 @@ const char kUsage[] =
     "      --junk-every N    send a junk status line before every Nth ready reply\n"
     "      --silent-after N  answer N lines, then nothing (0: not even at start)\n"
     "      --hangup-after N  hang up when N lines have come (0: at once)\n"
-    "  -h, --help            show this text\n";
+    "  -h, --help            show this text\n"
+    "      --version         show the version and the licence\n");
 
 namespace {
 
-enum { kIdle = 1000, kRepeat, kJunk, kSilent, kHangup };
+enum { kVersion = 999, kIdle = 1000, kRepeat, kJunk, kSilent, kHangup };
 
 const option kLong[] = {
     {"baud", required_argument, nullptr, 'b'},
@@ -51,6 +53,7 @@ const option kLong[] = {
     {"keep", no_argument, nullptr, 'k'},
     {"quiet", no_argument, nullptr, 'q'},
     {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
     {"idle-ready", required_argument, nullptr, kIdle},
     {"repeat-every", required_argument, nullptr, kRepeat},
     {"junk-every", required_argument, nullptr, kJunk},
@@ -132,8 +135,8 @@ Parsed ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       long v = 0;
       Limits l = LimitsOf(opt);
       if (!Number(optarg, l.lo, l.hi, &v)) {
-        *error = "bad value \"" + ShownName(optarg) + "\" for " + name + " (" +
-                 std::to_string(l.lo) + " to " + std::to_string(l.hi) + ")";
+        *error = TrFormat("bad value \"%s\" for %s (%ld to %ld)", ShownName(optarg).c_str(),
+                          name.c_str(), l.lo, l.hi);
         return Parsed::kError;
       }
       Store(opt, v, o);
@@ -157,8 +160,10 @@ Parsed ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         if (std::strcmp(optarg, "default") == 0) break;
         MotionParse p = ParseMotion(optarg, &o->emulator.motionParams);
         if (!p.ok) {
-          *error = "bad motion model \"" + ShownName(optarg) + "\": \"" + ShownName(p.word) +
-                   "\" is not key=value of down, up, accel, lift, drop, pen, buffer";
+          *error = TrFormat(
+              "bad motion model \"%s\": \"%s\" is not key=value of down, up, accel, lift, "
+              "drop, pen, buffer",
+              ShownName(optarg).c_str(), ShownName(p.word).c_str());
           return Parsed::kError;
         }
         break;
@@ -171,11 +176,13 @@ Parsed ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         break;
       case 'h':
         return Parsed::kHelp;
+      case kVersion:
+        return Parsed::kVersion;
       case ':':
-        *error = std::string("option ") + argv[optind - 1] + " needs a value";
+        *error = TrFormat("option %s needs a value", argv[optind - 1]);
         return Parsed::kError;
       default:
-        *error = std::string("unknown option ") + argv[optind - 1];
+        *error = TrFormat("unknown option %s", argv[optind - 1]);
         return Parsed::kError;
     }
   }

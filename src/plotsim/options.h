@@ -17,9 +17,9 @@ struct Options {
   std::vector<std::string> command;  // run against the emulator; empty: serve alone
 };
 
-extern const char kUsage[];
+extern const char* const kUsage;  // marked for the catalogue: show Tr(kUsage)
 
-enum class Parsed { kRun, kHelp, kError };
+enum class Parsed { kRun, kHelp, kVersion, kError };
 
 // Reads the options before "--" or the first operand; the rest is the command.
 Parsed ParseOptions(int argc, char** argv, Options* o, std::string* error);

@@ -2,6 +2,8 @@
 
 #include <errno.h>
 
+#include "platform/l10n.h"
+
 Sheet::~Sheet() { Finish(); }
 
 int Sheet::Record(const std::string& path) {
@@ -18,10 +20,10 @@ void Sheet::Line(const std::string& text) {
   int n = plotter.RunLine(text, &fault);
   if (n == 0) return;
   if (log && faulty < kFaultsShown)
-    std::fprintf(log, "plotsim: line %ld: %s\n", lines, fault.c_str());
+    std::fputs(TrFormat("plotsim: line %ld: %s\n", lines, fault.c_str()).c_str(), log);
   faulty += n;
   if (log && faulty >= kFaultsShown && faulty - n < kFaultsShown)
-    std::fprintf(log, "plotsim: further faulty commands are only counted\n");
+    std::fputs(Tr("plotsim: further faulty commands are only counted\n"), log);
 }
 
 int Sheet::Finish() {

@@ -15,7 +15,9 @@
 #include "hpgl/hpgl.h"
 #include "platform/console_text.h"
 #include "platform/file_id.h"
+#include "platform/l10n.h"
 #include "platform/spooled_input.h"
+#include "platform/version_text.h"
 #include "plotting/strokeoptimiser.h"
 #include "plotting/strokeplayback.h"
 #include "plotting/strokestore.h"
@@ -211,14 +213,15 @@ class Reordering : public StrokeSink {
     return true;
   }
 
-  static constexpr const char* kFarOut = "a point too far out";
-  static constexpr const char* kTooMany = "too many points";
+  static constexpr const char* kFarOut = N_("a point too far out");
+  static constexpr const char* kTooMany = N_("too many points");
 
   // From here on everything is written as it comes, the pen first put where it
   // stands in the drawing, unless the stroke the file draws goes on from where the
   // last one written ends: a pen-up move there would lift the pen in its middle.
   void Direct(StepPoint at, const char* why) {
-    std::fprintf(stderr, "vecthin: %s to reorder, the file's order is kept\n", why);
+    std::fputs(TrFormat("vecthin: %s to reorder, the file's order is kept\n", Tr(why)).c_str(),
+               stderr);
     store.Finish();
     StrokePlayback(store, StrokeOptimiser::FileOrder(store)).ReplayAll(*this);
     const std::size_t n = store.Strokes();
@@ -258,32 +261,33 @@ void opt_set_pen(void* arg, int pen) { static_cast<Reordering*>(arg)->SelectPen(
 
 int usage() {
   std::fputs(
-      "HPGL simplifier.\n"
+      Tr("HPGL simplifier.\n"
       "=============================================================\n"
       "\n"
       " Usage: vecthin [file] [file] ..\n"
       "\n"
       " When runned without arguments vecthin reads stdin and writes\n"
       "stdout. If file names supplied, results will be stored in\n"
-      "files with `.vth' extensions.\n",
+      "files with `.vth' extensions.\n"),
       stderr);
   return 1;
 }
 
 int cant_read(const char* name) {
-  std::fprintf(stderr, "Can't read file `%s'!\n\n", ShownName(name).c_str());
+  std::fputs(TrFormat("Can't read file `%s'!\n\n", ShownName(name).c_str()).c_str(), stderr);
   return usage();
 }
 
 // A read that failed part-way, or a directory: the reason is worth telling.
 int cant_read(const char* name, int error) {
-  std::fprintf(stderr, "Can't read file `%s': %s!\n\n", ShownName(name).c_str(),
-               std::strerror(error));
+  std::fputs(TrFormat("Can't read file `%s': %s!\n\n", ShownName(name).c_str(),
+                      std::strerror(error)).c_str(),
+             stderr);
   return usage();
 }
 
 int cant_write(const char* name) {
-  std::fprintf(stderr, "Can't write file `%s'!\n\n", ShownName(name).c_str());
+  std::fputs(TrFormat("Can't write file `%s'!\n\n", ShownName(name).c_str()).c_str(), stderr);
   return usage();
 }
 
@@ -343,14 +347,16 @@ int convert_file(const char* name, std::vector<Written>& written) {
   if (!in) return status;
   char outname[kName];
   if (!vth_name(name, outname, sizeof outname)) {
-    std::fprintf(stderr, "Can't write file `%s.vth'!\n\n",
-                 ShownName(std::string_view(name, StemLength(name))).c_str());
+    std::fputs(TrFormat("Can't write file `%s.vth'!\n\n",
+                        ShownName(std::string_view(name, StemLength(name))).c_str()).c_str(),
+               stderr);
     return usage();
   }
   if (SameFile(in.get(), outname)) return cant_write(outname);
   if (const Written* w = WrittenAs(written, outname)) {
-    std::fprintf(stderr, "Can't write file `%s': it holds the result of `%s'!\n\n",
-                 ShownName(outname).c_str(), ShownName(w->input).c_str());
+    std::fputs(TrFormat("Can't write file `%s': it holds the result of `%s'!\n\n",
+                        ShownName(outname).c_str(), ShownName(w->input).c_str()).c_str(),
+               stderr);
     return usage();
   }
   File out(std::fopen(outname, "w"));
@@ -376,7 +382,7 @@ int convert_stdin() {
   struct stat st;
   if (FileIdOf(STDIN_FILENO, &a) && FileIdOf(STDOUT_FILENO, &b) && a == b &&
       fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode)) {
-    std::fputs("Can't write file `stdout': it is the input file!\n\n", stderr);
+    std::fputs(Tr("Can't write file `stdout': it is the input file!\n\n"), stderr);
     return usage();
   }
   SpooledInput input(STDIN_FILENO, "stdin");
@@ -455,7 +461,44 @@ int simplify(std::FILE* out, std::FILE* in, int* readError) {
   return std::fflush(out) != 0 || std::ferror(out) ? 1 : 0;
 }
 
+namespace {
+
+int help() {
+  std::fputs(
+      Tr("Usage: vecthin [-x] [-O] [file ...]\n"
+         "Rewrites HPGL as plain strokes: IN, PU, PD, PA and SP instructions only, in\n"
+         "HPGL plotter units. Without a file, reads the standard input and writes the\n"
+         "standard output; each file is written into a file of the same name with the\n"
+         "extension .vth.\n"
+         "\n"
+         "  -x         read HP-GL/2 as well: encoded polylines, polygons, fills\n"
+         "             (default: the classic instructions only)\n"
+         "  -O         write each pen's strokes together, in an order with less\n"
+         "             pen-up travel (default: the file's order)\n"
+         "  -h, -?     show the classic usage text\n"
+         "  --help     show this help\n"
+         "  --version  show the version and the licence\n"),
+      stdout);
+  return 0;
+}
+
+// --help and --version among the leading options; -1 when neither is there.
+int HelpOrVersion(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) return help();
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::fputs(VersionText("vecthin").c_str(), stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "-x") != 0 && std::strcmp(argv[i], "-O") != 0) break;
+  }
+  return -1;
+}
+
+}  // namespace
+
 int vecthin_main(int argc, char** argv) {
+  if (int status = HelpOrVersion(argc, argv); status >= 0) return status;
   if (argc > 1 && (std::strncmp(argv[1], "-?", 2) == 0 || std::strncmp(argv[1], "-h", 2) == 0))
     return usage();
   init_hpgl_log(stderr);
