@@ -1,13 +1,15 @@
 // Arbitrary bytes as an HPGL file, saved as .647 twice, as plotline -o saves it
 // and as plotline -O -o does (OptimisedDrawing6470). The last byte of the input
-// picks the sheet, where the drawing lands, and now and then a small limit on the
+// picks the sheet, where the drawing lands, the tolerance of the simplification
+// (none, half a step or a millimetre), and now and then a small limit on the
 // points held.
 //
-// Properties: the reordered file is a valid CM-6470 command stream; it draws the
-// same segments with each pen (unordered pairs of plotter points, zero-length
-// draws aside) as the file in the file's order, selects each pen at most once and
-// has no more draws; when the file's order selects each pen once, it travels no
-// further with the pen up; past the limit the drawing is not held.
+// Properties: the reordered file is a valid CM-6470 command stream; without a
+// tolerance it draws the same ink with each pen (the same set of points the pen
+// passes over) as the file in the file's order, with one every point of either
+// lies within the tolerance of the other's ink; it selects each pen at most once
+// and has no more draws; when the file's order selects each pen once, it travels
+// no further with the pen up; past the limit the drawing is not held.
 #include <cstring>
 #include <set>
 
@@ -23,6 +25,7 @@ namespace {
 // would cost seconds per input.
 constexpr std::size_t kRecordsMax = 20000;
 constexpr Placement kPlacements[] = {Placement::Centre, Placement::Corner, Placement::Fit};
+constexpr double kTolerancesMm[] = {0, 0, 0.025, 1};
 
 // A .647 file read back line by line.
 void Read(const std::string& file, SegmentStream6470& into) {
@@ -58,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fuzz::Sheet& sheet = fuzz::PickSheet(pick);
   const Placement placement = kPlacements[pick / 8 % 3];
   const std::size_t limit = pick % 7 == 0 ? 64 : StrokeStore::kMaxPoints;
+  const double tolerance = kTolerancesMm[pick / 24 % 4];
   const std::size_t records = fuzz::Records(data, size, kRecordsMax);
   if (records > kRecordsMax) return -1;
   plt.Put(data, size);
@@ -69,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Place(drawing, placement, paper);
     plain = fuzz::Save(drawing, sheet, first, size + 1);
     drawing.Rewind();
-    OptimisedDrawing6470 optimised(drawing, paper, Coord(0, 0), limit);
+    OptimisedDrawing6470 optimised(drawing, paper, Coord(0, 0), limit, tolerance);
     if (!optimised.Held()) {
       FUZZ_CHECK(limit < StrokeStore::kMaxPoints && records > limit / 2,
                  "%zu records not held", records);
@@ -82,7 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SegmentStream6470 a, b;
   Read(plain, a);
   Read(reordered, b);
-  FUZZ_CHECK(a.segments == b.segments, "the reordered file draws other segments");
+  if (tolerance == 0) {
+    const std::string why = SameInk(b.ink, a.ink);
+    FUZZ_CHECK(why.empty(), "the reordered file draws other ink: %s", why.c_str());
+  } else {
+    // In steps.
+    const std::string why = InkWithin(b.ink, a.ink, tolerance * 20);
+    FUZZ_CHECK(why.empty(), "the simplified file strays: %s", why.c_str());
+  }
   FUZZ_CHECK(OncePerPen(reordered), "a pen selected twice");
   FUZZ_CHECK(!OncePerPen(plain) || b.penUp <= a.penUp * (1 + 1e-12) + 1e-6,
              "pen-up travel %.3f, was %.3f", b.penUp, a.penUp);

@@ -1,5 +1,6 @@
-// plotline -O and vecthin -O: the same picture, each pen selected once, no more
-// pen-up travel, on every drawing that comes with the sources.
+// plotline -O and vecthin -O: the same ink, each pen selected once, no more
+// pen-up travel, on every drawing that comes with the sources; with -T, ink within
+// the tolerance of the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,13 +40,12 @@ std::string Saved(const std::string& input, std::vector<std::string> options) {
   return read_file(dir / "out.647");
 }
 
-std::string Simplified(const std::string& input, bool optimise) {
+std::string Simplified(const std::string& input, std::vector<std::string> options) {
   TempDir dir;
   RunOptions opt;
   opt.input = read_file(input);
-  RunResult r = run_program(optimise ? std::vector<std::string>{"vecthin", "-O"}
-                                     : std::vector<std::string>{"vecthin"},
-                            opt);
+  options.insert(options.begin(), "vecthin");
+  RunResult r = run_program(options, opt);
   EXPECT_EQ(r.status, 0) << r.err;
   return r.out;
 }
@@ -57,12 +57,12 @@ void ExpectOneSelectionEach(const Picture& p) {
   EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "a pen selected twice";
 }
 
-TEST(Optimise, PlotlineDrawsTheSamePicture) {
+TEST(Optimise, PlotlineDrawsTheSameInk) {
   for (const std::string& name : Drawings()) {
     SCOPED_TRACE(name);
     const std::string plain = Saved(name, {}), optimised = Saved(name, {"-O"});
     const Picture a = Read647(plain), b = Read647(optimised);
-    EXPECT_EQ(b.segments, a.segments);
+    EXPECT_EQ(SameInk(b.ink, a.ink), "");
     ExpectOneSelectionEach(b);
     EXPECT_LE(b.penUp, a.penUp + 1e-6);
     // No more commands; the bytes may still grow by a few where the new order
@@ -74,12 +74,53 @@ TEST(Optimise, PlotlineDrawsTheSamePicture) {
   }
 }
 
-TEST(Optimise, VecthinDrawsTheSamePicture) {
+// Half a plotter step, and a millimetre: in steps, in vecthin's hundredths of a unit.
+TEST(Optimise, PlotlineSimplifiesWithinTheTolerance) {
   for (const std::string& name : Drawings()) {
     SCOPED_TRACE(name);
-    const Picture a = ReadSimpleHpgl(Simplified(name, false));
-    Picture b = ReadSimpleHpgl(Simplified(name, true));
-    EXPECT_EQ(b.segments, a.segments);
+    const Picture a = Read647(Saved(name, {})), exact = Read647(Saved(name, {"-O"}));
+    long draws = exact.draws;
+    for (const char* mm : {"0.025", "1"}) {
+      SCOPED_TRACE(mm);
+      const Picture b = Read647(Saved(name, {"-qT", mm}));
+      EXPECT_EQ(InkWithin(b.ink, a.ink, std::stod(mm) * 20), "");
+      ExpectOneSelectionEach(b);
+      EXPECT_LE(b.draws, draws);
+      draws = b.draws;
+    }
+  }
+}
+
+// A tolerance that is no number of millimetres from 0 to 10 ends the run, in
+// plotline and in vecthin alike, before anything is written.
+TEST(Optimise, RefusesABadTolerance) {
+  for (const char* bad : {"x", "11", "-0.1", "0,5", ""}) {
+    SCOPED_TRACE(bad);
+    TempDir dir;
+    write_file(dir / "in.plt", "SP1;PU0,0;PD100,0;");
+    RunResult r = RunIn(dir, {"plotline", "-q", "-T", bad, "-o", "out.647", "in.plt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(std::string("Неверный допуск `") + bad + "' для ключа -T (от 0 до 10 мм)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.647"));
+    RunOptions opt;
+    opt.input = "SP1;PU0,0;PD100,0;";
+    RunResult v = run_program({"vecthin", std::string("-T") + bad}, opt);
+    EXPECT_EQ(v.status, 1);
+    EXPECT_EQ(v.out, "");
+    EXPECT_EQ(v.err.rfind(std::string("Bad tolerance `") + bad + "' for -T (0 to 10 mm)!\n", 0), 0u)
+        << v.err;
+  }
+}
+
+TEST(Optimise, VecthinDrawsTheSameInk) {
+  for (const std::string& name : Drawings()) {
+    SCOPED_TRACE(name);
+    const Picture a = ReadSimpleHpgl(Simplified(name, {}));
+    Picture b = ReadSimpleHpgl(Simplified(name, {"-O"}));
+    EXPECT_EQ(SameInk(b.ink, a.ink), "");
+    EXPECT_EQ(InkWithin(ReadSimpleHpgl(Simplified(name, {"-T", "0.025"})).ink, a.ink, 100), "");
     if (!b.selections.empty() && b.selections.back() == 0) b.selections.pop_back();  // "SP;" last
     ExpectOneSelectionEach(b);
     EXPECT_LE(b.penUp, a.penUp + 1e-6);

@@ -1,6 +1,7 @@
 // "Положение чертежа": the dialog, its menu item, and the mode applied to the
 // picture, to saving and to newly loaded drawings.
 #include <QAbstractButton>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -107,6 +108,7 @@ class PlacementTest : public QObject {
   void LoadedDrawingsTakeTheMode();
   void CommandFilesNeverMove();
   void OptimisingReordersPlottingAndSavingOnly();
+  void ToleranceSimplifiesWhatIsSaved();
   void Hpgl2SettingReadsTheDrawingAnew();
   void ACutDrawingNamesTheFitInTheStatusBar();
   void DialogSetsTheMotionModel();
@@ -306,6 +308,44 @@ void PlacementTest::OptimisingReordersPlottingAndSavingOnly() {
   QCOMPARE(ReadAll(saved), QByteArray("PS;SO;SP1;MA4200 2970;DA6200 2970;MA6200 3370;DA4200 3370;"
                                       "SP2;MA4200 3170;DA6200 3170;PK;\r\n"));
   QVERIFY(messages.texts.isEmpty());
+}
+
+// The tolerance beside the check box: open only while optimising, stored on OK;
+// a bend smaller than it is drawn straight, its ends where they were.
+void PlacementTest::ToleranceSimplifiesWhatIsSaved() {
+  Placement mode = Placement::Centre;
+  bool optimise = false;
+  double tolerance = 0;
+  {
+    D d(nullptr, &mode, &optimise, nullptr, nullptr, &tolerance);
+    QDoubleSpinBox* field = d.ToleranceField();
+    QVERIFY(field);
+    QVERIFY(!field->isEnabled());
+    d.Button(D::IdOptimise)->setChecked(true);
+    QVERIFY(field->isEnabled());
+    QVERIFY(field->geometry().right() < d.width());
+    field->setValue(0.5);
+    d.reject();
+    QCOMPARE(tolerance, 0.0);
+    d.accept();
+    QCOMPARE(tolerance, 0.5);
+  }
+  QTemporaryDir dir;
+  PlotWindow window;
+  // 0.25 mm off the line between its ends.
+  window.SetDrawingFile(WriteFile(dir, "bent.plt", "IN;SP1;PU0,0;PD400,10,800,0;"));
+  QTimer::singleShot(0, [] {
+    auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+    QVERIFY(d);
+    d->Button(D::IdOptimise)->setChecked(true);
+    d->ToleranceField()->setValue(0.5);
+    d->accept();
+  });
+  window.EditPlacement();
+  QCOMPARE(window.tolerance, 0.5);
+  const QString saved = dir.filePath("out.647");
+  QCOMPARE(window.Save(saved), int(QDialog::Accepted));
+  QCOMPARE(ReadAll(saved), QByteArray("PS;SO;SP1;MA4200 2970;DA4600 2970;PK;\r\n"));
 }
 
 void PlacementTest::Hpgl2SettingReadsTheDrawingAnew() {

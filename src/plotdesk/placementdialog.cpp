@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include "plotdesk/dialogunits.h"
 #include "plotdesk/messages.h"
 #include "plotdesk/plotwindow.h"
+#include "plotting/tolerance.h"
 
 namespace {
 
@@ -28,12 +30,14 @@ const Choice kChoices[] = {
 
 }  // namespace
 
-PlacementDialog::PlacementDialog(QWidget* parent, Placement* p, bool* o, bool* x, MotionParams* m)
+PlacementDialog::PlacementDialog(QWidget* parent, Placement* p, bool* o, bool* x, MotionParams* m,
+                                 double* t)
     : QDialog(parent),
       placement(p),
       optimise(o),
       extended(x),
       motion(m),
+      tolerance(t),
       modes(new QButtonGroup(this)) {
   setWindowTitle("Положение чертежа");
   DialogUnits du(this);
@@ -62,6 +66,22 @@ PlacementDialog::PlacementDialog(QWidget* parent, Placement* p, bool* o, bool* x
     optimiseBox->setChecked(*optimise);
     du.Place(optimiseBox, 8, y, 164, 12);
     y += 12;
+    if (tolerance) {
+      // 0 draws the same ink; half a plotter step (0.025) is far under a pen's width.
+      auto* label = new QLabel("Допуск упрощения, мм:", this);
+      du.Place(label, 20, y + 2, 100, 10);
+      toleranceField = new QDoubleSpinBox(this);
+      toleranceField->setObjectName(QString::number(IdTolerance));
+      toleranceField->setRange(0, kMaxToleranceMm);
+      toleranceField->setDecimals(3);
+      toleranceField->setSingleStep(0.025);
+      toleranceField->setValue(*tolerance);
+      toleranceField->setEnabled(*optimise);
+      label->setBuddy(toleranceField);
+      connect(optimiseBox, &QAbstractButton::toggled, toleranceField, &QWidget::setEnabled);
+      du.Place(toleranceField, 120, y, 48, 12);
+      y += 14;
+    }
   }
   if (extended) {
     extendedBox = new QCheckBox("Читать HP-GL/2 (заливки, PCL, PE)", this);
@@ -104,6 +124,7 @@ void PlacementDialog::accept() {
     if (Button(c.id)->isChecked()) *placement = c.mode;
   }
   if (optimise) *optimise = optimiseBox->isChecked();
+  if (toleranceField) *tolerance = toleranceField->value();
   if (extended) *extended = extendedBox->isChecked();
   if (motion) *motion = m;
   QDialog::accept();
@@ -111,7 +132,7 @@ void PlacementDialog::accept() {
 
 void PlotWindow::EditPlacement() {
   bool x = extended;
-  PlacementDialog dialog(this, &placement, &optimise, &x, &motion);
+  PlacementDialog dialog(this, &placement, &optimise, &x, &motion, &tolerance);
   if (dialog.exec() != QDialog::Accepted) return;
   // Another reading is another drawing: it is read anew (and measured anew),
   // from what was read of the file, which a FIFO gives only once.

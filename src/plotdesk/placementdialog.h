@@ -11,6 +11,7 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QDoubleSpinBox;
 class QLineEdit;
 
 class PlacementDialog : public QDialog {
@@ -23,17 +24,22 @@ class PlacementDialog : public QDialog {
     IdOptimise = 22405,
     IdExtended = 22406,
     IdMotion = 22407,
+    IdTolerance = 22408,
   };
 
   // optimise and extended (read HPGL with the HP-GL/2 additions, plotline -x),
   // when given, get their check boxes.
   // motion, when given, gets an edit of the plotter's mechanics in the text
   // plotline -M reads, for the time a plot takes.
+  // tolerance (mm, plotline -T), when given with optimise, gets its field under
+  // optimise's check box.
   PlacementDialog(QWidget* parent, Placement* placement, bool* optimise = nullptr,
-                  bool* extended = nullptr, MotionParams* motion = nullptr);
+                  bool* extended = nullptr, MotionParams* motion = nullptr,
+                  double* tolerance = nullptr);
 
   QAbstractButton* Button(int id) const;
   QLineEdit* MotionEdit() const { return motionEdit; }
+  QDoubleSpinBox* ToleranceField() const { return toleranceField; }
 
  public slots:
   void accept() override;
@@ -43,7 +49,9 @@ class PlacementDialog : public QDialog {
   bool* optimise;
   bool* extended;
   MotionParams* motion;
+  double* tolerance;
   QButtonGroup* modes;
+  QDoubleSpinBox* toleranceField = nullptr;
   QLineEdit* motionEdit = nullptr;
   QAbstractButton* optimiseBox = nullptr;
   QAbstractButton* extendedBox = nullptr;

@@ -30,12 +30,13 @@ namespace {
 // The drawing in an order with less pen-up travel; null after a notice when it is
 // too large to hold, the drawing rewound to go out as it is. False when the user
 // broke the reading off.
-bool Optimised(PlotWindow* owner, Drawing& drawing, const Paper& paper,
+bool Optimised(PlotWindow* owner, Drawing& drawing, const Paper& paper, double tolerance,
                std::unique_ptr<OptimisedDrawing6470>* optimised) {
   // Reading the whole drawing takes long for a large one: on the worker. A stop
   // ends the drawing's reading early (its reads end the file).
   if (!owner->ReplayAside([&](const std::atomic<bool>&) {
-        *optimised = std::make_unique<OptimisedDrawing6470>(drawing, paper, Coord(0, 0));
+        *optimised = std::make_unique<OptimisedDrawing6470>(drawing, paper, Coord(0, 0),
+                                                            StrokeStore::kMaxPoints, tolerance);
         drawing.Rewind();
       })) {
     return false;
@@ -54,7 +55,8 @@ int PlotWindow::Output(Stream6470& os, OutputRun::Destination destination, QIODe
   const DrawingLease sending(*this);  // repaints meanwhile must not rewind it
   drawing->Rewind();
   std::unique_ptr<OptimisedDrawing6470> optimised;
-  if (optimise && !Optimised(this, *drawing, paper, &optimised)) return QDialog::Rejected;
+  if (optimise && !Optimised(this, *drawing, paper, tolerance, &optimised))
+    return QDialog::Rejected;
   Drawing& source = optimised ? *optimised : *drawing;
   if (hooks.before) {
     if (!hooks.before(source)) return QDialog::Rejected;
@@ -82,7 +84,7 @@ void PlotWindow::Resume() {
 }
 
 PlotWindow::ResumePoint PlotWindow::StreamNow(unsigned long line) const {
-  return {line, readSerial, paper, placement, optimise, extended};
+  return {line, readSerial, paper, placement, optimise, tolerance, extended};
 }
 
 unsigned long PlotWindow::ResumeLine() const {
@@ -92,7 +94,9 @@ unsigned long PlotWindow::ResumeLine() const {
                          a.MRight == b.MRight && a.MTop == b.MTop && a.MBottom == b.MBottom;
   const bool same = loaded && now.reading == resumePoint.reading && samePaper &&
                     now.placement == resumePoint.placement &&
-                    now.optimise == resumePoint.optimise && now.extended == resumePoint.extended;
+                    now.optimise == resumePoint.optimise &&
+                    (!now.optimise || now.tolerance == resumePoint.tolerance) &&
+                    now.extended == resumePoint.extended;
   return same ? resumePoint.line : 0;
 }
 
@@ -254,7 +258,7 @@ QString PlotWindow::EstimateText() {
   const DrawingLease measuring(*this);
   drawing->Rewind();
   std::unique_ptr<OptimisedDrawing6470> optimised;
-  if (optimise && !Optimised(this, *drawing, paper, &optimised)) return QString();
+  if (optimise && !Optimised(this, *drawing, paper, tolerance, &optimised)) return QString();
   const EstimateSettings settings{paper, motion, serial.BaudRate, 1};
   StreamEstimate measured;
   if (!ReplayAside([&](const std::atomic<bool>& stop) {

@@ -128,8 +128,10 @@ class PlotWindow : public QWidget {
   MotionParams motion;
   Paper paper{0, 0, 420, 297, 1, 1, 1, 1};
   Placement placement = Placement::Centre;
-  // Plotting and saving reorder the strokes for less pen-up travel.
+  // Plotting and saving reorder the strokes for less pen-up travel, simplified
+  // within tolerance millimetres (0: the same ink with fewer points).
   bool optimise = false;
+  double tolerance = 0;
   // HPGL read with the HP-GL/2 additions (plotline -x); the reading is process-wide.
   bool Extended() const { return extended; }
   void SetExtended(bool on);
@@ -201,6 +203,7 @@ class PlotWindow : public QWidget {
     Paper paper;
     Placement placement = Placement::Centre;
     bool optimise = false;
+    double tolerance = 0;
     bool extended = false;
   };
   ResumePoint StreamNow(unsigned long line) const;

@@ -296,10 +296,11 @@ void ResponsiveTest::AnswersWhileDrawingAPictureAndBreaksItOff() {
 // Saving with the stroke order optimised reads the whole drawing first: on the
 // worker, while the window's loop goes on turning.
 void ResponsiveTest::AnswersWhileAnOutputIsPrepared() {
+  // No stroke ends where another starts: -O joins such strokes into a few long ones.
   std::vector<ScriptDrawing::Op> ops;
   for (int i = 0; i < 2000000; ++i) {
     ops.push_back(MoveOp(1 + i % 400, 1 + i % 290));
-    ops.push_back(LineOp(2 + i % 400, 2 + i % 290));
+    ops.push_back(LineOp(2 + i % 400, 3 + i % 290));
   }
   PlotWindow window;
   window.optimise = true;

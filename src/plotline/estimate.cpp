@@ -23,7 +23,7 @@ MeasureResult Measure(const DriverState& state, Measured* out) {
     const std::unique_ptr<Drawing> opened = OpenInput(state);
     Drawing& drawing = *opened;
     std::unique_ptr<OptimisedDrawing6470> optimised;
-    if (options.optimise) optimised = Optimise(drawing, state);
+    if (options.optimise) optimised = Optimise(drawing, state, options.tolerance);
     // The run of the stream that goes out notes its findings.
     EstimateStream(drawing, optimised.get(), {state, options.motion, baud, options.from}, out,
                    nullptr, [&](OutputRun& run) { NoteRun(run, optimised.get()); });

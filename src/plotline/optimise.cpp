@@ -4,8 +4,10 @@
 #include "plotline/notices.h"
 #include "plotting/drawings.h"
 
-std::unique_ptr<OptimisedDrawing6470> Optimise(Drawing& drawing, const Paper& paper) {
-  auto optimised = std::make_unique<OptimisedDrawing6470>(drawing, paper, Coord(0, 0));
+std::unique_ptr<OptimisedDrawing6470> Optimise(Drawing& drawing, const Paper& paper,
+                                               double toleranceMm) {
+  auto optimised = std::make_unique<OptimisedDrawing6470>(drawing, paper, Coord(0, 0),
+                                                          StrokeStore::kMaxPoints, toleranceMm);
   NoteExtendedOnly();
   drawing.Rewind();
   if (optimised->Held()) return optimised;

@@ -10,7 +10,8 @@
 
 class Drawing;
 
-// The drawing read whole and put in an order with less pen-up travel; null, after
-// a notice on the error stream, when it is too large to hold. Either way the
-// drawing is back on its first element.
-std::unique_ptr<OptimisedDrawing6470> Optimise(Drawing& drawing, const Paper& paper);
+// The drawing read whole, thinned within toleranceMm (0: the same ink) and put in
+// an order with less pen-up travel; null, after a notice on the error stream, when
+// it is too large to hold. Either way the drawing is back on its first element.
+std::unique_ptr<OptimisedDrawing6470> Optimise(Drawing& drawing, const Paper& paper,
+                                               double toleranceMm);

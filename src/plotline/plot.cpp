@@ -225,7 +225,7 @@ PlotResult Plot(const DriverState& state, const PlotReport* totals) {
     }
     Follow follow(resume, os, progress.get());
     std::unique_ptr<OptimisedDrawing6470> optimised;
-    if (options.optimise) optimised = Optimise(drawing, paper);
+    if (options.optimise) optimised = Optimise(drawing, paper, options.tolerance);
     Drawing& source = optimised ? *optimised : static_cast<Drawing&>(drawing);
     OutputRun run(source, resume, {paper, Coord(0, 0), OutputRun::Destination::Plotter});
     if (!options.quiet) console.Write("Черчение - ");

@@ -27,6 +27,7 @@
 #include "plotline/resumehint.h"
 #include "plotline/save.h"
 #include "plotting/getopt.h"
+#include "plotting/tolerance.h"
 
 int16_t quiet = 0;
 std::FILE* texts = stdout;
@@ -66,10 +67,10 @@ const char kHelp[] =
     "   -v         - максимум диагностики\n";
 
 // "a:" (placement), "x" (the extended HPGL reading), "n" (estimate), "r:"
-// (resume), "M:" (motion model), "O" (strokes reordered for less pen-up travel)
-// and "L" (the serial devices) are additions to the classic options, left out of
-// the usage and help texts.
-const char kOptions[] = "Hh?FqvxnOLp:s:m:o:a:r:M:";
+// (resume), "M:" (motion model), "O" (strokes reordered for less pen-up travel),
+// "T:" (-O simplifying within a tolerance) and "L" (the serial devices) are
+// additions to the classic options, left out of the usage and help texts.
+const char kOptions[] = "Hh?FqvxnOLp:s:m:o:a:r:M:T:";
 
 // The parser stays on some of the words it rejects (one whose last letter is
 // unknown, a lone "-", "--x"); step past them so that each is reported once.
@@ -86,6 +87,7 @@ struct Files {
   const char* badPlacement = nullptr;  // the -a argument that names no placement
   const char* badSerial = nullptr;     // a -s argument with a number too large for its field
   const char* badResume = nullptr;     // a -r argument that is no line number
+  const char* badTolerance = nullptr;  // a -T argument that is no tolerance
   std::string badMotion;               // the word of -M that was not understood
   bool estimate = false;               // -n
   bool listPorts = false;              // -L
@@ -149,6 +151,13 @@ Files ReadCommandLine(int ac, char** av, DriverState& state, ResumeCommand& comm
         break;
       case 'O':
         state.options.optimise = true;
+        break;
+      case 'T':
+        // A tolerance is one for -O's simplification: -T alone means -O too.
+        if (ParseTolerance(optarg, &state.options.tolerance))
+          state.options.optimise = true;
+        else
+          files.badTolerance = optarg;
         break;
       case 'p':
         PutText("Paper size not supported\n", stderr);
@@ -267,6 +276,9 @@ int plotline_main(int ac, char** av) {
   }
   if (files.badResume) {
     error("Неверный номер строки `", files.badResume, "' для ключа -r (считаются от 1)\n\n");
+  }
+  if (files.badTolerance) {
+    error("Неверный допуск `", files.badTolerance, "' для ключа -T (от 0 до 10 мм)\n\n");
   }
   if (!files.badMotion.empty()) {
     error("Неверный параметр механики `", files.badMotion,

@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr double kStepsPerMm = 20;
+
 class Sink6470 : public StrokeSink {
  public:
   explicit Sink6470(Plotter6470& p) : plotter(p) {}
@@ -26,8 +28,8 @@ class SinkMm : public StrokeSink {
   explicit SinkMm(Plotter& p) : plotter(p) {}
 
   void Pen(int32_t pen) override { plotter.SelectPen(static_cast<unsigned>(pen - 1)); }
-  void Move(StepPoint p) override { plotter.MoveTo(Coord(p.x / 20.0, p.y / 20.0)); }
-  void Draw(StepPoint p) override { plotter.LineTo(Coord(p.x / 20.0, p.y / 20.0)); }
+  void Move(StepPoint p) override { plotter.MoveTo(Coord(p.x / kStepsPerMm, p.y / kStepsPerMm)); }
+  void Draw(StepPoint p) override { plotter.LineTo(Coord(p.x / kStepsPerMm, p.y / kStepsPerMm)); }
 
  private:
   Plotter& plotter;
@@ -36,7 +38,8 @@ class SinkMm : public StrokeSink {
 }  // namespace
 
 OptimisedDrawing6470::OptimisedDrawing6470(Drawing& drawing, const Paper& paper,
-                                           const Coord& shift, std::size_t maxPoints)
+                                           const Coord& shift, std::size_t maxPoints,
+                                           double toleranceMm)
     : store(maxPoints) {
   {
     StrokeRecorder6470 recorder(store, paper, shift);
@@ -46,7 +49,9 @@ OptimisedDrawing6470::OptimisedDrawing6470(Drawing& drawing, const Paper& paper,
     recorder.Close();
     length = recorder.Length();
   }
-  if (Held()) playback.emplace(store, StrokeOptimiser::Arrange(store, StepPoint{}));
+  if (!Held()) return;
+  store.Thin(toleranceMm * kStepsPerMm);
+  playback.emplace(store, StrokeOptimiser::Arrange(store, StepPoint{}));
 }
 
 OptimisedDrawing6470& OptimisedDrawing6470::operator>>(Plotter& plotter) {

@@ -10,15 +10,18 @@
 #include "plotting/strokestore.h"
 
 // Another drawing read whole, clipped and converted to steps as a Plotter6470 on
-// the same paper would, and put in an order that draws the same segments with
-// less pen-up travel (StrokeOptimiser); one stroke is one element. Replayed into a
+// the same paper would, thinned (StrokeStore::Thin: the same ink with fewer points,
+// or within a tolerance of it) and put in an order with less pen-up travel
+// (StrokeOptimiser); one stroke is one element. Replayed into a
 // Plotter6470 it writes the steps as they are; into any other plotter, the same
 // points in millimetres.
 class OptimisedDrawing6470 : public Drawing {
  public:
   // Reads the drawing from its first element to its end, which leaves it there.
+  // toleranceMm: how far the strokes may move when simplified; 0 keeps the ink.
   OptimisedDrawing6470(Drawing& drawing, const Paper& paper, const Coord& shift,
-                       std::size_t maxPoints = StrokeStore::kMaxPoints);
+                       std::size_t maxPoints = StrokeStore::kMaxPoints,
+                       double toleranceMm = 0);
 
   // False when the drawing had too many points to hold: replay it as it is.
   bool Held() const { return !store.Overflowed(); }

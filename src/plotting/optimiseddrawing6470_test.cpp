@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plotting/drawings.h"
+#include "plotting/ink_testing.h"
 #include "plotting/plotters.h"
 #include "plotting/script_drawing_testing.h"
 #include "plotting/segment_stream_testing.h"
@@ -45,12 +46,13 @@ std::vector<ScriptDrawing::Op> Made(unsigned seed, int n) {
 // What a drawing draws through a Plotter6470, straight or optimised.
 struct Output {
   std::map<long, std::multiset<SegmentStream6470::Segment>> segments;
+  Ink ink;
   double penUp = 0;
   std::size_t draws = 0, selections = 0, bytes = 0;
 };
 
 Output Take(const SegmentStream6470& os) {
-  return {os.segments, os.penUp, os.draws, os.selections, os.bytes};
+  return {os.segments, os.ink, os.penUp, os.draws, os.selections, os.bytes};
 }
 
 Output Direct(Drawing& d) {
@@ -64,10 +66,10 @@ Output Direct(Drawing& d) {
   return Take(os);
 }
 
-Output Optimised(Drawing& d, std::size_t limit = StrokeStore::kMaxPoints) {
+Output Optimised(Drawing& d, std::size_t limit = StrokeStore::kMaxPoints, double tolerance = 0) {
   SegmentStream6470 os;
   d.Rewind();
-  OptimisedDrawing6470 o(d, kA3, Coord(), limit);
+  OptimisedDrawing6470 o(d, kA3, Coord(), limit, tolerance);
   EXPECT_TRUE(o.Held());
   {
     Plotter6470 plotter(os, kA3, Coord());
@@ -77,16 +79,47 @@ Output Optimised(Drawing& d, std::size_t limit = StrokeStore::kMaxPoints) {
   return Take(os);
 }
 
-TEST(OptimisedDrawing6470, DrawsTheSamePicture) {
+TEST(OptimisedDrawing6470, DrawsTheSameInk) {
   for (unsigned seed = 1; seed <= 20; ++seed) {
     SCOPED_TRACE(seed);
     ScriptDrawing d(Made(seed, static_cast<int>(seed * 40)));
     const Output before = Direct(d), after = Optimised(d);
-    EXPECT_EQ(after.segments, before.segments);
+    EXPECT_EQ(SameInk(after.ink, before.ink), "");
     EXPECT_EQ(after.selections, after.segments.size() - after.segments.count(0));
     EXPECT_LE(after.penUp, before.penUp + 1e-9);
     EXPECT_LE(after.bytes, before.bytes);
+    EXPECT_LE(after.draws, before.draws);
   }
+}
+
+// Within a tolerance the ink moves by no more than it, either way, with fewer draws
+// the wider it is.
+TEST(OptimisedDrawing6470, SimplifiesWithinTheTolerance) {
+  for (unsigned seed = 1; seed <= 10; ++seed) {
+    SCOPED_TRACE(seed);
+    ScriptDrawing d(Made(seed, 400));
+    const Output before = Direct(d), exact = Optimised(d);
+    std::size_t draws = exact.draws;
+    for (double mm : {0.025, 0.1, 1.0}) {
+      SCOPED_TRACE(mm);
+      const Output after = Optimised(d, StrokeStore::kMaxPoints, mm);
+      EXPECT_EQ(InkWithin(after.ink, before.ink, mm * 20), "");
+      EXPECT_LE(after.draws, draws);
+      draws = after.draws;
+    }
+    EXPECT_LT(draws, exact.draws);
+  }
+}
+
+// A polyline bent by less than the tolerance becomes one segment; bent by more, it
+// keeps its corner. Ends stay where they were.
+TEST(OptimisedDrawing6470, KeepsCornersBeyondTheTolerance) {
+  ScriptDrawing d({PenOp(1), MoveOp(10, 10), LineOp(20, 10.25), LineOp(30, 10), LineOp(40, 15)});
+  const Output wide = Optimised(d, StrokeStore::kMaxPoints, 0.5);
+  EXPECT_EQ(wide.segments.at(2),
+            (std::multiset<SegmentStream6470::Segment>{{{200, 200}, {600, 200}}, {{600, 200}, {800, 300}}}));
+  const Output narrow = Optimised(d, StrokeStore::kMaxPoints, 0.2);
+  EXPECT_EQ(narrow.segments.at(2).size(), 3u);
 }
 
 TEST(OptimisedDrawing6470, DropsDrawsThatStayOnAStep) {

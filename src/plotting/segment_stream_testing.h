@@ -1,8 +1,8 @@
 #pragma once
 // A command stream for tests that writes nothing: it reads back each line it is
 // given and keeps what it draws, each pen's segments as unordered pairs of
-// plotter points (zero-length draws aside), with the pen-up travel, the lifts,
-// the draws, the selections and the bytes.
+// plotter points (zero-length draws aside), each pen's ink, with the pen-up
+// travel, the lifts, the draws, the selections and the bytes.
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +12,7 @@
 #include <set>
 #include <utility>
 
+#include "plotting/ink_testing.h"
 #include "plotting/streams.h"
 
 class SegmentStream6470 : public Stream6470 {
@@ -20,6 +21,7 @@ class SegmentStream6470 : public Stream6470 {
   using Segment = std::pair<Point, Point>;
 
   std::map<long, std::multiset<Segment>> segments;  // by pen; 0 before any selection
+  Ink ink;
   double penUp = 0;                                 // in steps
   std::size_t lifts = 0, draws = 0, selections = 0, bytes = 0;
 
@@ -73,6 +75,7 @@ class SegmentStream6470 : public Stream6470 {
                           static_cast<double>(to.second - at.second));
     } else {
       ++draws;
+      ink.Draw(pen, at, to);
       if (to != at) segments[pen].insert(std::minmax(at, to));
     }
     at = to;

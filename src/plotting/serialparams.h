@@ -58,6 +58,7 @@ struct DriverState {
     unsigned long from = 1;   // -r: the line of the command stream to begin with
     MotionParams motion;      // -M: the plotter's mechanics, for the time it takes
     bool optimise = false;    // -O: strokes reordered for less pen-up travel
+    double tolerance = 0;     // -T: mm the strokes may move when -O simplifies them
     DrawingKind kind = DrawingKind::HPGL;  // what the input file holds
   };
 

@@ -10,16 +10,18 @@
 #include <utility>
 #include <vector>
 
+#include "plotting/ink_testing.h"
 #include "plotting/strokeplayback.h"
 
 namespace {
 
 using Segment = std::pair<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>>;
 
-// What a playback draws: each pen's segments as unordered pairs of points, and
-// the calls it made.
+// What a playback draws: each pen's segments as unordered pairs of points, its
+// ink, and the calls it made.
 struct Drawn : StrokeSink {
   std::map<int32_t, std::multiset<Segment>> segments;
+  Ink ink;
   std::vector<int32_t> pens;
   std::size_t moves = 0, zero = 0;
   int32_t pen = StrokeStore::kNoPen;
@@ -34,6 +36,7 @@ struct Drawn : StrokeSink {
   }
   void Draw(StepPoint p) override {
     if (p == at && !afterMove) ++zero;
+    ink.Draw(pen, {at.x, at.y}, {p.x, p.y});
     if (!(p == at)) {
       auto a = std::make_pair(at.x, at.y), b = std::make_pair(p.x, p.y);
       segments[pen].insert(std::minmax(a, b));
@@ -82,7 +85,7 @@ TEST(StrokeOptimiser, DrawsTheSameSegmentsWithLessTravel) {
     const std::vector<StrokeRef> order = StrokeOptimiser::Order(s, {});
     const Drawn before = Play(s, StrokeOptimiser::FileOrder(s));
     const Drawn after = Play(s, order);
-    EXPECT_EQ(after.segments, before.segments);
+    EXPECT_EQ(SameInk(after.ink, before.ink), "");
     EXPECT_EQ(after.zero, 0u);
     // Each pen once, in the order of first use.
     std::vector<int32_t> firstUse;
@@ -95,7 +98,7 @@ TEST(StrokeOptimiser, DrawsTheSameSegmentsWithLessTravel) {
     const double ordered = StrokeOptimiser::Travel(s, order, {});
     const std::vector<StrokeRef> arranged = StrokeOptimiser::Arrange(s, {});
     const Drawn turned = Play(s, arranged);
-    EXPECT_EQ(turned.segments, before.segments);
+    EXPECT_EQ(SameInk(turned.ink, before.ink), "");
     EXPECT_EQ(turned.pens, after.pens);
     EXPECT_LE(turned.moves, after.moves);
     EXPECT_LE(StrokeOptimiser::Travel(s, arranged, {}), ordered + 1e-6);
@@ -124,7 +127,7 @@ TEST(StrokeOptimiser, TurnsLoopsToThePointNearestTheWay) {
     const Drawn before = Play(s, order);
     const double travel = StrokeOptimiser::Travel(s, order, pen);
     StrokeOptimiser::TurnLoops(s, order, pen);
-    EXPECT_EQ(Play(s, order).segments, before.segments);
+    EXPECT_EQ(SameInk(Play(s, order).ink, before.ink), "");
     const StepPoint corner = joined ? StepPoint{0, 0} : StepPoint{100, 100};
     EXPECT_EQ(s.Start(loop), corner);
     EXPECT_EQ(s.Last(loop), corner);
@@ -184,7 +187,7 @@ TEST(StrokeOptimiser, TakesTheWholeRangeOfCoordinates) {
   }
   s.Finish();
   const std::vector<StrokeRef> order = StrokeOptimiser::Order(s, {});
-  EXPECT_EQ(Play(s, order).segments, Play(s, StrokeOptimiser::FileOrder(s)).segments);
+  EXPECT_EQ(SameInk(Play(s, order).ink, Play(s, StrokeOptimiser::FileOrder(s)).ink), "");
   EXPECT_LE(StrokeOptimiser::Travel(s, order, {}),
             StrokeOptimiser::Travel(s, StrokeOptimiser::FileOrder(s), {}));
 }
@@ -214,7 +217,7 @@ TEST(StrokeOptimiser, TakesPilesOfEndsOnFewPoints) {
     std::vector<StrokeRef> each(s.Strokes());
     for (std::size_t i = 0; i < each.size(); ++i) each[i] = static_cast<StrokeRef>(i);
     EXPECT_EQ(strokes, each);
-    EXPECT_EQ(Play(s, order).segments, Play(s, StrokeOptimiser::FileOrder(s)).segments);
+    EXPECT_EQ(SameInk(Play(s, order).ink, Play(s, StrokeOptimiser::FileOrder(s)).ink), "");
     // To the first pile, along the piles, out to the far stroke.
     if (!between) {
       EXPECT_DOUBLE_EQ(StrokeOptimiser::Travel(s, order, {}), 20000);

@@ -22,10 +22,27 @@ StrokePlayback& StrokePlayback::operator>>(StrokeSink& sink) {
   const bool joined = down && entry == at;
   if (joined && store.IsDot(s)) return *this;
   if (!joined) sink.Move(entry);
-  for (std::size_t i = 1; i < n; ++i) sink.Draw(back ? p[n - 1 - i] : p[i]);
-  at = back ? p[0] : p[n - 1];
+  auto point = [&](std::size_t i) { return back ? p[n - 1 - i] : p[i]; };
+  const std::size_t last = GoesStraightOn(point(n - 2), point(n - 1)) ? n - 1 : n;
+  for (std::size_t i = 1; i < last; ++i) sink.Draw(point(i));
+  at = point(n - 1);
   down = true;
   return *this;
+}
+
+// The next stroke in the order goes on from this one's exit without lifting the pen
+// in the direction of this one's last segment, from `before` to `exit`: the draw
+// to the exit is left to the next stroke's first draw.
+bool StrokePlayback::GoesStraightOn(StepPoint before, StepPoint exit) const {
+  if (next + 1 >= order.size()) return false;
+  const StrokeRef r = order[next + 1];
+  const std::size_t s = r & ~kReversed;
+  if (store.Pen(s) != pen || store.IsDot(s)) return false;
+  const StepPoint* p = store.First(s);
+  const std::size_t n = store.Count(s);
+  const bool back = r & kReversed;
+  const StepPoint entry = back ? p[n - 1] : p[0], then = back ? p[n - 2] : p[1];
+  return entry == exit && Between(before, exit, then);
 }
 
 int StrokePlayback::operator++() {

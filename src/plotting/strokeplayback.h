@@ -22,7 +22,8 @@ class StrokeSink {
 // drawing: after construction it holds the first element; >> replays it, ++ moves
 // on and answers 0 past the last. A pen is selected when it changes; a stroke that
 // starts where the last one of the same pen ended goes on from there without
-// lifting the pen (a dot there adds nothing).
+// lifting the pen (a dot there adds nothing), and when it goes on straight, the
+// draw to the point where they meet is left out.
 class StrokePlayback {
  public:
   StrokePlayback(const StrokeStore& store, std::vector<StrokeRef> order);
@@ -35,6 +36,8 @@ class StrokePlayback {
   void ReplayAll(StrokeSink& sink);
 
  private:
+  bool GoesStraightOn(StepPoint before, StepPoint exit) const;
+
   const StrokeStore& store;
   std::vector<StrokeRef> order;
   std::size_t next = 0;

@@ -11,6 +11,14 @@ struct StepPoint {
   bool operator==(const StepPoint&) const = default;
 };
 
+// b lies on the segment from a to c, and a to b goes the way b to c goes: a draw
+// from a to b and on to c draws what one from a to c does.
+inline bool Between(StepPoint a, StepPoint b, StepPoint c) {
+  const __int128 ux = int64_t{b.x} - a.x, uy = int64_t{b.y} - a.y;
+  const __int128 vx = int64_t{c.x} - b.x, vy = int64_t{c.y} - b.y;
+  return ux * vy == uy * vx && ux * vx + uy * vy > 0;
+}
+
 // The strokes a device would draw, in its whole units, held tight (8 bytes a point,
 // 4 a stroke and 8 a change of pen) so that a large drawing can be reordered. The store keeps only
 // what draws: a draw to the point the pen is already at is dropped, a stroke whose
@@ -32,6 +40,13 @@ class StrokeStore {
   void DrawTo(StepPoint p);
   // Ends the last stroke.
   void Finish();
+  // Leaves out what adds no ink, after Finish: a stroke of the same pen that goes
+  // on where the one before it ended is joined to it (a dot there is dropped), and
+  // each point that lies on the segment between its neighbours in a stroke is
+  // dropped. With a tolerance above 0 (in the store's units) each stroke is then
+  // simplified within it: its ends stay, and no point of the new stroke lies further
+  // than that from the old one, nor any point of the old one from the new.
+  void Thin(double tolerance = 0);
 
   // True once a point came past the limit: the store then keeps what it has (the
   // last stroke cut off there) and takes nothing more.
@@ -77,6 +92,7 @@ class StrokeStore {
   void Push(StepPoint p);
   void EndStroke();
   void Overflow();
+  void Extend(std::size_t& out, std::size_t begin, std::size_t from, std::size_t end);
 
   std::vector<StepPoint> points;
   std::vector<uint32_t> starts;  // each stroke's first point

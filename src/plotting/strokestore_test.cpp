@@ -7,8 +7,9 @@
 namespace {
 
 // Calls as text: "p3" selects pen 3, "m1,2" moves, "d1,2" draws; the strokes held
-// come back as "pen:x,y x,y|...".
-std::string Held(const std::string& calls, std::size_t limit = StrokeStore::kMaxPoints) {
+// come back as "pen:x,y x,y|...", thinned within `thin` when that is not negative.
+std::string Held(const std::string& calls, std::size_t limit = StrokeStore::kMaxPoints,
+                 double thin = -1) {
   StrokeStore s(limit);
   for (std::size_t i = 0; i < calls.size();) {
     const char op = calls[i++];
@@ -25,6 +26,7 @@ std::string Held(const std::string& calls, std::size_t limit = StrokeStore::kMax
     if (op == 'd') s.DrawTo({a, b});
   }
   s.Finish();
+  if (thin >= 0) s.Thin(thin);
   std::string out = s.Overflowed() ? "overflow " : "";
   for (std::size_t k = 0; k < s.Strokes(); ++k) {
     out += (s.Pen(k) == StrokeStore::kNoPen ? "-" : std::to_string(s.Pen(k))) + ":";
@@ -54,6 +56,50 @@ TEST(StrokeStore, KeepsOnlyWhatDraws) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.calls);
     EXPECT_EQ(Held(c.calls), c.held);
+  }
+}
+
+TEST(StrokeStore, ThinsToTheSameInk) {
+  struct Case {
+    const char* calls;
+    const char* held;
+  } cases[] = {
+      {"m0,0d1,0d2,0d5,0d5,3d5,4", "-:0,0 5,0 5,4|"},            // straight on
+      {"m0,0d2,2d4,4d3,5", "-:0,0 4,4 3,5|"},                    // diagonal
+      {"m0,0d5,0d2,0d9,0", "-:0,0 5,0 2,0 9,0|"},                // back and forth stays
+      {"m0,0d5,0m5,0d9,0d9,9", "-:0,0 9,0 9,9|"},                // joined, then straight on
+      {"p1m0,0d5,0p2m5,0d9,0", "1:0,0 5,0|2:5,0 9,0|"},          // not across pens
+      {"p1m0,0d5,0p1m5,0d9,0", "1:0,0 9,0|"},                    // the same pen again
+      {"m0,0d5,0m9,9d9,9m5,0d5,5", "-:0,0 5,0|-:9,9 9,9|-:5,0 5,5|"},  // not joined past another
+      {"m0,0d5,0m5,0d5,0m5,0d5,5", "-:0,0 5,0 5,5|"},            // a dot where it ends
+      {"m3,3d3,3m3,3d8,3", "-:3,3 8,3|"},                        // a dot where the next starts
+      {"m3,3d3,3m3,3d3,3", "-:3,3 3,3|"},                        // a dot on a dot
+      {"m0,0d4,0d4,4d0,4d0,0m0,0d2,0", "-:0,0 4,0 4,4 0,4 0,0 2,0|"},  // round and on
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.calls);
+    EXPECT_EQ(Held(c.calls, StrokeStore::kMaxPoints, 0), c.held);
+  }
+}
+
+// Within a tolerance: a point goes when it lies that close to the segment between
+// the points kept round it; the ends of a stroke stay, a small loop becomes a dot.
+TEST(StrokeStore, SimplifiesWithinATolerance) {
+  struct Case {
+    const char* calls;
+    double tolerance;
+    const char* held;
+  } cases[] = {
+      {"m0,0d10,1d20,0", 1.01, "-:0,0 20,0|"},
+      {"m0,0d10,1d20,0", 0.9, "-:0,0 10,1 20,0|"},
+      {"m0,0d10,1d20,0d30,5d40,0", 1.5, "-:0,0 20,0 30,5 40,0|"},
+      {"m0,0d20,0d10,1", 1, "-:0,0 20,0 10,1|"},  // past the chord's end: kept
+      {"m5,5d6,5d6,6d5,5", 2, "-:5,5 5,5|"},
+      {"p1m0,0d10,1p2m20,0d30,1d40,0", 2, "1:0,0 10,1|2:20,0 40,0|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.calls);
+    EXPECT_EQ(Held(c.calls, StrokeStore::kMaxPoints, c.tolerance), c.held);
   }
 }
 

@@ -21,9 +21,11 @@
 #include "plotting/strokeoptimiser.h"
 #include "plotting/strokeplayback.h"
 #include "plotting/strokestore.h"
+#include "plotting/tolerance.h"
 
 int nopen = 1;
 bool reorder = false;
+double toleranceMm = 0;
 
 namespace {
 
@@ -190,10 +192,11 @@ class Reordering : public StrokeSink {
     if (direct) return set_pen(out, pen);
     store.SelectPen(pen);
   }
-  // Writes what is held, reordered.
+  // Writes what is held, thinned and reordered.
   void Finish() {
     if (direct) return;
     store.Finish();
+    store.Thin(toleranceMm * kHundredthsPerMm);
     StrokePlayback(store, StrokeOptimiser::Arrange(store, StepPoint{})).ReplayAll(*this);
   }
 
@@ -213,6 +216,8 @@ class Reordering : public StrokeSink {
     return true;
   }
 
+  // 40 plotter units a millimetre.
+  static constexpr double kHundredthsPerMm = 4000;
   static constexpr const char* kFarOut = N_("a point too far out");
   static constexpr const char* kTooMany = N_("too many points");
 
@@ -394,14 +399,25 @@ int convert_stdin() {
   return readError ? cant_read("stdin", readError) : 0;
 }
 
+int bad_tolerance(const char* text) {
+  std::fputs(TrFormat("Bad tolerance `%s' for -T (0 to 10 mm)!\n\n", ShownName(text).c_str()).c_str(),
+             stderr);
+  return usage();
+}
+
 int convert_all(int argc, char** argv) {
-  // -x (the extended reading) and -O (strokes reordered for less pen-up travel)
-  // are additions, left out of the usage text.
+  // -x (the extended reading), -O (strokes reordered for less pen-up travel) and
+  // -T MM (-O simplifying within MM millimetres) are additions, left out of the
+  // usage text.
   int first = 1;
   for (; first < argc; ++first) {
     if (std::strcmp(argv[first], "-x") == 0) {
       set_hpgl_reading(HpglReading::Extended);
     } else if (std::strcmp(argv[first], "-O") == 0) {
+      reorder = true;
+    } else if (std::strncmp(argv[first], "-T", 2) == 0) {
+      const char* text = argv[first][2] ? argv[first] + 2 : first + 1 < argc ? argv[++first] : "";
+      if (!ParseTolerance(text, &toleranceMm)) return bad_tolerance(text);
       reorder = true;
     } else {
       break;
@@ -465,7 +481,7 @@ namespace {
 
 int help() {
   std::fputs(
-      Tr("Usage: vecthin [-x] [-O] [file ...]\n"
+      Tr("Usage: vecthin [-x] [-O] [-T mm] [file ...]\n"
          "Rewrites HPGL as plain strokes: IN, PU, PD, PA and SP instructions only, in\n"
          "HPGL plotter units. Without a file, reads the standard input and writes the\n"
          "standard output; each file is written into a file of the same name with the\n"
@@ -475,6 +491,8 @@ int help() {
          "             (default: the classic instructions only)\n"
          "  -O         write each pen's strokes together, in an order with less\n"
          "             pen-up travel (default: the file's order)\n"
+         "  -T mm      with -O, simplify each stroke within mm millimetres, 0 to 10\n"
+         "             (default 0: the same ink)\n"
          "  -h, -?     show the classic usage text\n"
          "  --help     show this help\n"
          "  --version  show the version and the licence\n"),

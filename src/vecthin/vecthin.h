@@ -9,6 +9,9 @@ extern int nopen;
 // -O: the strokes of each input are held and written in an order with less pen-up
 // travel, each pen selected once, every coordinate as it would be written.
 extern bool reorder;
+// -T: how far, in millimetres, -O may move the strokes as it simplifies them; 0
+// keeps the ink as it is.
+extern double toleranceMm;
 
 // Coordinates are written with at most two decimals, trailing zeros dropped. Values
 // beyond +-kMaxCoord plotter units are written as that bound, which keeps every

@@ -23,6 +23,7 @@ class Reader {
   }
   void Draw(Picture::Point p) {
     ++pic.draws;
+    pic.ink.Draw(pen, at, p);
     if (p != at) {
       pic.segments[pen].insert(p < at ? std::make_pair(p, at) : std::make_pair(at, p));
       if (!inStroke) ++pic.strokes;

@@ -1,6 +1,6 @@
 #pragma once
 // What an output draws, read back from its text: each pen's segments as unordered
-// pairs of points (zero-length draws aside), and what the drawing costs.
+// pairs of points (zero-length draws aside), its ink, and what the drawing costs.
 
 #include <map>
 #include <set>
@@ -8,11 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "plotting/ink_testing.h"
+
 struct Picture {
   using Point = std::pair<long long, long long>;
   using Segment = std::pair<Point, Point>;
 
   std::map<long, std::multiset<Segment>> segments;  // by pen; 0 before any selection
+  Ink ink;                                          // dots too
   std::vector<long> selections;                     // pens in the order selected
   double penUp = 0;                                 // travel of the pen-up moves, in units
   long lifts = 0;                                   // pen-up moves
