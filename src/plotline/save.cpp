@@ -43,7 +43,7 @@ void Replay(OutputRun& run, const Keyboard& keys, std::FILE* dots) {
     const unsigned long before = run.Elements();
     run.Step(kKeyEvery);
     if (!dots) continue;
-    for (unsigned long n = before; n < run.Elements(); ++n) std::putc('.', dots);
+    for (unsigned long n = before; n < run.Elements(); ++n) putc_unlocked('.', dots);
   }
 }
 

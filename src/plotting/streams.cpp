@@ -69,12 +69,13 @@ OutStreamFile::OutStreamFile(const char* name) : file(std::fopen(name, "wb")) {}
 
 OutStreamFile::~OutStreamFile() { Close(); }
 
+// The file is written by one thread at a time: stdio's own lock is not needed.
 OutStreamFile& OutStreamFile::operator<<(char c) {
-  if (file) std::putc(c, file);
+  if (file) putc_unlocked(c, file);
   return *this;
 }
 
-OutStreamFile::operator int() { return file && !std::ferror(file) ? 1 : 0; }
+OutStreamFile::operator int() { return file && !ferror_unlocked(file) ? 1 : 0; }
 
 int OutStreamFile::Close() {
   if (!file) return 0;
@@ -85,7 +86,7 @@ int OutStreamFile::Close() {
 }
 
 void OutStreamFile::Write(const char* s, std::size_t n) {
-  if (file) std::fwrite(s, 1, n, file);
+  if (file) fwrite_unlocked(s, 1, n, file);
 }
 
 void OutStreamFile::Sync() {
