@@ -60,7 +60,8 @@ std::unique_ptr<Drawing> OpenInput(const DriverState& state) {
       OpenDrawing(state.options.kind, state,
                   Coord(paper.Origin.x + paper.Size.x / 2, paper.Origin.y + paper.Size.y / 2));
   // A .647 file is in plotter steps already: it never moves.
+  // Measured for -a fit, it is read once when it fits the bound.
   if (auto* hpgl = dynamic_cast<DrawingHPGL*>(drawing.get()))
-    Place(*hpgl, state.options.placement, paper);
+    Place(*hpgl, state.options.placement, paper, DrawingHPGL::kHeldBytes);
   return drawing;
 }

@@ -52,6 +52,34 @@ void PlotAt(void* arg, double x, double y) {
 
 void SetPen(void* arg, int pen) { static_cast<p_n_d*>(arg)->plotter->SelectPen(PlotterPen(pen)); }
 
+// The calls of the interpreter's buffer into a store, in the whole units the
+// callbacks above make of them.
+void HoldMove(void* arg, double x, double y) {
+  static_cast<HeldElements*>(arg)->Move(Truncate(x), Truncate(y));
+}
+
+void HoldDraw(void* arg, double x, double y) {
+  static_cast<HeldElements*>(arg)->Draw(Truncate(x), Truncate(y));
+}
+
+void HoldDot(void* arg, double x, double y) {
+  auto* held = static_cast<HeldElements*>(arg);
+  held->Move(Truncate(x - 1), Truncate(y));
+  held->Draw(Truncate(x + 1), Truncate(y));
+}
+
+void HoldPen(void* arg, int pen) { static_cast<HeldElements*>(arg)->Pen(pen); }
+
+// A held element replayed into a plotter as the callbacks above replay it.
+struct HeldReplay {
+  Plotter& plotter;
+  const DrawingHPGL& drawing;
+
+  void Move(int32_t x, int32_t y) { plotter.MoveTo(Coord(drawing.scalex(x), drawing.scaley(y))); }
+  void Draw(int32_t x, int32_t y) { plotter.LineTo(Coord(drawing.scalex(x), drawing.scaley(y))); }
+  void Pen(int pen) { plotter.SelectPen(PlotterPen(pen)); }
+};
+
 }  // namespace
 
 Drawing::Drawing(const char* name) : file(nullptr) {
@@ -95,19 +123,62 @@ DrawingHPGL::DrawingHPGL(std::FILE* opened, const Coord& center) : Drawing(opene
 }
 
 int DrawingHPGL::Rewind() {
+  if (Held()) {
+    cursor.emplace(*held);
+    return firstAnswer;
+  }
+  held.reset();
+  if (holdBytes) held = std::make_unique<HeldElements>(holdBytes);
+  holdBytes = 0;
   initialize_hpgl();
   return Drawing::Rewind();
 }
 
 int DrawingHPGL::operator++() {
+  // Past the end until rewound, as a file is.
+  if (Held()) return cursor && cursor->Next() ? 1 : 0;
   if (!file) return 0;
-  if (prepare_hpgl_cmd(file) != -1) return 1;
+  if (prepare_hpgl_cmd(file) != -1) {
+    if (held) Keep(1);
+    return 1;
+  }
   NoteEnd();
+  if (held) Keep(0);
   return 0;
 }
 
+// The element just read goes into the store (an empty first one too: the
+// first element is replayed even when the drawing has none); at the end of the
+// drawing the store is complete, and replayed from then on.
+void DrawingHPGL::Keep(int answer) {
+  const bool first = held->Elements() == 0;
+  if (first) firstAnswer = answer;
+  if (answer || first) {
+    play_cmd_buf(held.get(), HoldMove, HoldDraw, HoldDot, HoldPen);
+    held->EndElement();
+  }
+  if (held->Overflowed()) {
+    held.reset();
+  } else if (!answer) {
+    complete = true;
+  }
+}
+
 DrawingHPGL& DrawingHPGL::operator>>(Plotter& p) {
+  if (Held()) {
+    HeldReplay replay{p, *this};
+    if (cursor) cursor->Replay(replay);
+    return *this;
+  }
   if (!file) return *this;
+  // While it is taken in, the element just read is replayed from the store, in
+  // the whole units it already has there.
+  if (held && held->Elements()) {
+    HeldReplay replay{p, *this};
+    HeldElements::Cursor last = held->Last();
+    last.Replay(replay);
+    return *this;
+  }
   p_n_d context = {&p, this};
   play_cmd_buf(&context, MoveTo, LineTo, PlotAt, SetPen);
   return *this;

@@ -4,9 +4,13 @@
 // Protocol: after construction (or Rewind) a drawing holds its first element;
 // replay it with >>, advance with ++, and go on until ++ answers 0.
 
+#include <cstddef>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 #include "plotting/geometry.h"
+#include "plotting/heldelements.h"
 #include "plotting/placement.h"
 
 class Plotter;
@@ -67,6 +71,17 @@ class DrawingHPGL : public Drawing {
   // Centres the drawing on the whole sheet (margins not counted).
   DrawingHPGL& operator<<(const Paper& paper) override;
 
+  // What a drawing read once may keep: a few bytes a point, so about two
+  // million points (a 25 MB export), far below the memory of the -O store.
+  static constexpr std::size_t kHeldBytes = std::size_t{8} << 20;
+  // Keeps what the drawing draws in the reading that the next Rewind begins, up
+  // to maxBytes, so that when it reads to the end every later Rewind replays it
+  // from memory instead of reading the file again. A reading past maxBytes, or
+  // one begun again before its end, lets go of what it kept.
+  void Hold(std::size_t maxBytes) { holdBytes = maxBytes; }
+  // True once the drawing is replayed from memory.
+  bool Held() const { return complete; }
+
   // Millimetres from plotter units, one unit (1/40 mm) up and right of Center;
   // a placed drawing (Place, in placement.h) follows its layout instead.
   double scalex(long x) const {
@@ -80,6 +95,15 @@ class DrawingHPGL : public Drawing {
 
   Coord Center;
   Layout layout;
+
+ private:
+  void Keep(int answer);
+
+  std::size_t holdBytes = 0;
+  std::unique_ptr<HeldElements> held;  // while the drawing is read, and once complete
+  bool complete = false;
+  std::optional<HeldElements::Cursor> cursor;  // from the first Rewind once complete
+  int firstAnswer = 0;                         // what the first ++ answered
 };
 
 // The context handed through the interpreter's replay to the drawing's callbacks.

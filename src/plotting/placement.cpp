@@ -105,10 +105,11 @@ void Layout::Fit(const Paper& paper) {
   origin = Coord(paper.Left() + padx, paper.Bottom() + pady);
 }
 
-Extent MeasureUnits(DrawingHPGL& drawing) {
+Extent MeasureUnits(DrawingHPGL& drawing, std::size_t holdBytes) {
   const Layout kept = drawing.layout;
   drawing.layout = Layout::Units();
   MeasuringPlotter m;
+  drawing.Hold(holdBytes);
   drawing.Rewind();
   do drawing >> m;
   while (++drawing);
@@ -117,9 +118,9 @@ Extent MeasureUnits(DrawingHPGL& drawing) {
   return m.Drawn();
 }
 
-void Place(DrawingHPGL& drawing, Placement mode, const Paper& paper) {
+void Place(DrawingHPGL& drawing, Placement mode, const Paper& paper, std::size_t holdBytes) {
   if (mode == Placement::Fit && !drawing.layout.HasExtent())
-    drawing.layout.Measured(MeasureUnits(drawing));
+    drawing.layout.Measured(MeasureUnits(drawing, holdBytes));
   drawing.layout.Use(mode);
   drawing.layout.Take(paper);
 }

@@ -3,6 +3,8 @@
 // (the classic rule), with its (0, 0) on the working zone's lower-left corner, or
 // scaled uniformly to the largest size that fits the working zone.
 
+#include <cstddef>
+
 #include "plotting/geometry.h"
 #include "plotting/plotters.h"
 
@@ -80,9 +82,10 @@ class Layout {
 
 // Places the drawing on the paper; every paper it takes later moves it along.
 // Fit first replays the whole drawing once into a MeasuringPlotter (the first time
-// only), which leaves the drawing on its first element. Centre restores the centre
-// rule.
-void Place(DrawingHPGL& drawing, Placement mode, const Paper& paper);
+// only), which leaves the drawing on its first element; with holdBytes it keeps
+// what it read (DrawingHPGL::Hold), so that it is replayed from memory from then
+// on. Centre restores the centre rule.
+void Place(DrawingHPGL& drawing, Placement mode, const Paper& paper, std::size_t holdBytes = 0);
 
 // The extent of what the drawing draws, in plotter units; the drawing is rewound.
-Extent MeasureUnits(DrawingHPGL& drawing);
+Extent MeasureUnits(DrawingHPGL& drawing, std::size_t holdBytes = 0);

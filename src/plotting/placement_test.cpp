@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -35,6 +37,44 @@ std::string Calls(DrawingHPGL& d, const Paper& paper = kA3) {
   Recorder r(paper);
   Replay(d, r);
   return r.calls;
+}
+
+// A file in memory that counts the bytes read from it, rewinds included.
+struct CountedText {
+  std::string text;
+  std::size_t at = 0;
+  std::size_t read = 0;
+};
+
+std::FILE* OpenCounted(CountedText& source) {
+  cookie_io_functions_t io{};
+  io.read = [](void* cookie, char* buf, std::size_t size) -> ssize_t {
+    auto* s = static_cast<CountedText*>(cookie);
+    const std::size_t n = std::min(size, s->text.size() - s->at);
+    s->text.copy(buf, n, s->at);
+    s->at += n;
+    s->read += n;
+    return static_cast<ssize_t>(n);
+  };
+  io.seek = [](void* cookie, off64_t* offset, int whence) -> int {
+    auto* s = static_cast<CountedText*>(cookie);
+    if (whence != SEEK_SET) return -1;
+    s->at = static_cast<std::size_t>(*offset);
+    return 0;
+  };
+  return fopencookie(&source, "rb", io);
+}
+
+// The calls of each element, elements parted by "|", and what Rewind answered.
+std::string CallsByElement(DrawingHPGL& d) {
+  Recorder r;
+  std::string all = "rewind " + std::to_string(d.Rewind()) + "\n";
+  do {
+    d >> r;
+    all += r.calls + "|\n";
+    r.calls.clear();
+  } while (++d);
+  return all;
 }
 
 // Where the strokes of a placed drawing really go, nothing clipped.
@@ -218,6 +258,49 @@ TEST(Placement, FitCentresASinglePointInTheZone) {
   const Extent e = Landed(d);
   EXPECT_EQ(e.min, Coord(210, 148.5));
   EXPECT_EQ(e.max, Coord(210, 148.5));
+}
+
+// Held while it is measured, a drawing is read once and then replayed from
+// memory with the same calls, element by element, however often it is rewound;
+// past the bound it is read again, to the same calls.
+TEST(Placement, FitHeldReadsTheFileOnceAndReplaysTheSameCalls) {
+  std::string dots = "IN;SP2;LT0;PU0,0;";
+  for (int i = 0; i < 300; ++i) dots += "PD" + std::to_string(i * 37) + "," + std::to_string(-i) + ";";
+  const char* drawings[] = {
+      "",
+      "PD;",
+      "IN;SP1;PU0,0;PD400,0,400,400;LBAb\x03;CI100;SP0;SP3;PA-200,5;",
+      "SP1;PD100,100;PU1e11,5;PD-3e10,-7.9;PD 2147483647,-2147483648;PU;",
+      "IN;SC0,100,0,100;LT2,3;PA10,10;PD90,90,10,90;SP-3;PD50,0;XT;YT;",
+      "IN;LT0;PA0,0;PD0.5,-0.5,-0.5,0.5,7.5,7.5;",
+      dots.c_str(),
+  };
+  for (const char* hpgl : drawings) {
+    SCOPED_TRACE(hpgl);
+    DrawingHPGL plain(Temp(hpgl).c_str(), Coord(210, 148.5));
+    Place(plain, Placement::Fit, kA3);
+    const std::string want = CallsByElement(plain);
+    for (std::size_t bound : {DrawingHPGL::kHeldBytes, std::size_t{64}}) {
+      SCOPED_TRACE(bound);
+      CountedText source{hpgl};
+      DrawingHPGL held(OpenCounted(source), Coord(210, 148.5));
+      source.read = 0;
+      Place(held, Placement::Fit, kA3, bound);
+      if (bound == DrawingHPGL::kHeldBytes) {
+        EXPECT_TRUE(held.Held());
+      } else if (hpgl == dots.c_str()) {
+        EXPECT_FALSE(held.Held());
+      }
+      EXPECT_EQ(CallsByElement(held), want);
+      EXPECT_EQ(CallsByElement(held), want);
+      // Read again, it is read at least for the measuring and each replay.
+      if (held.Held()) {
+        EXPECT_EQ(source.read, std::strlen(hpgl));
+      } else {
+        EXPECT_GE(source.read, 3 * std::strlen(hpgl));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,122 @@
+#pragma once
+// A drawing's elements held in memory as the calls they make: pen-up moves and
+// draws in whole units, and pen selections, element by element. Each point is
+// kept as its difference from the one before, a few bytes for the short steps
+// of exported strokes, so that a drawing read once can be replayed from here
+// instead of being read again.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class HeldElements {
+ public:
+  // Past maxBytes the store gives up: it lets go of what it holds and takes
+  // nothing more.
+  explicit HeldElements(std::size_t maxBytes) : limit(maxBytes) {}
+
+  void Move(int32_t x, int32_t y) { Point(kMove, x, y); }
+  void Draw(int32_t x, int32_t y) { Point(kDraw, x, y); }
+  void Pen(int pen);
+  // Ends the element that the calls since the last end belong to.
+  void EndElement();
+
+  bool Overflowed() const { return overflowed; }
+  std::size_t Elements() const { return elements; }
+  // Bytes in use, and those the store has taken from the heap.
+  std::size_t Bytes() const { return used; }
+  std::size_t Capacity() const { return capacity; }
+
+  // Stands on one element after another and replays the one it stands on.
+  // Sink has Move(x, y), Draw(x, y) and Pen(pen).
+  class Cursor {
+   public:
+    // On the first element.
+    explicit Cursor(const HeldElements& held) : held(&held) {}
+    // Replays the element it stands on into sink (again when asked again);
+    // nothing past the last.
+    template <class Sink>
+    void Replay(Sink& sink);
+    // On to the next element; false past the last.
+    bool Next();
+
+   private:
+    friend class HeldElements;
+    template <class Sink>
+    void Decode(Sink& sink);
+
+    const HeldElements* held;
+    std::size_t start = 0, end = 0;  // the element's bytes; end once decoded
+    int64_t x = 0, y = 0;            // the point before the element
+    int64_t endX = 0, endY = 0;      // the element's last point, once decoded
+    bool decoded = false;
+  };
+  // On the last element ended (the first when none was).
+  Cursor Last() const;
+
+ private:
+  enum Op : unsigned char { kEnd, kMove, kDraw, kPen };
+
+  void Point(Op op, int32_t x, int32_t y);
+  bool Room(std::size_t n);
+  void Overflow();
+  static unsigned char* PutNumber(unsigned char* p, int64_t v);
+  static int64_t GetNumber(const unsigned char*& p);
+
+  std::unique_ptr<unsigned char[]> bytes;
+  std::size_t used = 0, capacity = 0;
+  std::size_t limit;
+  std::size_t elements = 0;
+  int64_t lastX = 0, lastY = 0;  // the last point taken
+  // Where the last element ended begins, and the point before it.
+  std::size_t lastStart = 0;
+  int64_t lastStartX = 0, lastStartY = 0;
+  std::size_t openStart = 0;  // where the element being taken begins
+  int64_t openX = 0, openY = 0;
+  bool overflowed = false;
+};
+
+template <class Sink>
+void HeldElements::Cursor::Replay(Sink& sink) {
+  Decode(sink);
+}
+
+template <class Sink>
+void HeldElements::Cursor::Decode(Sink& sink) {
+  if (start >= held->used) return;
+  const unsigned char* const base = held->bytes.get();
+  const unsigned char* p = base + start;
+  int64_t px = x, py = y;
+  for (;;) {
+    const unsigned char op = *p++;
+    if (op == kEnd) break;
+    if (op == kPen) {
+      sink.Pen(static_cast<signed char>(*p++));
+      continue;
+    }
+    px += GetNumber(p);
+    py += GetNumber(p);
+    if (op == kMove)
+      sink.Move(static_cast<int32_t>(px), static_cast<int32_t>(py));
+    else
+      sink.Draw(static_cast<int32_t>(px), static_cast<int32_t>(py));
+  }
+  end = static_cast<std::size_t>(p - base);
+  endX = px;
+  endY = py;
+  decoded = true;
+}
+
+// A difference as a zigzag number, seven bits a byte, low bits first.
+inline int64_t HeldElements::GetNumber(const unsigned char*& p) {
+  uint64_t u = *p++;
+  if (u & 0x80) {
+    u &= 0x7F;
+    for (int shift = 7;; shift += 7) {
+      const unsigned char b = *p++;
+      u |= static_cast<uint64_t>(b & 0x7F) << shift;
+      if (!(b & 0x80)) break;
+    }
+  }
+  return static_cast<int64_t>(u >> 1) ^ -static_cast<int64_t>(u & 1);
+}
