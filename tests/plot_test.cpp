@@ -222,6 +222,45 @@ TEST(Plot, KeyBreaksOffWithoutWaitingForThePlotter) {
   EXPECT_EQ(plotter.received.substr(plotter.received.size() - 5), ";PK;\n");
 }
 
+// A plotter that does not answer for 10 s is told once, with what to check,
+// and again when it answers; the plot then goes on to its end. Both plots wait
+// side by side the 10 s the notice is about.
+TEST(Plot, APlotterThatDoesNotAnswerIsToldAndSoIsItsAnswer) {
+  TempDir dir;
+  write_file(dir / "a.plt", Drawing(45));
+  // Quiet, through the emulator that falls silent after two lines: no keys.
+  PtyProgram quiet(dir, {"plotsim", "--fast", "--silent-after", "2", "--", bin_path("plotline"),
+                         "-q", "a.plt"});
+  Plotter plotter;
+  plotter.Ready();
+  plotter.answerLimit = 2;
+  Console console(dir, {"-v", "a.plt"}, plotter.Device());
+  const std::string silent = "Плоттер не отвечает 10 с: COM2 (" + plotter.Device() + "), 9600 бод";
+  ASSERT_TRUE(console.ReadUntil(silent, plotter, true, 15000)) << console.screen;
+  ASSERT_TRUE(console.ReadUntil("любая клавиша прерывает черчение.\r\n", plotter, true));
+  // The console line comes back below the notice, and -v's line shows the wait.
+  ASSERT_TRUE(console.ReadUntil("плоттер не отвечает 0:00:1", plotter, true)) << console.screen;
+  plotter.answerLimit = -1;
+  plotter.Ready();
+  ASSERT_TRUE(console.ReadUntil("Плоттер ответил через 1", plotter, true)) << console.screen;
+  ASSERT_TRUE(console.ReadUntil("Ждем завершения плоттером", plotter, true)) << console.screen;
+  EXPECT_EQ(console.End(plotter, true), 0);
+  const std::string& screen = console.screen;
+  EXPECT_EQ(screen.find(silent), screen.rfind(silent));  // told once
+  const std::size_t notice = screen.find(silent);
+  EXPECT_EQ(screen.substr(notice - 2, 2), "\r\n");  // below the console line
+  EXPECT_NE(screen.find("\nЧерчение - ", notice), std::string::npos);
+  EXPECT_EQ(plotter.received.substr(plotter.received.size() - 5), ";PK;\n");
+
+  ASSERT_TRUE(quiet.ReadUntil("Ctrl-C прерывает черчение.\r\n", 5000)) << quiet.screen;
+  EXPECT_EQ(quiet.screen.find("Черчение"), std::string::npos);
+  EXPECT_EQ(quiet.screen.find("\r\nПлоттер не отвечает 10 с: COM2 (/dev/pts/"), std::string::npos);
+  EXPECT_EQ(quiet.screen.find("Плоттер не отвечает 10 с: COM2 (/dev/pts/"), 0u) << quiet.screen;
+  quiet.Type("\x03");  // Ctrl-C, to the terminal's foreground: plotsim leaves it to plotline
+  EXPECT_TRUE(quiet.ReadUntil("Продолжить: CM6470_COM2=/dev/pts/")) << quiet.screen;
+  EXPECT_EQ(quiet.Wait(), 130);
+}
+
 // The plotter answers three lines, then nothing: the plot goes on at line 4.
 TEST(Plot, BreakOffNamesTheLineToGoOnFrom) {
   struct Case {

@@ -162,6 +162,13 @@ bool PlotUntilTheLineIsLost(PlotWindow& window, const QString& record) {
   return messages.texts.size() == 1;
 }
 
+// A drawing of 300 strokes in dir, its name.
+QString Zigzag(const QTemporaryDir& dir) {
+  const QString input = dir.filePath("zigzag.plt");
+  WriteFile(input, Hpgl(300));
+  return input;
+}
+
 }  // namespace
 
 class OutputTest : public QObject {
@@ -186,6 +193,7 @@ class OutputTest : public QObject {
   void PlotsManyTimesInARowAsPlotlineWrites();
   void RefusesToSaveOntoTheOpenDrawing();
   void ShowsThePercentAndTheTimeLeft();
+  void TellsAPlotterThatDoesNotAnswer();
   void GoesOnWhereALostLineStopped();
   void StillGoesOnAfterItsPreparationWasBrokenOff();
   void DrawsThePictureAskedForWhileThePreparationWasBrokenOff();
@@ -501,8 +509,7 @@ void OutputTest::BreaksOffAPlotToASilentPlotter() {
 // drawing faint from the start, not as if it were plotted.
 void OutputTest::ShowsTheDrawingFaintBeforeTheFirstReply() {
   QTemporaryDir dir;
-  const QString input = dir.filePath("zigzag.plt");
-  WriteFile(input, Hpgl(300));
+  const QString input = Zigzag(dir);
   Emulator plotsim(dir.filePath("record.647"), {"--silent-after", "0"});
   QVERIFY(!plotsim.device.isEmpty());
   PlotWindow window;
@@ -637,8 +644,7 @@ void OutputTest::RefusesToSaveOntoTheOpenDrawing() {
 // came, and the plot can go on at line 6.
 void OutputTest::ShowsThePercentAndTheTimeLeft() {
   QTemporaryDir dir;
-  const QString input = dir.filePath("zigzag.plt");
-  WriteFile(input, Hpgl(300));
+  const QString input = Zigzag(dir);
   Emulator plotsim(dir.filePath("record.647"), {"--silent-after", "5"});
   QVERIFY(!plotsim.device.isEmpty());
   PlotWindow window;
@@ -676,12 +682,44 @@ void OutputTest::ShowsThePercentAndTheTimeLeft() {
   QCOMPARE(window.ResumeLine(), 0ul);
 }
 
+// A plotter that falls silent after five lines is told once in the status bar
+// after 10 s, and the dialog's line shows the wait instead of the time left.
+// The test waits those 10 s.
+void OutputTest::TellsAPlotterThatDoesNotAnswer() {
+  QTemporaryDir dir;
+  const QString input = Zigzag(dir);
+  Emulator plotsim(dir.filePath("record.647"), {"--silent-after", "5"});
+  QVERIFY(!plotsim.device.isEmpty());
+  PlotWindow window;
+  QVERIFY(ShowPainted(window, input, 50));
+  Com2 com(plotsim.device);
+  QSignalSpy hints(&window, &PlotWindow::OutputHint);
+  QString shown;
+  DialogWatch watch(
+      [&](OutputDialog* d) {
+        shown = d->Progress()->text();
+        d->reject();
+      },
+      10600);
+  window.Plot();
+  QCOMPARE(watch.seen, 1);
+  QCOMPARE(hints.size(), 1);
+  const QString hint = hints[0][0].toString();
+  QVERIFY2(hint.startsWith("Плоттер не отвечает 10 с: COM2 (" + plotsim.device + "), 9600 бод. "),
+           qPrintable(hint));
+  QVERIFY2(hint.endsWith("«Прервать» прерывает черчение"), qPrintable(hint));
+  QVERIFY2(QRegularExpression("^[1-9][0-9]? %, плоттер не отвечает 0:00:1[0-9]$")
+               .match(shown)
+               .hasMatch(),
+           qPrintable(shown));
+  QCOMPARE(window.ResumeLine(), 6ul);
+}
+
 // The plotter hangs up after three lines; "Продолжить черчение" goes on at the
 // third, and the two records together draw every stroke of the stream.
 void OutputTest::GoesOnWhereALostLineStopped() {
   QTemporaryDir dir;
-  const QString input = dir.filePath("zigzag.plt");
-  WriteFile(input, Hpgl(300));
+  const QString input = Zigzag(dir);
   const QByteArray full = PlotlineOutput(dir.path(), "zigzag.plt");
   PlotWindow window;
   window.SetDrawingFile(input);
@@ -780,8 +818,7 @@ void OutputTest::DrawsThePictureAskedForWhileThePreparationWasBrokenOff() {
 // gone again once the plot has been finished.
 void OutputTest::OffersToGoOnOnlyWhileThereIsSomethingToGoOnWith() {
   QTemporaryDir dir;
-  const QString input = dir.filePath("zigzag.plt");
-  WriteFile(input, Hpgl(300));
+  const QString input = Zigzag(dir);
   PlotterApp app(input);
   app.InitMainWindow();
   QTRY_VERIFY(app.Client()->DrawingReady());

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <chrono>
+#include <cmath>
 #include <memory>
 
 #include "platform/file_id.h"
@@ -14,6 +15,7 @@
 #include "plotdesk/progresspicture.h"
 #include "plotdesk/qtserialport.h"
 #include "plotdesk/savetarget.h"
+#include "plotting/answerwatch.h"
 #include "plotting/drawings.h"
 #include "plotting/measuringstream6470.h"
 #include "plotting/optimiseddrawing6470.h"
@@ -109,6 +111,28 @@ double SteadySeconds() {
 
 }  // namespace
 
+void PlotWindow::TellAnswers(AnswerWatch& answers, unsigned long confirmed, double now,
+                             const std::string& where, long baud) {
+  const double since = answers.Since(now);
+  switch (answers.Look(confirmed, now)) {
+    case AnswerWatch::Event::Silent:
+      emit OutputHint(QString("Плоттер не отвечает %1 с: %2, %3 бод. Проверьте, что плоттер "
+                              "включен, что кабель подключен к этому порту и что скорость линии "
+                              "на плоттере та же («Настроить плоттер»); «Прервать» прерывает "
+                              "черчение")
+                          .arg(std::lround(answers.Limit()))
+                          .arg(QString::fromStdString(where))
+                          .arg(baud));
+      break;
+    case AnswerWatch::Event::Answered:
+      emit OutputHint(QString("Плоттер ответил через %1 с, черчение продолжается")
+                          .arg(std::lround(since)));
+      break;
+    case AnswerWatch::Event::None:
+      break;
+  }
+}
+
 void PlotWindow::PlotFrom(unsigned long from) {
   if (!Settle()) return;
   auto port = std::make_unique<DeskSerialPort>(QFile::encodeName(device).toStdString());
@@ -156,17 +180,23 @@ void PlotWindow::PlotFrom(unsigned long from) {
     return true;
   };
   QElapsedTimer took;
+  AnswerWatch answers;
   hooks.dialog = [&](OutputDialog& dialog, const Drawing&) {
     took.start();
     dialog.OnTick([&] {
+      const double now = SteadySeconds();
+      TellAnswers(answers, os.Confirmed(), now, line.Where(), serial.BaudRate);
       const ResumeStream6470::Progress p = resume.Confirm(os.Confirmed(), drawn);
       left->Confirmed(p.bytes, p.seconds, resume.NextSeconds());
       if (!left->Due()) return;
       if (totals.bytes > 0) dialog.Indicator()->SetShare(double(p.bytes) / double(totals.bytes));
       if (plotted && plotted->Flush()) update();
-      dialog.ShowProgress(QString("%1 %, осталось %2")
-                              .arg(left->Percent())
-                              .arg(QString::fromStdString(FormatDuration(left->SecondsLeft()))));
+      const bool silent = answers.Silent();
+      dialog.ShowProgress(
+          QString(silent ? "%1 %, плоттер не отвечает %2" : "%1 %, осталось %2")
+              .arg(left->Percent())
+              .arg(QString::fromStdString(
+                  FormatDuration(silent ? answers.Since(now) : left->SecondsLeft()))));
     });
   };
   // Before a break-off's closing line, whose reply answers no line of the plot.

@@ -53,10 +53,8 @@ MainFrame::MainFrame(PlotterApp& a, PlotWindow* client) : app(a) {
   QStatusBar* status = statusBar();
   status->setFont(TenPoint(status->font()));
   status->setSizeGripEnabled(false);
-  connect(client, &PlotWindow::ReadingHint, status,
-          [status](const QString& text) { status->showMessage(text); });
-  connect(client, &PlotWindow::OutputEnded, status,
-          [status](const QString& text) { status->showMessage(text); });
+  for (auto hint : {&PlotWindow::ReadingHint, &PlotWindow::OutputEnded, &PlotWindow::OutputHint})
+    connect(client, hint, status, [status](const QString& text) { status->showMessage(text); });
   BuildWorkReport(client);
 }
 

@@ -22,6 +22,7 @@
 #include "plotting/placement.h"
 #include "plotting/serialparams.h"
 
+class AnswerWatch;
 class Drawing;
 class OutputDialog;
 class ProgressPicture;
@@ -147,6 +148,8 @@ class PlotWindow : public QWidget {
   // After an HPGL drawing is read in the classic reading, when it uses what
   // only the HP-GL/2 reading draws: a line for the status bar.
   void ReadingHint(const QString& text);
+  // While plotting: the plotter has not answered for a while, or answers again.
+  void OutputHint(const QString& text);
   // A reading has ended; error is the errno value of a failed open or read.
   void DrawingRead(int end, int error);
   // Every kProgressMs while the worker is busy, and once with NoWork after it.
@@ -195,6 +198,9 @@ class PlotWindow : public QWidget {
   int Output(Stream6470& os, OutputRun::Destination destination, QIODevice* line,
              const OutputHooks& hooks = {});
   void PlotFrom(unsigned long from);
+  // Tells through OutputHint when the plotter falls silent and when it answers.
+  void TellAnswers(AnswerWatch& answers, unsigned long confirmed, double now,
+                   const std::string& where, long baud);
 
   // Where a plot that ended early stopped, and what its stream was made of.
   struct ResumePoint {

@@ -167,8 +167,12 @@ void DeskSerialPort::Lose(const QString& why) {
 
 const char* DeskSerialPort::Error() const {
   if (reason.isEmpty()) return "";
-  error = "COM" + std::to_string(port.Port + 1);
-  if (!path.empty()) error += " (" + path + ")";
-  error += ": " + reason.toStdString();
+  error = Where() + ": " + reason.toStdString();
   return error.c_str();
+}
+
+std::string DeskSerialPort::Where() const {
+  std::string where = "COM" + std::to_string(port.Port + 1);
+  if (!path.empty()) where += " (" + path + ")";
+  return where;
 }

@@ -56,6 +56,8 @@ class DeskSerialPort : public SerialPort {
   void PutByte(unsigned char c) override;
   int Failed() const override { return !reason.isEmpty(); }
   const char* Error() const override;
+  // The port and its device, once Open has found it: "COM2 (/dev/ttyUSB0)".
+  std::string Where() const;
   // Sends what is still queued (the closing line of a plot, usually), waiting at
   // most timeoutMs; true when nothing is left.
   bool Drain(int timeoutMs);

@@ -20,6 +20,7 @@
 #include "plotline/plotline.h"
 #include "plotline/resumehint.h"
 #include "plotline/serial.h"
+#include "plotline/silence.h"
 #include "plotting/drawings.h"
 #include "plotting/measuringstream6470.h"
 #include "plotting/outputrun.h"
@@ -107,11 +108,17 @@ class ProgressLine {
   void Confirmed(const ResumeStream6470::Progress& p, double next) {
     left.Confirmed(p.bytes, p.seconds, next);
   }
-  void Show(char face) {
+  // silent: the seconds the plotter has not answered for, when it counts as silent.
+  void Show(char face, double silent) {
     if (!left.Due()) return;
     char tail[96];
-    std::snprintf(tail, sizeof tail, " %d %%, осталось %s", left.Percent(),
-                  FormatDuration(left.SecondsLeft()).c_str());
+    if (silent > 0) {
+      std::snprintf(tail, sizeof tail, " %d %%, плоттер не отвечает %s", left.Percent(),
+                    FormatDuration(silent).c_str());
+    } else {
+      std::snprintf(tail, sizeof tail, " %d %%, осталось %s", left.Percent(),
+                    FormatDuration(left.SecondsLeft()).c_str());
+    }
     widest = std::max(widest, kCell + 1 + Characters(tail));
     console.Write((std::string(kStart) + face + tail + kStart).c_str());
   }
@@ -128,14 +135,20 @@ class ProgressLine {
   std::size_t widest = 0;
 };
 
-// Follows the plotter's replies: the resume hint's line and, with -v, the
-// progress line.
+// Follows the plotter's replies: the resume hint's line, the notice of a
+// plotter that does not answer and, with -v, the progress line.
 class Follow {
  public:
-  Follow(ResumeStream6470& resume, const SerialStream6470& os, ProgressLine* line)
-      : resume(resume), os(os), line(line) {}
-  // Only the resume hint's line.
-  void Track() { resumeHint.At(StopLine()); }
+  Follow(ResumeStream6470& resume, const SerialStream6470& os, ProgressLine* line,
+         SilenceNotice& silence)
+      : resume(resume), os(os), line(line), silence(silence) {}
+  // Only the resume hint's line and the notice.
+  void Track() {
+    resumeHint.At(StopLine());
+    silence.Look(os.Confirmed());
+  }
+  // What the indicator's cell shows.
+  char Face() const { return face; }
   // The first line of the whole stream the plotter has not confirmed; 0 while
   // nothing of a plot from its start is confirmed (nothing to go on with).
   unsigned long StopLine() const {
@@ -143,16 +156,19 @@ class Follow {
     return line > 1 ? line : 0;
   }
   void Update(const Indicator& indicator) {
+    face = indicator.Face();
     Track();
     if (!line) return;
     line->Confirmed(resume.Confirm(os.Confirmed()), resume.NextSeconds());
-    line->Show(indicator.Face());
+    line->Show(indicator.Face(), silence.SilentFor());
   }
 
  private:
   ResumeStream6470& resume;
   const SerialStream6470& os;
   ProgressLine* line;
+  SilenceNotice& silence;
+  char face = ' ';
 };
 
 void Report(const std::string& text) { PutText((text + "\n").c_str(), stderr); }
@@ -223,7 +239,15 @@ PlotResult Plot(const DriverState& state, const PlotReport* totals) {
       resume.Tap(tap.get());
       progress = std::make_unique<ProgressLine>(console, *totals);
     }
-    Follow follow(resume, os, progress.get());
+    const Follow* followed = nullptr;
+    SilenceNotice silence(
+        static_cast<const DosSerialPort&>(os.Port()).Where(),
+        DosSerialPort::LineBaud(state.sio, options.fossil), !options.quiet,
+        options.quiet ? std::function<void()>() : [&] {
+          console.Write((std::string("Черчение - ") + followed->Face() + "\b").c_str());
+        });
+    Follow follow(resume, os, progress.get(), silence);
+    followed = &follow;
     std::unique_ptr<OptimisedDrawing6470> optimised;
     if (options.optimise) optimised = Optimise(drawing, paper, options.tolerance);
     Drawing& source = optimised ? *optimised : static_cast<Drawing&>(drawing);

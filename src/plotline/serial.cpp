@@ -162,12 +162,16 @@ int DosSerialPort::Failed() const { return LineError() != 0; }
 const char* DosSerialPort::Error() const {
   int err = LineError();
   if (!err) return "";
+  error = Where() + ": " + (open ? std::string(strerror(err)) : failureText);
+  return error.c_str();
+}
+
+std::string DosSerialPort::Where() const {
   std::string path = fossil || port.Port > 3 ? ComDevicePath(port.Port + 1)
                                              : std::string(pc::LinePath(port.Port + 1));
-  error = ComName(port);
-  if (!path.empty()) error += " (" + ShownName(path) + ")";
-  error += ": " + (open ? std::string(strerror(err)) : failureText);
-  return error.c_str();
+  std::string where = ComName(port);
+  if (!path.empty()) where += " (" + ShownName(path) + ")";
+  return where;
 }
 
 int DosSerialPort::WaitHandle() const {

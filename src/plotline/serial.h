@@ -21,6 +21,8 @@ class DosSerialPort : public SerialPort {
   void PutByte(unsigned char c) override;
   int Failed() const override;
   const char* Error() const override;
+  // The port and its device: "COM2 (/dev/ttyUSB0)".
+  std::string Where() const;
   int WaitHandle() const override;
 
   // The settings the system driver gets with -F, from the BIOS initialisation table.
