@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/file_id.h"
+#include "platform/l10n.h"
 #include "plotdesk/messages.h"
 #include "plotdesk/outputdialog.h"
 #include "plotdesk/outputoutcome.h"
@@ -116,16 +117,16 @@ void PlotWindow::TellAnswers(AnswerWatch& answers, unsigned long confirmed, doub
   const double since = answers.Since(now);
   switch (answers.Look(confirmed, now)) {
     case AnswerWatch::Event::Silent:
-      emit OutputHint(QString("Плоттер не отвечает %1 с: %2, %3 бод. Проверьте, что плоттер "
-                              "включен, что кабель подключен к этому порту и что скорость линии "
-                              "на плоттере та же («Настроить плоттер»); «Прервать» прерывает "
-                              "черчение")
+      emit OutputHint(QString::fromUtf8(Tr("Плоттер не отвечает %1 с: %2, %3 бод. Проверьте, что "
+                                           "плоттер включен, что кабель подключен к этому порту и "
+                                           "что скорость линии на плоттере та же («Настроить "
+                                           "плоттер»); «Прервать» прерывает черчение"))
                           .arg(std::lround(answers.Limit()))
                           .arg(QString::fromStdString(where))
                           .arg(baud));
       break;
     case AnswerWatch::Event::Answered:
-      emit OutputHint(QString("Плоттер ответил через %1 с, черчение продолжается")
+      emit OutputHint(QString::fromUtf8(Tr("Плоттер ответил через %1 с, черчение продолжается"))
                           .arg(std::lround(since)));
       break;
     case AnswerWatch::Event::None:
@@ -193,7 +194,7 @@ void PlotWindow::PlotFrom(unsigned long from) {
       if (plotted && plotted->Flush()) update();
       const bool silent = answers.Silent();
       dialog.ShowProgress(
-          QString(silent ? "%1 %, плоттер не отвечает %2" : "%1 %, осталось %2")
+          QString::fromUtf8(silent ? Tr("%1 %, плоттер не отвечает %2") : "%1 %, осталось %2")
               .arg(left->Percent())
               .arg(QString::fromStdString(
                   FormatDuration(silent ? answers.Since(now) : left->SecondsLeft()))));

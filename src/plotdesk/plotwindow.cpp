@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "hpgl/hpgl.h"
+#include "platform/l10n.h"
 #include "plotdesk/drawinginput.h"
 #include "plotdesk/papersetupdialog.h"
 #include "plotdesk/serialsetupdialog.h"
@@ -46,7 +47,7 @@ QString CutHint(const Drawing& drawing, const DrawnLength& length, Placement pla
   if (cut.empty()) return QString();
   const bool placeable = dynamic_cast<const DrawingHPGL*>(&drawing) && placement != Placement::Fit;
   return QString::fromStdString(cut) +
-         QString::fromUtf8(placeable ? ": попробуйте «Вписать в рабочее поле»" : "");
+         QString::fromUtf8(placeable ? Tr(": попробуйте «Вписать в рабочее поле»") : "");
 }
 
 // The status bar's line after a reading: each hint that applies.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/console_text.h"
+#include "platform/l10n.h"
 #include "platform/spooled_input.h"
 
 int CheckInput(const char* name, FileId* id) {
@@ -47,8 +48,8 @@ DrawingKind InputKind(const char* name, const char* path, bool quiet) {
   const DrawingKind kind = DrawingKindOf(name, file);
   std::fclose(file);
   if (kind == DrawingKind::Unknown && !quiet) {
-    PutNamed("Файл `", name,
-             "' не похож на чертеж (пуст или содержит двоичные данные): читается как HPGL\n",
+    PutNamed(Tr("Файл `"), name,
+             Tr("' не похож на чертеж (пуст или содержит двоичные данные): читается как HPGL\n"),
              stderr);
   }
   return kind;

@@ -1,6 +1,7 @@
 #include "plotline/notices.h"
 
 #include "hpgl/hpgl.h"
+#include "platform/l10n.h"
 #include "plotting/optimiseddrawing6470.h"
 #include "plotting/outputrun.h"
 #include "plotting/plotreport.h"
@@ -20,7 +21,7 @@ void NoteRun(OutputRun& run, const OptimisedDrawing6470* optimised) {
 std::string Notices(const RunFindings& found, const DriverState::Options& options) {
   std::string text;
   if (!found.extendedOnly.empty() && options.kind != DrawingKind::Cm6470) {
-    text += "Чертёж содержит инструкции HP-GL/2, которые чертятся только с ключом -x: " +
+    text += Tr("Чертёж содержит инструкции HP-GL/2, которые чертятся только с ключом -x: ") +
             found.extendedOnly + "\n";
   }
   const std::string cut = found.replayed ? FormatCutShare(found.length) : std::string();
@@ -28,7 +29,7 @@ std::string Notices(const RunFindings& found, const DriverState::Options& option
     // A .647 file is in plotter steps: no placement moves it.
     const bool placeable = options.kind != DrawingKind::Cm6470;
     text +=
-        cut + (placeable && options.placement != Placement::Fit ? ": попробуйте -a fit\n" : "\n");
+        cut + (placeable && options.placement != Placement::Fit ? Tr(": попробуйте -a fit\n") : "\n");
   }
   return text;
 }

@@ -13,6 +13,7 @@
 
 #include "platform/break_signal.h"
 #include "platform/console_text.h"
+#include "platform/l10n.h"
 #include "platform/terminal.h"
 #include "plotline/input_file.h"
 #include "plotline/notices.h"
@@ -113,7 +114,7 @@ class ProgressLine {
     if (!left.Due()) return;
     char tail[96];
     if (silent > 0) {
-      std::snprintf(tail, sizeof tail, " %d %%, плоттер не отвечает %s", left.Percent(),
+      std::snprintf(tail, sizeof tail, Tr(" %d %%, плоттер не отвечает %s"), left.Percent(),
                     FormatDuration(silent).c_str());
     } else {
       std::snprintf(tail, sizeof tail, " %d %%, осталось %s", left.Percent(),

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/console_text.h"
+#include "platform/l10n.h"
 
 namespace {
 
@@ -15,24 +16,24 @@ double Now() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::string Seconds(double s) { return std::to_string(std::lround(s)) + " с"; }
-
 }  // namespace
 
 SilenceNotice::SilenceNotice(std::string where, long baud, bool keys, std::function<void()> resume)
     : where(std::move(where)), baud(baud), keys(keys), resume(std::move(resume)) {}
 
-std::string SilenceNotice::SilentText(const std::string& where, long baud, bool keys, double limit) {
-  const std::string speed = std::to_string(baud) + " бод";
-  return "Плоттер не отвечает " + Seconds(limit) + ": " + where + ", " + speed + "\n" +
-         "  Проверьте, что плоттер включен, что кабель подключен к этому порту и что\n" +
-         "  скорость линии на плоттере " + speed + " (иначе ключ -s); порты и их устройства:\n" +
-         "  plotline -L. Ждем ответа; " +
-         (keys ? "любая клавиша прерывает черчение.\n" : "Ctrl-C прерывает черчение.\n");
+std::string SilenceNotice::SilentText(const std::string& where, long baud, bool keys,
+                                      double limit) {
+  return TrFormat(
+      "Плоттер не отвечает %ld с: %s, %ld бод\n"
+      "  Проверьте, что плоттер включен, что кабель подключен к этому порту и что\n"
+      "  скорость линии на плоттере %ld бод (иначе ключ -s); порты и их устройства:\n"
+      "  plotline -L. Ждем ответа; %s\n",
+      std::lround(limit), where.c_str(), baud, baud,
+      keys ? Tr("любая клавиша прерывает черчение.") : Tr("Ctrl-C прерывает черчение."));
 }
 
 std::string SilenceNotice::AnsweredText(double seconds) {
-  return "Плоттер ответил через " + Seconds(seconds) + ", черчение продолжается\n";
+  return TrFormat("Плоттер ответил через %ld с, черчение продолжается\n", std::lround(seconds));
 }
 
 void SilenceNotice::Look(unsigned long confirmed) {

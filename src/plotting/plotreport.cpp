@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/l10n.h"
 #include "plotting/measuringstream6470.h"
 
 namespace {
@@ -74,11 +75,9 @@ std::string FormatCutShare(const DrawnLength& length) {
   constexpr double kWorthTelling = 0.01;
   const double share = length.CutShare();
   if (share < kWorthTelling) return std::string();
-  char text[160];
-  std::snprintf(text, sizeof text,
-                "За рабочим полем осталось %ld %% пути с опущенным пером (%.3f из %.3f м)",
-                std::lround(share * 100), (length.given - length.kept) / 1000, length.given / 1000);
-  return text;
+  return TrFormat("За рабочим полем осталось %ld %% пути с опущенным пером (%.3f из %.3f м)",
+                  std::lround(share * 100), (length.given - length.kept) / 1000,
+                  length.given / 1000);
 }
 
 std::string FormatOptimisation(const PlotReport& a, const PlotReport& b) {
