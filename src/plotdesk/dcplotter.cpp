@@ -4,6 +4,7 @@
 #include <QPen>
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 #include "plotdesk/strokerecord.h"
 #include "plotting/pen_colours.h"
@@ -98,7 +99,10 @@ DCPlotter::DCPlotter(QPainter& d, const WinRect& a, const Paper& paper, const Co
       color(Qt::black),
       origin(paper.MLeft, paper.MBottom),
       scaleX((a.right - a.left - 1) / Size.x),
-      scaleY((a.bottom - a.top - 1) / Size.y) {
+      scaleY((a.bottom - a.top - 1) / Size.y),
+      // Exact: a power of two.
+      stepX(scaleX / StrokeRecord::kGrid),
+      stepY(scaleY / StrokeRecord::kGrid) {
   dc.setRenderHint(QPainter::Antialiasing, false);
   // On a plain 32-bit image without a transform the pixels are written directly,
   // the same pixels that the spans would give, at a fraction of the cost.
@@ -121,9 +125,15 @@ QColor DCPlotter::PenColor(unsigned pen) {
   return QColor(c.r, c.g, c.b);
 }
 
+// Through the record's steps, so that a picture from the record and one of the
+// drawing replayed are the same; a step is far below a pixel.
 QPoint DCPlotter::Pixel(const Coord& c) const {
-  const int px = area.left + static_cast<int>((c.x - origin.x) * scaleX);
-  const int py = area.bottom - static_cast<int>((c.y - origin.y) * scaleY) - 1;
+  return StepPixel(StrokeRecord::Step(c.x - origin.x), StrokeRecord::Step(c.y - origin.y));
+}
+
+QPoint DCPlotter::StepPixel(int x, int y) const {
+  const int px = area.left + static_cast<int>(x * stepX);
+  const int py = area.bottom - static_cast<int>(y * stepY) - 1;
   return QPoint(px, py);
 }
 
@@ -134,8 +144,9 @@ int DCPlotter::DoMoveTo(const Coord& c) {
 
 // GDI's line leaves out its end pixel; the pixel set afterwards completes it, so
 // the stroke covers both ends.
-int DCPlotter::DoLineTo(const Coord& c) {
-  const QPoint to = Pixel(c);
+int DCPlotter::DoLineTo(const Coord& c) { return LineToPixel(Pixel(c)); }
+
+int DCPlotter::LineToPixel(QPoint to) {
   if (image) {
     const int w = image->width(), h = image->height();
     uchar* bits = image->bits();
@@ -174,18 +185,71 @@ void DCPlotter::Flush() {
   spans.clear();
 }
 
-void DCPlotter::Play(const StrokeRecord& record, const std::atomic<bool>* stop) {
-  record.Play([this](StrokeRecord::Kind kind, const Coord& c) {
-    switch (kind) {
+void DCPlotter::Play(const StrokeRecord& record, const std::atomic<bool>* stop, size_t begin,
+                     size_t end) {
+  const std::vector<StrokeRecord::Op>& ops = record.Ops();
+  end = std::min(end, ops.size());
+  if (begin > 0 && begin < end) {
+    // The pen and the position that the operations before the part leave.
+    for (size_t i = begin; i-- > 0;) {
+      if (StrokeRecord::KindOf(ops[i]) == StrokeRecord::Pen) {
+        SelectPen(ops[i].y);
+        break;
+      }
+    }
+    for (size_t i = begin; i-- > 0;) {
+      if (StrokeRecord::KindOf(ops[i]) != StrokeRecord::Pen) {
+        position = StepPixel(ops[i].x & ~StrokeRecord::kMoveBit, ops[i].y);
+        break;
+      }
+    }
+  }
+  // Looking at the stop now and then costs nothing beside the strokes.
+  constexpr size_t kLook = 4096;
+  for (size_t i = begin; i < end; ++i) {
+    if (stop && (i - begin) % kLook == 0 && *stop) return;
+    const StrokeRecord::Op op = ops[i];
+    switch (StrokeRecord::KindOf(op)) {
       case StrokeRecord::Move:
-        DoMoveTo(c);
+        position = StepPixel(op.x & ~StrokeRecord::kMoveBit, op.y);
         break;
       case StrokeRecord::Line:
-        DoLineTo(c);
+        LineToPixel(StepPixel(op.x, op.y));
         break;
       case StrokeRecord::Pen:
-        SelectPen(static_cast<unsigned>(c.x));
+        SelectPen(op.y);
         break;
     }
-  }, stop);
+  }
+}
+
+void DCPlotter::PlayOnImage(QImage& image, const Paper& paper, const StrokeRecord& record,
+                            const std::atomic<bool>* stop, unsigned threads) {
+  const WinRect area{0, 0, image.width(), image.height()};
+  const size_t n = record.Size();
+  if (!threads) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  if (n <= kParallelOps || threads < 2) {
+    QPainter dc(&image);
+    DCPlotter plotter(dc, area, paper, Coord(0, 0));
+    plotter.Play(record, stop);
+    return;
+  }
+  const size_t part = (n + threads - 1) / threads;
+  std::vector<QImage> layers(threads - 1);
+  auto draw = [&](QImage& on, size_t k) {
+    QPainter dc(&on);
+    DCPlotter plotter(dc, area, paper, Coord(0, 0));
+    plotter.Play(record, stop, k * part, (k + 1) * part);
+  };
+  std::vector<std::thread> helpers;
+  for (size_t k = 1; k < threads; ++k) {
+    layers[k - 1] = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+    layers[k - 1].fill(Qt::transparent);
+    helpers.emplace_back(draw, std::ref(layers[k - 1]), k);
+  }
+  draw(image, 0);
+  for (std::thread& t : helpers) t.join();
+  if (stop && *stop) return;
+  QPainter dc(&image);
+  for (const QImage& layer : layers) dc.drawImage(0, 0, layer);
 }

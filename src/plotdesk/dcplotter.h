@@ -7,6 +7,7 @@
 #include <QLine>
 #include <QPoint>
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "plotting/plotters.h"
@@ -41,11 +42,22 @@ class DCPlotter : public Plotter {
 
   // Draws the device operations that a plotter on the same paper recorded, as if
   // the drawing had been replayed into this plotter; ends early once stop is set.
-  void Play(const StrokeRecord& record, const std::atomic<bool>* stop = nullptr);
+  // begin and end: a part of the record, drawn as it is drawn within the whole.
+  void Play(const StrokeRecord& record, const std::atomic<bool>* stop = nullptr,
+            size_t begin = 0, size_t end = SIZE_MAX);
+
+  // A record of more than this many operations is drawn by several threads.
+  static constexpr size_t kParallelOps = size_t{1} << 20;
+  // Draws the record on image (transparent where nothing is drawn), whose whole
+  // is the working zone: a large record in parts side by side, each on a layer of
+  // its own, the layers laid over one another in order, which gives the pixels
+  // of one plotter drawing them all. threads 0: as many as the machine has, up to 8.
+  static void PlayOnImage(QImage& image, const Paper& paper, const StrokeRecord& record,
+                          const std::atomic<bool>* stop, unsigned threads = 0);
 
   // The screen colour of a pen index as the drawings pass it (source pen - 1).
   static QColor PenColor(unsigned pen);
-  // The pixel of a paper point.
+  // The pixel of a paper point, taken on the stroke record's steps.
   QPoint Pixel(const Coord& c) const;
 
  protected:
@@ -54,12 +66,16 @@ class DCPlotter : public Plotter {
 
  private:
   void Flush();
+  // The pixel of a point in the record's steps from the zone's corner.
+  QPoint StepPixel(int x, int y) const;
+  int LineToPixel(QPoint to);
 
   QPainter& dc;
   WinRect area;
   QColor color;
   Coord origin;
   double scaleX, scaleY;
+  double stepX, stepY;  // pixels a step
   QPoint position;  // the device context's current position
   // Strokes of the current colour, drawn together: within one colour the order
   // of the pixels does not matter, and a pen change or the end draws them.

@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -122,11 +123,13 @@ void LoadHpgl(int megabytes) {
       window.FitSheet(i % 2 ? 1200 : 1190, 900);
       resized = std::min(resized, PaintMs(window, image));
     }
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
     std::printf(
         "%.1f MB HPGL, %s: load to first picture %.1f ms, repaint %.1f ms, "
-        "repaint at a new size %.1f ms (best of 4)\n",
+        "repaint at a new size %.1f ms (best of 4); record %.1f MiB, peak memory so far %.1f MiB\n",
         bytes / 1048576.0, window.LastPaintUsedRecord() ? "recorded" : "replayed", first,
-        again, resized);
+        again, resized, window.RecordBytes() / 1048576.0, usage.ru_maxrss / 1024.0);
   }
 }
 

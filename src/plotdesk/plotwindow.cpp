@@ -365,21 +365,19 @@ void PlotWindow::RequestPicture(QSize size) {
         if (!drawing || !readThrough || (!replay && !record.Valid())) return;
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
-        {
+        outcome->fromRecord = record.Valid();
+        if (outcome->fromRecord) {
+          DCPlotter::PlayOnImage(image, paper, record, &c.stop);
+        } else {
           QPainter layer(&image);
           DCPlotter plotter(layer, WinRect{0, 0, size.width(), size.height()}, paper, Coord(0, 0));
-          outcome->fromRecord = record.Valid();
-          if (outcome->fromRecord) {
-            plotter.Play(record, &c.stop);
-          } else {
-            ++replays;
-            // Another window's worker may have read with the other reading since.
-            set_hpgl_reading(readExtended ? HpglReading::Extended : HpglReading::Classic);
-            drawing->Rewind();
-            do {
-              *drawing >> plotter;
-            } while (++*drawing && !c.stop);
-          }
+          ++replays;
+          // Another window's worker may have read with the other reading since.
+          set_hpgl_reading(readExtended ? HpglReading::Extended : HpglReading::Classic);
+          drawing->Rewind();
+          do {
+            *drawing >> plotter;
+          } while (++*drawing && !c.stop);
         }
         outcome->image = std::move(image);
       },

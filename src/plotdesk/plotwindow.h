@@ -143,6 +143,8 @@ class PlotWindow : public QWidget {
   // While plotting: the picture of what the plotter has confirmed; null otherwise.
   const ProgressPicture* PlotProgress() const { return plotted.get(); }
   int Replays() const { return replays; }
+  // The memory the kept strokes take (the worker must be idle).
+  size_t RecordBytes() const { return record.Bytes(); }
 
  signals:
   // After an HPGL drawing is read in the classic reading, when it uses what

@@ -56,6 +56,8 @@ class PlotWindowTest : public QObject {
   void RecordedPictureEqualsReplayedPicture();
   void DirectPixelsEqualPaintedSpans();
   void RecordKeepsWithinItsBound();
+  void RecordKeepsEachPointToAStep();
+  void RecordDrawnInPartsEqualsDrawnWhole();
   void RecordIsRebuiltWhenThePaperChanges();
   void RepaintAroundTheSheetDoesNotReplay();
   void RepaintDuringOutputLeavesTheDrawingAlone();
@@ -339,6 +341,60 @@ void PlotWindowTest::RecordKeepsWithinItsBound() {
   QVERIFY(!small.Record(drawing, kA3Paper));
   QVERIFY(!small.Valid());
   QCOMPARE(small.Size(), size_t{0});
+}
+
+// Four bytes a point: the far corner of a sheet without margins, pens beyond 16
+// bits and moves come back as recorded, each point within half a step.
+void PlotWindowTest::RecordKeepsEachPointToAStep() {
+  const Paper bare(0, 0, 420, 297, 0, 0, 0, 0);
+  ScriptDrawing drawing({PenOp(70000), MoveOp(0.01, 0.02), LineOp(420, 297), PenOp(4),
+                         MoveOp(123.456, 78.9), LineOp(123.4, 78.95)});
+  StrokeRecord record;
+  QVERIFY(record.Record(drawing, bare));
+  QCOMPARE(record.Bytes(), record.Size() * 4);
+  struct Played {
+    StrokeRecord::Kind kind;
+    Coord c;
+  };
+  std::vector<Played> played;
+  record.Play([&](StrokeRecord::Kind k, const Coord& c) { played.push_back({k, c}); });
+  const Played expected[] = {{StrokeRecord::Pen, Coord(65535, 0)},
+                             {StrokeRecord::Move, Coord(0.01, 0.02)},
+                             {StrokeRecord::Line, Coord(420, 297)},
+                             {StrokeRecord::Pen, Coord(4, 0)},
+                             {StrokeRecord::Move, Coord(123.456, 78.9)},
+                             {StrokeRecord::Line, Coord(123.4, 78.95)}};
+  QCOMPARE(played.size(), std::size(expected));
+  for (size_t i = 0; i < played.size(); ++i) {
+    QCOMPARE(played[i].kind, expected[i].kind);
+    QVERIFY(std::abs(played[i].c.x - expected[i].c.x) <= 0.5 / StrokeRecord::kGrid);
+    QVERIFY(std::abs(played[i].c.y - expected[i].c.y) <= 0.5 / StrokeRecord::kGrid);
+  }
+}
+
+// A large record is drawn by several threads on layers of their own; where the
+// parts meet, the pen and the position carry over, and a later stroke covers an
+// earlier one of another colour as it does when one plotter draws them all.
+void PlotWindowTest::RecordDrawnInPartsEqualsDrawnWhole() {
+  QRandomGenerator random(7);
+  std::vector<ScriptDrawing::Op> ops;
+  for (int i = 0; i < 30000; ++i) {
+    if (i % 997 == 0) ops.push_back(PenOp(random.bounded(7)));
+    const Coord c(random.bounded(440.0) - 10, random.bounded(317.0) - 10);
+    ops.push_back(i % 7 ? LineOp(c.x, c.y) : MoveOp(c.x, c.y));
+  }
+  // Parts only of a record past kParallelOps: the strokes repeated.
+  std::vector<ScriptDrawing::Op> many;
+  while (many.size() <= DCPlotter::kParallelOps) many.insert(many.end(), ops.begin(), ops.end());
+  ScriptDrawing big(many);
+  StrokeRecord large;
+  QVERIFY(large.Record(big, kA3Paper));
+  QImage whole(400, 290, QImage::Format_ARGB32_Premultiplied);
+  whole.fill(Qt::transparent);
+  QImage parts = whole;
+  DCPlotter::PlayOnImage(whole, kA3Paper, large, nullptr, 1);
+  DCPlotter::PlayOnImage(parts, kA3Paper, large, nullptr, 5);
+  QCOMPARE(parts, whole);
 }
 
 void PlotWindowTest::RecordIsRebuiltWhenThePaperChanges() {

@@ -1,6 +1,12 @@
 #pragma once
 // The device operations of a drawing replayed once into a plotter on a paper, kept
-// in millimetres so that each repaint only maps them to pixels.
+// so that each repaint only maps them to pixels.
+//
+// A point takes 4 bytes: its distance from the working zone's lower-left corner
+// in steps of 1/64 mm (a third of the plotter's own step), 15 bits each way,
+// the spare bit of x telling a move from a line. DCPlotter maps every point
+// through the same steps, so a picture from the record is the picture of the
+// drawing replayed.
 
 #include <atomic>
 #include <cstddef>
@@ -16,9 +22,28 @@ class StrokeRecord {
  public:
   enum Kind : uint8_t { Move, Line, Pen };
 
+  // Steps a millimetre; 420 mm are 26880 steps, well inside 15 bits.
+  static constexpr int kGrid = 64;
+  static constexpr int kMostStep = 0x7FFE;
+  struct Op {
+    uint16_t x, y;
+  };
+  static constexpr uint16_t kMoveBit = 0x8000;
+  static constexpr uint16_t kPenMark = 0x7FFF;  // x of a pen change; y holds the pen
+
   // Memory that a record may take before it gives up.
   static constexpr size_t kDefaultBound = size_t{64} << 20;
-  static constexpr size_t kBytesPerOp = sizeof(Coord) + sizeof(Kind);
+  static constexpr size_t kBytesPerOp = sizeof(Op);
+
+  // The step of a distance in mm from the zone's corner: rounded, and held
+  // within what a point can take.
+  static int Step(double mm) {
+    const double s = mm * kGrid + 0.5;
+    return s <= 0 ? 0 : s >= kMostStep ? kMostStep : static_cast<int>(s);
+  }
+  static Kind KindOf(Op op) {
+    return op.x == kPenMark ? Pen : (op.x & kMoveBit) ? Move : Line;
+  }
 
   explicit StrokeRecord(size_t bound = kDefaultBound) : bound(bound) {}
 
@@ -31,23 +56,22 @@ class StrokeRecord {
   bool Valid() const { return valid; }
   // The pen-down length of the drawing last recorded, and what the paper kept.
   const DrawnLength& Length() const { return length; }
-  size_t Size() const { return kinds.size(); }
-  size_t Bytes() const {
-    return kinds.capacity() * sizeof(Kind) + points.capacity() * sizeof(Coord);
-  }
+  size_t Size() const { return ops.size(); }
+  size_t Bytes() const { return ops.capacity() * sizeof(Op); }
+  const std::vector<Op>& Ops() const { return ops; }
 
-  // Hands each operation over in order; a pen change carries its pen in x. Ends
-  // early once stop is set.
+  // Hands each operation over in order, in millimetres on the paper (a point on
+  // its step); a pen change carries its pen in x. Ends early once stop is set.
   void Play(const std::function<void(Kind, const Coord&)>& op,
             const std::atomic<bool>* stop = nullptr) const;
 
  private:
   friend class StrokeRecordPlotter;
-  bool Add(Kind kind, const Coord& c);
+  bool Add(Op op);
 
   size_t bound;
   bool valid = false;
   DrawnLength length;
-  std::vector<Kind> kinds;
-  std::vector<Coord> points;
+  Coord origin;  // the working zone's lower-left corner
+  std::vector<Op> ops;
 };
