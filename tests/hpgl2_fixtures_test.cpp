@@ -1,5 +1,6 @@
 // plotline -x -a fit on real HP-GL/2 exports, compared with each producer's own
-// picture of the same drawing (its SVG, reduced by the fixtures' svgref.py).
+// picture of the same drawing (its SVG, reduced by the fixtures' svgref.py); a
+// turned export and fills on the paper.
 //
 // Both pictures are brought into the unit square by their bounding boxes (the
 // producers' canvases differ in shape, so x and y are scaled apart; the texts
@@ -137,10 +138,38 @@ bool in_text(const Pt& p, const Text& t) {
   return std::fabs(p.y - t.at.y) <= 1.5 * t.size && std::fabs(p.x - t.at.x) <= t.chars * t.size;
 }
 
+// The widest gap between the strokes that cross a solid fill, plotter steps, on
+// vertical lines across the drawing 0.5 mm apart: each gap between two strokes
+// one above the other whose middle lies well inside a fill of the reference.
+// `steps` are the drawn strokes on the paper, `box` maps them to the reference's
+// unit square.
+long WidestGapInFills(const std::vector<Seg>& steps, const Box& box, const Shapes& ref) {
+  std::vector<std::vector<Seg>> fill_edges;
+  for (auto& fill : ref.fills) fill_edges.push_back(edges(fill));
+  long widest = 0;
+  for (double x = box.x0; x <= box.x1; x += 10) {
+    std::vector<double> ys;
+    for (const Seg& s : steps) {
+      const double lo = std::min(s.a.x, s.b.x), hi = std::max(s.a.x, s.b.x);
+      if (x < lo || x > hi || s.a.x == s.b.x) continue;
+      ys.push_back(s.a.y + (x - s.a.x) * (s.b.y - s.a.y) / (s.b.x - s.a.x));
+    }
+    std::sort(ys.begin(), ys.end());
+    for (std::size_t i = 0; i + 1 < ys.size(); ++i) {
+      const Pt mid = box.unit({x, (ys[i] + ys[i + 1]) / 2});
+      for (std::size_t f = 0; f < ref.fills.size(); ++f)
+        if (inside(mid, ref.fills[f]) && nearest(mid, fill_edges[f]) > 2 * kTol)
+          widest = std::max(widest, std::lround(ys[i + 1] - ys[i]));
+    }
+  }
+  return widest;
+}
+
 struct Fixture {
   const char* file;
   const char* ref;
   bool solid_fills;  // the producer fills with solid colour (not shading)
+  double pen_mm;     // the pen (PW) of its solid fills; 0: not checked on the paper
 };
 
 class Hpgl2Fixtures : public ::testing::TestWithParam<Fixture> {};
@@ -163,8 +192,15 @@ TEST_P(Hpgl2Fixtures, FitDrawingMatchesTheProducersPicture) {
   for (const Seg& s : ref.strokes) rbox.add(s.a), rbox.add(s.b);
   for (auto& fill : ref.fills)
     for (const Pt& p : fill) rbox.add(p);
+  const std::vector<Seg> on_paper = drawn.strokes;
   Normalise(drawn, dbox);
   Normalise(ref, rbox);
+
+  // However far the drawing is scaled up, a solid fill stays solid on the paper:
+  // its strokes are at most the pen's width apart.
+  if (f.pen_mm > 0) {
+    EXPECT_LE(WidestGapInFills(on_paper, dbox, ref), std::lround(f.pen_mm * 20));
+  }
 
   std::vector<Seg> ref_edges = ref.strokes;
   for (auto& fill : ref.fills) {
@@ -218,16 +254,104 @@ TEST_P(Hpgl2Fixtures, FitDrawingMatchesTheProducersPicture) {
   }
 }
 
+// The working zone of the default sheet in plotter steps: 1 mm margins.
+constexpr double kLeft = 20, kBottom = 20, kRight = 8380, kTop = 5920;
+
+std::vector<Seg> Plotted(const std::string& hpgl, const std::vector<std::string>& options) {
+  TempDir dir;
+  write_file(dir / "in.plt", hpgl);
+  std::vector<std::string> args = {"plotline", "-x", "-q"};
+  args.insert(args.end(), options.begin(), options.end());
+  args.insert(args.end(), {"-o", "out.647", "in.plt"});
+  RunOptions opt;
+  opt.cwd = dir.path();
+  RunResult r = run_program(args, opt);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return Strokes647(read_file(dir / "out.647"));
+}
+
+// A plotter turns a drawing within its page, so that it stays there: -a corner
+// draws a turned export whole on the sheet, the picture -a fit draws, at its own
+// size.
+TEST(Hpgl2Rotation, CornerDrawsTheTurnedPageWhatFitDrawsScaled) {
+  const std::string hpgl = read_file(source_path("tests/fixtures/hpgl2/plotutils-rotated.hpgl"));
+  const std::vector<Seg> corner = Plotted(hpgl, {"-a", "corner"});
+  const std::vector<Seg> fit = Plotted(hpgl, {"-a", "fit"});
+  ASSERT_GT(corner.size(), 100u);
+  Box cb, fb;
+  for (const Seg& s : corner) cb.add(s.a), cb.add(s.b);
+  for (const Seg& s : fit) fb.add(s.a), fb.add(s.b);
+  // Clear of the zone's edges: nothing was clipped.
+  EXPECT_GT(cb.x0, kLeft);
+  EXPECT_GT(cb.y0, kBottom);
+  EXPECT_LT(cb.x1, kRight);
+  EXPECT_LT(cb.y1, kTop);
+  const double scale = (fb.x1 - fb.x0) / (cb.x1 - cb.x0);
+  EXPECT_NEAR((fb.y1 - fb.y0) / (cb.y1 - cb.y0), scale, 0.005 * scale);
+  auto to_fit = [&](const Pt& p) {
+    return Pt{fb.x0 + (p.x - cb.x0) * scale, fb.y0 + (p.y - cb.y0) * scale};
+  };
+  auto to_corner = [&](const Pt& p) {
+    return Pt{cb.x0 + (p.x - fb.x0) / scale, cb.y0 + (p.y - fb.y0) / scale};
+  };
+  // Each end of a stroke lies on the other picture's strokes, within a step of
+  // the smaller one.
+  int off = 0;
+  for (const Seg& s : corner)
+    for (const Pt& p : {s.a, s.b})
+      if (nearest(to_fit(p), fit) > 1.5 * scale && off++ < 3)
+        ADD_FAILURE() << "-a corner drew " << p.x << "," << p.y << ", -a fit nothing there";
+  for (const Seg& s : fit)
+    for (const Pt& p : {s.a, s.b})
+      if (nearest(to_corner(p), corner) > 1.5 && off++ < 3)
+        ADD_FAILURE() << "-a fit drew " << p.x << "," << p.y << ", -a corner nothing there";
+  EXPECT_EQ(off, 0);
+}
+
+// A background far larger than the sheet is filled on the sheet as densely as a
+// small shape: with the pen of 0.3 mm (6 steps), lines across the whole zone at
+// most 6 steps apart, from its bottom to its top.
+TEST(Hpgl2Fills, ABackgroundFarLargerThanTheSheetIsSolidOnIt) {
+  struct Case {
+    const char* hpgl;
+    const char* placement;
+  } cases[] = {
+      {"IN;PA-100000,-100000;RA100000,100000;", "centre"},  // 5 m
+      {"IN;PA-100000,-100000;RA100000,100000;", "corner"},
+      {"IN;PA-2000000,-2000000;RA2000000,2000000;", "centre"},  // 100 m
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.hpgl) + " -a " + c.placement);
+    std::vector<double> ys;
+    for (const Seg& s : Plotted(c.hpgl, {"-a", c.placement})) {
+      ASSERT_EQ(s.a.y, s.b.y);
+      EXPECT_EQ(std::min(s.a.x, s.b.x), kLeft);
+      EXPECT_EQ(std::max(s.a.x, s.b.x), kRight);
+      ys.push_back(s.a.y);
+    }
+    ASSERT_FALSE(ys.empty());
+    std::sort(ys.begin(), ys.end());
+    EXPECT_LE(ys.front() - kBottom, 6);
+    EXPECT_LE(kTop - ys.back(), 6);
+    double widest = 0;
+    for (std::size_t i = 1; i < ys.size(); ++i) widest = std::max(widest, ys[i] - ys[i - 1]);
+    EXPECT_LE(widest, 6);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Producers, Hpgl2Fixtures,
-                         ::testing::Values(Fixture{"gnuplot.pcl", "gnuplot.ref", true},
-                                           Fixture{"plotutils.hpgl", "plotutils.ref", false},
-                                           Fixture{"plotutils.pcl", "plotutils.ref", false},
-                                           Fixture{"pstoedit.hpgl", "pstoedit.ref", true},
-                                           Fixture{"fig2dev.ibm", "fig2dev.ref", false},
-                                           Fixture{"inkscape.hpgl", "inkscape.ref", false}),
+                         ::testing::Values(Fixture{"gnuplot.pcl", "gnuplot.ref", true, 0.25},
+                                           Fixture{"gnuplot-solid.pcl", "gnuplot-solid.ref", true,
+                                                   0.25},
+                                           Fixture{"plotutils.hpgl", "plotutils.ref", false, 0},
+                                           Fixture{"plotutils.pcl", "plotutils.ref", false, 0},
+                                           Fixture{"pstoedit.hpgl", "pstoedit.ref", true, 0},
+                                           Fixture{"fig2dev.ibm", "fig2dev.ref", false, 0},
+                                           Fixture{"inkscape.hpgl", "inkscape.ref", false, 0}),
                          [](const auto& info) {
                            std::string n = info.param.file;
                            std::replace(n.begin(), n.end(), '.', '_');
+                           std::replace(n.begin(), n.end(), '-', '_');
                            return n;
                          });
 

@@ -53,7 +53,7 @@ TEST(Notices, TellWhatOnlyExtendedReadingDrawsAndWhatTheZoneCutOff) {
       {{"-O", "in.pcl"}, kExtended},
       {{"-v", "-q", "in.pcl"}, ""},
       {{"-x", "in.pcl"},
-       "За рабочим полем осталось 17 % пути с опущенным пером (3.132 из 18.787 м): "
+       "За рабочим полем осталось 17 % пути с опущенным пером (3.131 из 18.787 м): "
        "попробуйте -a fit\n"},
       {{"-x", "-a", "fit", "in.pcl"}, ""},
   };

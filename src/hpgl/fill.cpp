@@ -2,6 +2,7 @@
 // parallel lines, solid fills at the pen's width, hatches at their spacing.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "hpgl/hpgl2.h"
 #include "hpgl/lo_hpgl.h"
@@ -12,8 +13,8 @@ constexpr double kDegree = 0.017453292519943295;
 constexpr double kUnitsPerMm = 40;
 constexpr double kDefaultPenMm = 0.3;
 constexpr double kFinestPenMm = 0.1;
-// Bounds one fill to a fixed amount of work, whatever the spacing asks for: at
-// 0.3 mm, 4000 lines fill 1.2 m.
+// Bounds one fill to a fixed amount of work, whatever the spacing asks for:
+// 4000 of the lines that can reach the paper, which at 0.3 mm fill 1.2 m.
 constexpr double kMaxLines = 4000;
 // And the crossings of those lines with the edges: a polygon that winds round
 // and round (an arc of thousands of turns) crosses every line at every turn. At
@@ -90,25 +91,48 @@ void each_edge(const std::vector<Ring>& rings, double c, double s, Fn fn) {
   }
 }
 
-// Whether line i = first + i * spacing (0 <= i <= lines), as the sweep computes
-// it, crosses an edge from lo to hi. The lines next to the one found are tried
-// too, so that rounding misses none.
-bool crossed(double lo, double hi, double first, double spacing, double lines) {
-  if (hi - lo >= 2 * spacing) return true;
-  const double k = std::ceil((lo - first) / spacing);
-  for (double i = k - 1; i <= k + 1; i = i + 1) {
-    const double y = first + i * spacing;
-    if (i >= 0 && i <= lines && lo <= y && hi > y) return true;
-  }
+// The lines first + i * spacing, i from `from` to `to`, that a fill draws.
+struct Lines {
+  double first, spacing, from, to;
+  double y(double i) const { return first + i * spacing; }
+};
+
+// Whether one of the lines, as the sweep computes them, crosses an edge from lo
+// to hi. The lines next to the one found are tried too, so that rounding misses
+// none.
+bool crossed(double lo, double hi, const Lines& l) {
+  if (hi - lo >= 2 * l.spacing) return l.y(l.from - 1) < hi && l.y(l.to + 1) >= lo;
+  const double k = std::ceil((lo - l.first) / l.spacing);
+  for (double i = k - 1; i <= k + 1; i = i + 1)
+    if (i >= l.from && i <= l.to && lo <= l.y(i) && hi > l.y(i)) return true;
   return false;
+}
+
+// The heights (in the frame where the lines are horizontal) of the part that
+// can reach the paper, or -inf to inf.
+std::pair<double, double> reach_heights(double c, double s) {
+  HPGL_Pt lo, hi;
+  if (!reach(&lo, &hi)) return {-INFINITY, INFINITY};
+  if (lo.x > hi.x || lo.y > hi.y) return {INFINITY, -INFINITY};
+  double a = INFINITY, b = -INFINITY;
+  for (const HPGL_Pt& p : {lo, hi, HPGL_Pt{lo.x, hi.y}, HPGL_Pt{hi.x, lo.y}}) {
+    const double y = -p.x * s + p.y * c;
+    a = std::min(a, y);
+    b = std::max(b, y);
+  }
+  return {a, b};
 }
 
 // One family of parallel lines at angle `angle` (radians), `spacing` apart,
 // through the anchor point unless `centred` asks for lines that start half a
 // spacing inside the shape (solid fills). Bidirectional fills turn every other
-// line round so that the pen zigzags instead of returning. The edges are read
-// three times instead of held: a shape of a million short edges (a large circle)
-// is mostly edges between two lines, which the sweep need not sort for every fill.
+// line round so that the pen zigzags instead of returning. Only the lines that
+// can reach the paper are drawn, and the bounds of the work count those alone,
+// so that a background far larger than the sheet is filled on the sheet as
+// densely as a small shape; where the lines fall does not depend on the paper.
+// The edges are read three times instead of held: a shape of a million short
+// edges (a large circle) is mostly edges between two lines, which the sweep
+// need not sort for every fill.
 void hatch(const std::vector<Ring>& rings, bool nonzero, double spacing, double angle,
            bool centred, bool zigzag) {
   const double c = std::cos(angle), s = std::sin(angle);
@@ -121,32 +145,40 @@ void hatch(const std::vector<Ring>& rings, bool nonzero, double spacing, double 
   });
   if (!any || !(hi > lo) || !std::isfinite(hi - lo)) return;
   if (!(spacing > 0)) return;
-  spacing = std::max(spacing, (hi - lo) / kMaxLines);
+  auto [seen_lo, seen_hi] = reach_heights(c, s);
+  seen_lo = std::max(seen_lo, lo);
+  seen_hi = std::min(seen_hi, hi);
+  if (!(seen_hi >= seen_lo)) return;
+  spacing = std::max(spacing, (seen_hi - seen_lo) / kMaxLines);
   double crossings = 0;  // each edge crosses the lines its height spans
   each_edge(rings, c, s, [&](const HPGL_Pt& a, const HPGL_Pt& b) {
-    if (a.y != b.y) crossings += std::fabs(b.y - a.y) / spacing + 1;
+    const double elo = std::max(std::min(a.y, b.y), seen_lo);
+    const double ehi = std::min(std::max(a.y, b.y), seen_hi);
+    if (a.y != b.y && ehi >= elo) crossings += (ehi - elo) / spacing + 1;
   });
   if (crossings > kMaxCrossings) spacing *= crossings / kMaxCrossings;
-  double first;
+  Lines l;
+  l.spacing = spacing;
   if (centred) {
     double n = std::floor((hi - lo) / spacing);
-    first = lo + ((hi - lo) - n * spacing) / 2;
+    l.first = lo + ((hi - lo) - n * spacing) / 2;
   } else {
     double anchor = -h2.anchor.x * s + h2.anchor.y * c;
-    first = anchor + std::ceil((lo - anchor) / spacing) * spacing;
+    l.first = anchor + std::ceil((lo - anchor) / spacing) * spacing;
   }
   // Counted, not summed: far from the origin a small spacing may not move y at all.
-  const double lines = std::min(std::floor((hi - first) / spacing), kMaxLines);
+  l.from = std::max(0.0, std::ceil((seen_lo - l.first) / spacing));
+  l.to = std::min({std::floor((hi - l.first) / spacing), std::floor((seen_hi - l.first) / spacing),
+                   l.from + kMaxLines});
   std::vector<Edge> edges;
   each_edge(rings, c, s, [&](const HPGL_Pt& a, const HPGL_Pt& b) {
     const double elo = std::min(a.y, b.y), ehi = std::max(a.y, b.y);
-    if (a.y != b.y && crossed(elo, ehi, first, spacing, lines))
-      edges.push_back({a, b, elo, ehi, b.y > a.y ? 1 : -1});
+    if (a.y != b.y && crossed(elo, ehi, l)) edges.push_back({a, b, elo, ehi, b.y > a.y ? 1 : -1});
   });
   Sweep sweep(std::move(edges));
   bool reverse = false;
-  for (double i = 0; i <= lines; i = i + 1) {
-    const double y = first + i * spacing;
+  for (double i = l.from; i <= l.to; i = i + 1) {
+    const double y = l.y(i);
     auto sp = sweep.spans(y, nonzero);
     if (reverse) std::reverse(sp.begin(), sp.end());
     for (auto [x0, x1] : sp) {
@@ -160,17 +192,34 @@ void hatch(const std::vector<Ring>& rings, bool nonzero, double spacing, double 
   }
 }
 
+// While the drawing is only measured, a fill is its outline: the lines that
+// fill it on the paper lie within it, at a spacing not known yet.
+void outline(const std::vector<Ring>& rings) {
+  for (const Ring& r : rings) {
+    if (r.size() < 3) continue;
+    move_unless_there(r[0].p);
+    for (std::size_t i = 1; i < r.size(); ++i) Pen_action_to_tmpfile(DRAW_TO, &r[i].p, 0);
+    if (r.back().p.x != r[0].p.x || r.back().p.y != r[0].p.y)
+      Pen_action_to_tmpfile(DRAW_TO, &r[0].p, 0);
+  }
+}
+
 double default_spacing() { return 0.01 * hs.Diag_P1_P2; }
 
-}  // namespace
-
-double pen_width_units() {
-  // PW0, the thinnest line the device can draw, is the pen's own width here.
-  if (h2.pen_width == 0) return kDefaultPenMm * kUnitsPerMm;
-  double w = h2.width_relative ? h2.pen_width / 100 * hs.Diag_P1_P2 : h2.pen_width * kUnitsPerMm;
+// The pen's width on the paper, in plotter units there: PW in millimetres, or in
+// percent of the P1-P2 diagonal at the drawing's own size. A hair less: the
+// device truncates to its steps, and strokes exactly a whole number of steps
+// apart would now and then come out a step further apart.
+double pen_spacing() {
+  constexpr double kHair = 1 - 1e-6;
+  double mm = kDefaultPenMm;  // PW0, the thinnest line the device can draw, is the pen's own width
+  if (h2.pen_width != 0)
+    mm = h2.width_relative ? h2.pen_width / 100 * hs.Diag_P1_P2 / kUnitsPerMm : h2.pen_width;
   // No pen is finer than a tenth of a millimetre; this also bounds the strokes of a fill.
-  return std::max(w, kFinestPenMm * kUnitsPerMm);
+  return std::max(mm, kFinestPenMm) * hpgl_sheet().units_per_mm * kHair;
 }
+
+}  // namespace
 
 int fill_type(std::FILE* hd) {
   double v[3];
@@ -204,12 +253,19 @@ int fill_type(std::FILE* hd) {
 }
 
 void fill_rings(const std::vector<Ring>& rings, bool nonzero) {
+  if (h2.fill_type == kShading && !(h2.fill_level > 0)) return;  // white: nothing to draw
   const LineType saved = hs.CurrentLineType;
   // Hatches are drawn in the line type in force (programs shade with dashed
   // hatches); solid fills and shading always solid.
   if (h2.fill_type != kHatch && h2.fill_type != kCrossHatch && h2.fill_type != kPclHatch)
     hs.CurrentLineType = LT_solid;
-  const double pen = pen_width_units();
+  if (hpgl_sheet().measuring) {
+    hs.CurrentLineType = LT_solid;
+    outline(rings);
+    hs.CurrentLineType = saved;
+    return;
+  }
+  const double pen = pen_spacing();
   const double spacing = h2.fill_spacing > 0 ? h2.fill_spacing : default_spacing();
   const double angle = h2.fill_angle * kDegree;
   switch (h2.fill_type) {
@@ -222,8 +278,7 @@ void fill_rings(const std::vector<Ring>& rings, bool nonzero) {
       break;
     case kShading:
       // Lighter shades are sparser lines of the same pen.
-      if (h2.fill_level > 0)
-        hatch(rings, nonzero, pen * 100 / std::min(100.0, h2.fill_level), 0, true, true);
+      hatch(rings, nonzero, pen * 100 / std::min(100.0, h2.fill_level), 0, true, true);
       break;
     case kPclHatch: {
       // 1 horizontal, 2 vertical, 3 and 4 diagonal, 5 square and 6 diagonal grid.

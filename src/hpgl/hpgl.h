@@ -34,6 +34,29 @@ HpglReading hpgl_reading();
 // when there was none. initialize_hpgl() forgets them.
 std::string hpgl_extended_only(int max);
 
+// Where the records land on the paper, as the driver places the drawing. Only the
+// extended reading uses it: solid fills space their strokes by the pen's width
+// on the paper and leave out the lines that cannot reach it, and RO turns the
+// drawing within its page.
+struct HpglSheet {
+  // Plotter units that make a millimetre on the paper.
+  double units_per_mm = 40;
+  // The drawing is only measured, on no paper yet: a fill counts as the outline
+  // of what it fills, whatever spacing its strokes will get.
+  bool measuring = false;
+  // The part of the records' plane (plotter units, after RO) that reaches the
+  // paper; unbounded when not given.
+  bool bounded = false;
+  HPGL_Pt lo{0, 0}, hi{0, 0};
+  // The page RO turns the drawing within when the drawing gives no PS, its lower
+  // left corner at the origin; 0 by 0 where the origin is no corner of a page
+  // (the drawing centred, or fitted): RO then turns about the origin.
+  HPGL_Pt page{0, 0};
+};
+// initialize_hpgl() goes back to the default sheet: 40 units a millimetre, no
+// bound, no page.
+void set_hpgl_sheet(const HpglSheet& sheet);
+
 // Driving the interpreter.
 void initialize_hpgl();
 // Reads one instruction into the buffer: -1 end of input, 0 read, 1 bad escape

@@ -52,6 +52,10 @@ struct Hpgl2State {
 
   // Output transform: RO and IW, applied to every point record.
   int rotation = 0;  // 0, 90, 180, 270
+  // PS: the page that RO turns within, plotter units, its lower left corner at
+  // the origin; a width of 0 was not given. IN keeps it, as on a plotter.
+  bool page_given = false;
+  HPGL_Pt page{0, 0};
   bool window = false;
   HPGL_Pt win_lo{0, 0}, win_hi{0, 0};  // plotter units, before the rotation
 
@@ -64,7 +68,8 @@ extern Hpgl2State h2;
 // Reader (hpgl2_reader.cpp).
 int prepare_hpgl2_cmd(std::FILE* hd);
 int read_double2(double* x, std::FILE* hd);
-// keep_reader: IN inside a drawing, which leaves the PCL state and read-ahead alone.
+// keep_reader: IN inside a drawing, which leaves the PCL state, the read-ahead and
+// the page (PS) alone.
 void reset_hpgl2(bool keep_reader = false);
 // In the classic reading: notes an unrecognised key or escape that only the
 // extended reading draws.
@@ -92,7 +97,6 @@ void move_unless_there(const HPGL_Pt& p);
 // Fills (fill.cpp).
 int fill_type(std::FILE* hd);
 void fill_rings(const std::vector<Ring>& rings, bool nonzero);
-double pen_width_units();
 
 // Output window and rotation (output_window.cpp).
 inline bool output_filtered() { return h2.extended && (h2.window || h2.rotation != 0); }
@@ -100,6 +104,12 @@ int filtered_record(PlotCmd cmd, const HPGL_Pt* p);
 void reset_output_window();
 int rotate(std::FILE* hd);
 int input_window(std::FILE* hd);
+int plot_size(std::FILE* hd);
+const HpglSheet& hpgl_sheet();
+// The part of the plane (plotter units, before RO) whose records can reach the
+// paper, the window and the sheet together, as lo and hi; false when nothing
+// bounds it. lo beyond hi on an axis: nothing can.
+bool reach(HPGL_Pt* lo, HPGL_Pt* hi);
 
 // Arcs through three points and Bezier curves (curves.cpp).
 int three_point_arc(bool relative, std::FILE* hd);

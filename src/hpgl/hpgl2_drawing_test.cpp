@@ -55,7 +55,7 @@ TEST_F(Hpgl2Drawing, TracesOfPolygonsRectanglesAndWindows) {
       {"PA0,0;EA100,50;PD10,10;", "M0,0 D0,50 D100,50 D100,0 D0,0 M0,0 D10,10"},
       {"PA10,10;ER20,20;", "M10,10 D10,30 D30,30 D30,10 D10,10"},
       {"PW1;PA0,0;RR100,100;", "M0,10 D100,10 M100,50 D0,50 M0,90 D100,90"},
-      // Rotation turns the whole coordinate system about the origin.
+      // Without a page, rotation turns the whole coordinate system about the origin.
       {"RO90;PD100,0;", "M0,0 D0,100"},
       {"RO180;PA10,20;PD30,40;RO;PD50,50;", "M-10,-20 D-30,-40 M30,40 D50,50"},
       // The input window clips, in current units.
@@ -75,6 +75,124 @@ TEST_F(Hpgl2Drawing, TracesOfPolygonsRectanglesAndWindows) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(run(c.text).trace(), c.trace);
   }
+}
+
+// The interpreter run on a sheet instead of the default one.
+hpgl_testing::Replay run_on(const HpglSheet& sheet, const std::string& text) {
+  initialize_hpgl();
+  set_hpgl_sheet(sheet);
+  return run(text, false);
+}
+
+HpglSheet paged(double x, double y) {
+  HpglSheet s;
+  s.page = {x, y};
+  return s;
+}
+
+TEST_F(Hpgl2Drawing, RotationTurnsTheDrawingWithinItsPage) {
+  struct Case {
+    const char* text;
+    HpglSheet sheet;
+    const char* trace;
+  } cases[] = {
+      // PS gives the page, its lower left corner at the origin; the origin goes
+      // into the page's next corner, and the drawing stays on the page.
+      {"PS1000,500;RO90;PA10,20;PD30,40;", {}, "M980,10 D960,30"},
+      {"PS1000,500;RO180;PA10,20;PD30,40;", {}, "M990,480 D970,460"},
+      {"PS1000,500;RO270;PA10,20;PD30,40;", {}, "M20,490 D40,470"},
+      // Without PS the sheet's page; PS without a width takes the sheet's; IN
+      // keeps PS, PS; gives the page back to the sheet.
+      {"RO90;PA10,20;PD30,40;", paged(2000, 1000), "M1980,10 D1960,30"},
+      {"PS1000;RO270;PA10,20;PD30,40;", paged(2000, 1000), "M20,990 D40,970"},
+      {"PS1000,500;IN;RO90;PA10,20;PD30,40;", paged(2000, 1000), "M980,10 D960,30"},
+      {"PS1000,500;PS;RO90;PA10,20;PD30,40;", paged(2000, 1000), "M1980,10 D1960,30"},
+      // A new page while turned: the next stroke starts with a move on it.
+      {"RO90;PA10,20;PD30,40;PS1000,500;PD50,60;", {}, "M-20,10 D-40,30 M960,30 D940,50"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(run_on(c.sheet, c.text).trace(), c.trace);
+  }
+}
+
+// The distance between the first two lines of a fill, and how many there are.
+struct Lines {
+  double spacing;
+  std::size_t count;
+};
+Lines lines_of(const hpgl_testing::Replay& r) {
+  std::vector<double> ys;
+  for (const Rec& p : r.all())
+    if (p.op == 'D' && (ys.empty() || p.y != ys.back())) ys.push_back(p.y);
+  return {ys.size() > 1 ? ys[1] - ys[0] : 0, ys.size()};
+}
+
+TEST_F(Hpgl2Drawing, SolidFillsSpaceTheirStrokesByThePenOnThePaper) {
+  struct Case {
+    double units_per_mm;
+    const char* text;
+    double spacing;
+  } cases[] = {
+      {10, "PW1;PA0,0;RR100,100;", 10},
+      {400, "PW1;PA0,0;RR4000,4000;", 400},
+      {40, "PA0,0;RR120,120;", 12},         // 0.3 mm unless PW says otherwise
+      {4, "PW0.01;PA0,0;RR100,100;", 0.4},  // no pen is finer than 0.1 mm
+      {10, "WU1;PW0.1;PA0,0;RR100,100;", 0.1 / 100 * 12322.34 / 40 * 10},  // at its own size
+      {10, "FT10,50;PW1;PA0,0;RR100,100;", 20},  // half shading: every other line
+      {10, "FT3,40;PA0,0;RR100,100;", 40},       // a hatch keeps its spacing in units
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    HpglSheet s;
+    s.units_per_mm = c.units_per_mm;
+    EXPECT_NEAR(lines_of(run_on(s, c.text)).spacing, c.spacing, c.spacing * 1e-5);
+  }
+}
+
+TEST_F(Hpgl2Drawing, FillsDrawOnlyTheLinesThatCanReachThePaper) {
+  // A sheet that shows 200 by 120 units round the origin, of a 5 m and a 100 m
+  // square: the same lines 0.3 mm apart over what it shows, and none elsewhere.
+  HpglSheet sheet;
+  sheet.bounded = true;
+  sheet.lo = {-100, -60};
+  sheet.hi = {100, 60};
+  struct Case {
+    const char* setup;
+    double lo, hi;  // the records' heights (across the lines): what can reach the paper
+    bool turned;    // RO90: the lines run up the paper, across x
+  } cases[] = {
+      {"", -60, 60, false},
+      {"IW0,0,1000,1000;", 0, 60, false},  // the window's part of it
+      {"RO90;", -100, 100, true},
+  };
+  for (const char* square : {"PA-100000,-100000;RA100000,100000;",
+                             "PA-2000000,-2000000;RA2000000,2000000;"}) {
+    for (auto& c : cases) {
+      SCOPED_TRACE(std::string(c.setup) + square);
+      std::vector<double> heights;
+      for (const Rec& p : run_on(sheet, std::string(c.setup) + square).all())
+        if (p.op == 'D') heights.push_back(c.turned ? p.x : p.y);
+      ASSERT_FALSE(heights.empty());
+      std::sort(heights.begin(), heights.end());
+      heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+      EXPECT_GE(heights.front(), c.lo - 12);
+      EXPECT_LE(heights.front(), c.lo + 12);
+      EXPECT_GE(heights.back(), c.hi - 12);
+      EXPECT_LE(heights.back(), c.hi + 12);
+      for (std::size_t i = 1; i < heights.size(); ++i) EXPECT_LE(heights[i] - heights[i - 1], 12);
+    }
+  }
+}
+
+TEST_F(Hpgl2Drawing, MeasuredFillsAreTheirOutlines) {
+  HpglSheet measuring;
+  measuring.measuring = true;
+  EXPECT_EQ(run_on(measuring, "PA0,0;RA100,50;").trace(), "M0,0 D0,50 D100,50 D100,0 D0,0");
+  EXPECT_EQ(run_on(measuring, "PA0,0;PM0;PD100,0,0,50;PM2;FP;").trace(), "M0,0 D100,0 D0,50 D0,0");
+  // White shading draws nothing, measured or not.
+  EXPECT_EQ(run_on(measuring, "FT10,0;PA0,0;RA100,50;").trace(), "");
+  EXPECT_EQ(run("FT10,0;PA0,0;RA100,50;").trace(), "");
 }
 
 TEST_F(Hpgl2Drawing, WedgesFollowTheirArc) {

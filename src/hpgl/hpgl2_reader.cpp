@@ -318,6 +318,8 @@ int dispatch(int c, int c2, std::FILE* hd) {
       return rotate(hd);
     case key('I', 'W'):
       return input_window(hd);
+    case key('P', 'S'):
+      return plot_size(hd);
     case key('A', 'T'):
       return three_point_arc(false, hd);
     case key('R', 'T'):
@@ -419,6 +421,8 @@ void reset_hpgl2(bool keep_reader) {
   if (keep_reader) {
     fresh.pcl = h2.pcl;
     fresh.pending = h2.pending;
+    fresh.page_given = h2.page_given;
+    fresh.page = h2.page;
   }
   h2 = fresh;
   nnotes = 0;

@@ -374,6 +374,7 @@ void initialize_hpgl() {
   reset_HPGL();
   hs.P_last = {0, 0};
   reset_hpgl2();
+  set_hpgl_sheet(HpglSheet{});
 }
 
 int prepare_hpgl_cmd(std::FILE* hd) {

@@ -1,6 +1,7 @@
 // The input window (IW) and the rotation of the coordinate system (RO), applied
 // to every point record as it is written: strokes are clipped to the window,
-// then turned about the origin.
+// then turned within the page (PS, or the sheet's), about the origin when there
+// is none.
 #include <algorithm>
 #include <cmath>
 
@@ -9,22 +10,47 @@
 
 namespace {
 
+HpglSheet sheet;
+
 // Where the record stream stands (unrotated) and whether a move to there is
 // still owed because the strokes to it fell outside the window.
 HPGL_Pt at{0, 0};
 bool owed = false;
 
+// The page's size; its lower left corner is the origin. A plotter turns the
+// coordinate system with the origin into the page's next corner, so that the
+// drawing stays on the page: RO90 puts it into the lower right one.
+HPGL_Pt page() {
+  if (!h2.page_given) return sheet.page;
+  return {h2.page.x, h2.page.y != 0 ? h2.page.y : sheet.page.y};
+}
+
 HPGL_Pt turned(const HPGL_Pt& p) {
+  const HPGL_Pt size = page();
   switch (h2.rotation) {
-    // 0 - v rather than -v: a turned 0 stays +0 and is written as "0".
+    // size - v rather than -v: without a page a turned 0 stays +0 and is written as "0".
     case 90:
-      return {0 - p.y, p.x};
+      return {size.x - p.y, p.x};
     case 180:
-      return {0 - p.x, 0 - p.y};
+      return {size.x - p.x, size.y - p.y};
     case 270:
-      return {p.y, 0 - p.x};
+      return {p.y, size.y - p.x};
     default:
       return p;
+  }
+}
+
+HPGL_Pt unturned(const HPGL_Pt& q) {
+  const HPGL_Pt size = page();
+  switch (h2.rotation) {
+    case 90:
+      return {q.y, size.x - q.x};
+    case 180:
+      return {size.x - q.x, size.y - q.y};
+    case 270:
+      return {size.y - q.y, q.x};
+    default:
+      return q;
   }
 }
 
@@ -78,6 +104,25 @@ void changed() {
 void reset_output_window() {
   at = {0, 0};
   owed = false;
+}
+
+void set_hpgl_sheet(const HpglSheet& given) { sheet = given; }
+
+const HpglSheet& hpgl_sheet() { return sheet; }
+
+bool reach(HPGL_Pt* lo, HPGL_Pt* hi) {
+  if (sheet.bounded) {
+    const HPGL_Pt a = unturned(sheet.lo), b = unturned(sheet.hi);
+    *lo = {std::min(a.x, b.x), std::min(a.y, b.y)};
+    *hi = {std::max(a.x, b.x), std::max(a.y, b.y)};
+    if (!h2.window) return true;
+    *lo = {std::max(lo->x, h2.win_lo.x), std::max(lo->y, h2.win_lo.y)};
+    *hi = {std::min(hi->x, h2.win_hi.x), std::min(hi->y, h2.win_hi.y)};
+    return true;
+  }
+  *lo = h2.win_lo;
+  *hi = h2.win_hi;
+  return h2.window;
 }
 
 int filtered_record(PlotCmd cmd, const HPGL_Pt* p) {
@@ -145,5 +190,17 @@ int input_window(std::FILE* hd) {
   h2.win_hi = {std::max(a.x, b.x), std::max(a.y, b.y)};
   h2.window = true;
   changed();
+  return 0;
+}
+
+// PS length, width: the page, in plotter units along x and y. Without
+// parameters the page is the sheet's again.
+int plot_size(std::FILE* hd) {
+  double v[2];
+  int k = 0;
+  while (k < 2 && read_double(&v[k], hd) == 0) ++k;
+  h2.page_given = k > 0;
+  h2.page = {k > 0 ? std::fabs(v[0]) : 0, k > 1 ? std::fabs(v[1]) : 0};
+  if (h2.rotation != 0) changed();
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "plotting/drawings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -29,9 +30,19 @@ long Truncate(double v) {
 // Source pens count from 1, the plotter's from 0; pen 0 (none) becomes 65535.
 unsigned PlotterPen(int pen) { return static_cast<std::uint16_t>(pen - 1); }
 
-Coord scale(const p_n_d* c, double x, double y) {
-  return Coord(c->drawing->scalex(Truncate(x)), c->drawing->scaley(Truncate(y)));
+// Within the 32-bit range of Truncate, not truncated.
+double Bounded(double v) {
+  if (v != v) return 0;
+  return std::clamp(v, -2147483648.0, 2147483647.0);
 }
+
+bool SameSheet(const HpglSheet& a, const HpglSheet& b) {
+  auto same = [](const HPGL_Pt& p, const HPGL_Pt& q) { return p.x == q.x && p.y == q.y; };
+  return a.units_per_mm == b.units_per_mm && a.measuring == b.measuring &&
+         a.bounded == b.bounded && same(a.lo, b.lo) && same(a.hi, b.hi) && same(a.page, b.page);
+}
+
+Coord scale(const p_n_d* c, double x, double y) { return c->drawing->At(x, y); }
 
 void MoveTo(void* arg, double x, double y) {
   auto* c = static_cast<p_n_d*>(arg);
@@ -131,7 +142,38 @@ int DrawingHPGL::Rewind() {
   if (holdBytes) held = std::make_unique<HeldElements>(holdBytes);
   holdBytes = 0;
   initialize_hpgl();
+  set_hpgl_sheet(sheet);
+  fine = hpgl_reading() == HpglReading::Extended;
   return Drawing::Rewind();
+}
+
+Coord DrawingHPGL::At(double x, double y) const {
+  if (fine) return Coord(scalex(Bounded(x)), scaley(Bounded(y)));
+  return Coord(scalex(Truncate(x)), scaley(Truncate(y)));
+}
+
+// The working zone in plotter units, a unit wider each way: a point counts by the
+// whole unit it truncates to. With the drawing's origin on the zone's corner, the
+// zone is the page that RO turns within.
+void DrawingHPGL::ReadFor(const Paper& paper) {
+  const double x0 = paper.Left(), y0 = paper.Bottom();
+  const double x1 = x0 + paper.Width(), y1 = y0 + paper.Height();
+  HpglSheet s;
+  s.bounded = true;
+  if (layout.Active()) {
+    s.units_per_mm = layout.UnitsPerMm();
+    s.lo = {layout.UnitsX(x0), layout.UnitsY(y0)};
+    s.hi = {layout.UnitsX(x1), layout.UnitsY(y1)};
+    if (layout.Mode() == Placement::Corner) s.page = {s.hi.x - s.lo.x, s.hi.y - s.lo.y};
+  } else {
+    s.lo = {(x0 - Center.x) * kUnitsPerMm - 1, (y0 - Center.y) * kUnitsPerMm - 1};
+    s.hi = {(x1 - Center.x) * kUnitsPerMm - 1, (y1 - Center.y) * kUnitsPerMm - 1};
+  }
+  s.lo = {s.lo.x - 1, s.lo.y - 1};
+  s.hi = {s.hi.x + 1, s.hi.y + 1};
+  if (SameSheet(s, sheet)) return;
+  sheet = s;
+  if (hpgl_reading() == HpglReading::Extended) Rewind();
 }
 
 int DrawingHPGL::operator++() {
@@ -187,6 +229,7 @@ DrawingHPGL& DrawingHPGL::operator>>(Plotter& p) {
 DrawingHPGL& DrawingHPGL::operator<<(const Paper& paper) {
   Center = Coord(paper.Origin.x + paper.Size.x / 2, paper.Origin.y + paper.Size.y / 2);
   layout.Take(paper);
+  ReadFor(paper);
   return *this;
 }
 

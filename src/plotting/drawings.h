@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "hpgl/hpgl.h"
 #include "plotting/geometry.h"
 #include "plotting/heldelements.h"
 #include "plotting/placement.h"
@@ -82,15 +83,30 @@ class DrawingHPGL : public Drawing {
   // True once the drawing is replayed from memory.
   bool Held() const { return complete; }
 
+  // Reads the drawing for this paper as it is placed now: the extended reading
+  // spaces solid fills by the pen's width on it, leaves out fill lines that
+  // cannot reach it and turns the drawing within it. A drawing read for another
+  // is read again from its first element.
+  void ReadFor(const Paper& paper);
+  // The sheet of the reading (MeasureUnits gives one for measuring).
+  HpglSheet sheet;
+
+  // The point on the paper of a record's plotter units, truncated to whole units.
+  // The extended reading places a drawing by its points as read: scaled up, a
+  // whole unit may be more than a step on the paper, and the strokes of a solid
+  // fill closer; and units truncated twice, to units and then to steps, land on
+  // the steps' edges, where rounding moves every other line a step.
+  Coord At(double x, double y) const;
+
   // Millimetres from plotter units, one unit (1/40 mm) up and right of Center;
   // a placed drawing (Place, in placement.h) follows its layout instead.
-  double scalex(long x) const {
+  double scalex(double x) const {
     if (layout.Active()) return layout.X(x);
-    return (static_cast<double>(x) + 1) / kUnitsPerMm + Center.x;
+    return (x + 1) / kUnitsPerMm + Center.x;
   }
-  double scaley(long y) const {
+  double scaley(double y) const {
     if (layout.Active()) return layout.Y(y);
-    return (static_cast<double>(y) + 1) / kUnitsPerMm + Center.y;
+    return (y + 1) / kUnitsPerMm + Center.y;
   }
 
   Coord Center;
@@ -104,6 +120,7 @@ class DrawingHPGL : public Drawing {
   bool complete = false;
   std::optional<HeldElements::Cursor> cursor;  // from the first Rewind once complete
   int firstAnswer = 0;                         // what the first ++ answered
+  bool fine = false;  // the points as read, not truncated to whole units
 };
 
 // The context handed through the interpreter's replay to the drawing's callbacks.

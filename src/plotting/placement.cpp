@@ -107,13 +107,19 @@ void Layout::Fit(const Paper& paper) {
 
 Extent MeasureUnits(DrawingHPGL& drawing, std::size_t holdBytes) {
   const Layout kept = drawing.layout;
+  const HpglSheet sheet = drawing.sheet;
   drawing.layout = Layout::Units();
+  drawing.sheet = HpglSheet{};
+  drawing.sheet.measuring = true;
   MeasuringPlotter m;
-  drawing.Hold(holdBytes);
+  // The extended reading draws fills for the paper, which is not known while the
+  // drawing is measured: what it drew then cannot go out, it is read again.
+  drawing.Hold(hpgl_reading() == HpglReading::Extended ? 0 : holdBytes);
   drawing.Rewind();
   do drawing >> m;
   while (++drawing);
   drawing.layout = kept;
+  drawing.sheet = sheet;
   drawing.Rewind();
   return m.Drawn();
 }
@@ -123,4 +129,5 @@ void Place(DrawingHPGL& drawing, Placement mode, const Paper& paper, std::size_t
     drawing.layout.Measured(MeasureUnits(drawing, holdBytes));
   drawing.layout.Use(mode);
   drawing.layout.Take(paper);
+  drawing.ReadFor(paper);
 }

@@ -52,8 +52,13 @@ class Layout {
   bool Active() const { return mode != Placement::Centre || identity; }
   Placement Mode() const { return mode; }
 
-  double X(long units) const { return origin.x + ((units - from.x) * num) / den; }
-  double Y(long units) const { return origin.y + ((units - from.y) * num) / den; }
+  double X(double units) const { return origin.x + ((units - from.x) * num) / den; }
+  double Y(double units) const { return origin.y + ((units - from.y) * num) / den; }
+  // The other way: the plotter units of a point on the paper, and how many make
+  // a millimetre.
+  double UnitsX(double mm) const { return from.x + ((mm - origin.x) * den) / num; }
+  double UnitsY(double mm) const { return from.y + ((mm - origin.y) * den) / num; }
+  double UnitsPerMm() const { return den / num; }
 
   // Sets the mode; Fit needs the drawing's extent in plotter units (Measured).
   void Use(Placement m) { mode = m; }
@@ -84,7 +89,8 @@ class Layout {
 // Fit first replays the whole drawing once into a MeasuringPlotter (the first time
 // only), which leaves the drawing on its first element; with holdBytes it keeps
 // what it read (DrawingHPGL::Hold), so that it is replayed from memory from then
-// on. Centre restores the centre rule.
+// on. Centre restores the centre rule. The extended reading reads the drawing
+// for the paper (DrawingHPGL::ReadFor).
 void Place(DrawingHPGL& drawing, Placement mode, const Paper& paper, std::size_t holdBytes = 0);
 
 // The extent of what the drawing draws, in plotter units; the drawing is rewound.
