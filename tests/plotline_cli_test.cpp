@@ -154,7 +154,7 @@ TEST(PlotlineCli, RejectedOptionsAreReportedOnceAndSkipped) {
       {{"-k"}, 1, true},   {{"-kyz"}, 3, true},
       {{"-qk"}, 1, false}, {{"-kq"}, 1, false},
       {{"-:"}, 1, true},   {{"-"}, 1, true},
-      {{"/"}, 1, true},    {{"--help"}, 1, true},
+      {{"/"}, 1, true},    {{"--helpme"}, 1, true},
       {{"-/q"}, 1, true},  {{"-k", "-", "--", "-q"}, 3, false},
   };
   for (const auto& c : cases) {
@@ -169,14 +169,13 @@ TEST(PlotlineCli, RejectedOptionsAreReportedOnceAndSkipped) {
   }
 }
 
-TEST(PlotlineCli, TextsFollowTheLocalesCodeset) {
-  // A locale that has no Cyrillic: each letter becomes "?", none is dropped.
-  ExpectRun(Plotline({"-q"}, {"LC_ALL=C"}), 1, "",
-            "??? ???????? ????? ??????????? ?????? ???? ?????\?!\n\n");
-  ExpectRun(Plotline({"-qk", "-o"}, {"LC_ALL=", "LC_CTYPE=", "LANG="}), 1, "",
-            "???????? ???? ??? ??? ?????????\n\n"
-            "???????? ???? ??? ??? ?????????\n\n"
-            "??? ???????? ????? ??????????? ?????? ???? ?????\?!\n\n");
+TEST(PlotlineCli, ALocaleWithoutCyrillicGetsEnglish) {
+  // The classic texts would be all "?" there.
+  ExpectRun(Plotline({"-q"}, {"LC_ALL=C"}), 1, "", "The name of the input file must be given!\n\n");
+  ExpectRun(Plotline({"-qk", "-o"}, {"LC_ALL=", "LC_CTYPE=", "LC_MESSAGES=", "LANG="}), 1, "",
+            "Bad option or missing argument\n\n"
+            "Bad option or missing argument\n\n"
+            "The name of the input file must be given!\n\n");
 }
 
 TEST(PlotlineCli, Cp866LocaleGetsCp866) {

@@ -77,7 +77,8 @@ static LanguageSettings UserSettings() {
     u.lcAll = Env("LC_ALL");
     u.lcMessages = Env("LC_MESSAGES");
     u.lang = Env("LANG");
-    u.showsCyrillic = ToCodeset("Ж", LocaleCodeset()) != "?";
+    const char zhe[] = {'\xD0', '\x96', '\0'};  // "Ж" in UTF-8, no text to translate
+    u.showsCyrillic = ToCodeset(zhe, LocaleCodeset()) != "?";
     return u;
   }();
   return s;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/l10n.h"
 #include "platform/line_speed.h"
 
 std::string ComVariableName(int n) { return "CM6470_COM" + std::to_string(n); }
@@ -63,7 +64,7 @@ bool IsControllingTerminal(const char* path) {
 
 const char* SerialErrorText(int err) {
   if (err == kControllingTerminal)
-    return "это управляющий терминал программы, а не линия к плоттеру";
+    return Tr("это управляющий терминал программы, а не линия к плоттеру");
   return std::strerror(err);
 }
 

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "platform/console_text.h"
+#include "platform/l10n.h"
 #include "platform/serial_device.h"
 
 namespace {
@@ -127,7 +128,7 @@ std::string HolderList(const std::vector<DeviceHolder>& holders) {
   for (const DeviceHolder& h : holders) {
     if (!text.empty()) text += ", ";
     // Any process may name itself, escape sequences and all.
-    text += "процесс " + std::to_string(h.pid) + " (" + ShownName(h.name) + ")";
+    text += TrFormat("процесс %d (%s)", h.pid, ShownName(h.name).c_str());
   }
   return text;
 }
@@ -140,14 +141,14 @@ struct Culprit {
 };
 constexpr Culprit kCulprits[] = {
     {"ModemManager", true,
-     "  ModemManager пробует последовательные устройства как модемы: "
+     N_("  ModemManager пробует последовательные устройства как модемы: "
      "sudo systemctl stop ModemManager (и sudo systemctl disable ModemManager, "
-     "чтобы так не было впредь).\n"},
+        "чтобы так не было впредь).\n")},
     {"brltty", true,
-     "  brltty (дисплеи Брайля) забирает себе USB-адаптеры: если дисплея Брайля нет, "
-     "sudo apt remove brltty.\n"},
-    {"plotline", false, "  Это другое черчение: дождитесь его конца или прервите его.\n"},
-    {"plotdesk", false, "  Это другое черчение: дождитесь его конца или прервите его.\n"},
+     N_("  brltty (дисплеи Брайля) забирает себе USB-адаптеры: если дисплея Брайля нет, "
+        "sudo apt remove brltty.\n")},
+    {"plotline", false, N_("  Это другое черчение: дождитесь его конца или прервите его.\n")},
+    {"plotdesk", false, N_("  Это другое черчение: дождитесь его конца или прервите его.\n")},
 };
 
 const Culprit* CulpritNamed(const std::string& name) {
@@ -161,9 +162,9 @@ std::string BusyAdvice(const std::string& path, const SystemDirs& dirs) {
   std::vector<DeviceHolder> holders = DeviceHolders(path, dirs);
   std::string text;
   if (!holders.empty()) {
-    text = "  Устройство занято: его держит " + HolderList(holders) + ".\n";
+    text = TrFormat("  Устройство занято: его держит %s.\n", HolderList(holders).c_str());
     for (const DeviceHolder& h : holders) {
-      if (const Culprit* c = CulpritNamed(h.name)) text += c->advice;
+      if (const Culprit* c = CulpritNamed(h.name)) text += Tr(c->advice);
     }
     return text;
   }
@@ -171,12 +172,14 @@ std::string BusyAdvice(const std::string& path, const SystemDirs& dirs) {
   for (int pid : Processes(dirs)) {
     const Culprit* c = CulpritNamed(ProcessName(pid, dirs));
     if (c && c->takesAnyDevice) {
-      text += "  Кто держит устройство, не видно; запущен " + std::string(c->name) + " (процесс " +
-              std::to_string(pid) + ").\n" + c->advice;
+      text += TrFormat("  Кто держит устройство, не видно; запущен %s (процесс %d).\n", c->name,
+                       pid) +
+              Tr(c->advice);
     }
   }
   if (text.empty())
-    text = "  Кто держит устройство, не видно: sudo fuser -v " + ShownName(path) + " покажет.\n";
+    text = TrFormat("  Кто держит устройство, не видно: sudo fuser -v %s покажет.\n",
+                    ShownName(path).c_str());
   return text;
 }
 
@@ -208,16 +211,19 @@ std::string PermissionAdvice(const std::string& path) {
   const group* gr = getgrgid(st.st_gid);
   std::string name = gr ? gr->gr_name : std::to_string(st.st_gid);
   if ((st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP) || st.st_gid == 0) {
-    return "  Устройство " + path + " открывает только его владелец; пользователь " + user +
-           " им не является.\n";
+    return TrFormat("  Устройство %s открывает только его владелец; пользователь %s им не "
+                    "является.\n",
+                    path.c_str(), user.c_str());
   }
   if (!InGroup(st.st_gid) && ListedInGroup(pw, st.st_gid)) {
-    return "  Пользователь " + user + " уже в группе " + name +
-           ", но этот сеанс начат раньше: войдите в систему заново.\n";
+    return TrFormat("  Пользователь %s уже в группе %s, но этот сеанс начат раньше: войдите в "
+                    "систему заново.\n",
+                    user.c_str(), name.c_str());
   }
-  return "  Устройство " + path + " доступно группе " + name + ", а пользователь " + user +
-         " в неё не входит.\n  Добавьте его в группу: sudo usermod -aG " + name +
-         " $USER, затем войдите в систему заново.\n";
+  return TrFormat("  Устройство %s доступно группе %s, а пользователь %s в неё не входит.\n"
+                  "  Добавьте его в группу: sudo usermod -aG %s $USER, затем войдите в систему "
+                  "заново.\n",
+                  path.c_str(), name.c_str(), user.c_str(), name.c_str());
 }
 
 std::string DeviceList(const std::vector<SerialDeviceName>& devices) {
@@ -232,12 +238,12 @@ std::string DeviceList(const std::vector<SerialDeviceName>& devices) {
 
 std::string MissingAdvice(int com, const SystemDirs& dirs) {
   std::vector<SerialDeviceName> devices = ListSerialDevices(dirs);
-  if (devices.empty()) return "  Последовательных устройств здесь нет: подключён ли адаптер?\n";
+  if (devices.empty()) return Tr("  Последовательных устройств здесь нет: подключён ли адаптер?\n");
   // An adapter is the likelier plotter line than a built-in port.
   const SerialDeviceName& example = devices.back();
-  return "  Последовательные устройства здесь: " + DeviceList(devices) +
-         ".\n  Укажите нужное, например: CM6470_COM" + std::to_string(com) + "=" + example.path +
-         " (все порты: plotline -L).\n";
+  return TrFormat("  Последовательные устройства здесь: %s.\n"
+                  "  Укажите нужное, например: CM6470_COM%d=%s (все порты: plotline -L).\n",
+                  DeviceList(devices).c_str(), com, example.path.c_str());
 }
 
 std::string Padded(std::string text, size_t width) {
@@ -247,22 +253,23 @@ std::string Padded(std::string text, size_t width) {
 
 // Whether COMn's device can be opened now, told without opening it.
 std::string PortState(const std::string& path, const SystemDirs& dirs) {
-  if (path.empty()) return "такого порта нет (правило знает COM1-COM8)";
-  if (IsControllingTerminal(path.c_str())) return "управляющий терминал программы, не линия";
+  if (path.empty()) return Tr("такого порта нет (правило знает COM1-COM8)");
+  if (IsControllingTerminal(path.c_str())) return Tr("управляющий терминал программы, не линия");
   struct stat st;
   if (stat(path.c_str(), &st) != 0)
-    return errno == ENOENT ? "нет такого устройства" : SerialErrorText(errno);
-  if (!S_ISCHR(st.st_mode)) return "не последовательное устройство";
+    return errno == ENOENT ? Tr("нет такого устройства") : SerialErrorText(errno);
+  if (!S_ISCHR(st.st_mode)) return Tr("не последовательное устройство");
   long n = NumberAfter(Canonical(path), "/dev/ttyS");
   if (n >= 0 && FirstLine(dirs.sys + "/class/tty/ttyS" + std::to_string(n) + "/type") == "0")
-    return "UART не отвечает";
+    return Tr("UART не отвечает");
   if (access(path.c_str(), R_OK | W_OK) != 0) {
     const group* gr = getgrgid(st.st_gid);
-    return "нет доступа (группа " + std::string(gr ? gr->gr_name : std::to_string(st.st_gid)) + ")";
+    return TrFormat("нет доступа (группа %s)",
+                    (gr ? std::string(gr->gr_name) : std::to_string(st.st_gid)).c_str());
   }
   std::vector<DeviceHolder> holders = DeviceHolders(path, dirs);
-  if (!holders.empty()) return "занят: " + HolderList(holders);
-  return "можно открыть";
+  if (!holders.empty()) return TrFormat("занят: %s", HolderList(holders).c_str());
+  return Tr("можно открыть");
 }
 
 }  // namespace
@@ -338,9 +345,10 @@ std::string OpenAdvice(const std::string& path, int err, int com, const SystemDi
     case ENOTTY:
       return MissingAdvice(com, dirs);
     case kControllingTerminal:
-      return "  Это экран и клавиатура, с которых запущена программа. Укажите устройство "
-             "плоттера, например: CM6470_COM" +
-             std::to_string(com) + "=/dev/ttyUSB0 (все порты: plotline -L).\n";
+      return TrFormat("  Это экран и клавиатура, с которых запущена программа. Укажите "
+                      "устройство плоттера, например: CM6470_COM%d=/dev/ttyUSB0 (все порты: "
+                      "plotline -L).\n",
+                      com);
     default:
       return "";
   }
@@ -372,15 +380,15 @@ std::vector<SerialDeviceName> PortChoices(const SystemDirs& dirs) {
 }
 
 std::string SerialListing(const SystemDirs& dirs) {
-  std::string text = "Последовательные устройства:\n";
+  std::string text = Tr("Последовательные устройства:\n");
   std::vector<SerialDeviceName> devices = ListSerialDevices(dirs);
-  if (devices.empty()) text += "  нет\n";
+  if (devices.empty()) text += Tr("  нет\n");
   for (const SerialDeviceName& d : devices) {
     text += "  " + d.path;
     for (const std::string& id : d.byId) text += "  " + id;
     text += "\n";
   }
-  text += "Порты (COMn - устройство из CM6470_COM<n>, иначе /dev/ttyS<n-1>):\n";
+  text += Tr("Порты (COMn - устройство из CM6470_COM<n>, иначе /dev/ttyS<n-1>):\n");
   for (int com = 1; com <= 9; ++com) {
     ComPortNow port = DescribeComPort(com, dirs);
     std::string shown = port.device.empty() ? "-" : ShownName(port.device);

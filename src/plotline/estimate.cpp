@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/console_text.h"
+#include "platform/l10n.h"
 #include "plotline/input_file.h"
 #include "plotline/notices.h"
 #include "plotline/optimise.h"
@@ -34,8 +35,9 @@ MeasureResult Measure(const DriverState& state, Measured* out) {
     return MeasureResult::Failed;
   }
   if (options.from > out->lines) {
-    PutText(("Нельзя продолжить со строки " + std::to_string(options.from) +
-             ": строк в потоке команд всего " + std::to_string(out->lines) + "\n")
+    PutText(TrFormat("Нельзя продолжить со строки %lu: строк в потоке команд всего %lu\n",
+                     static_cast<unsigned long>(options.from),
+                     static_cast<unsigned long>(out->lines))
                 .c_str(),
             stderr);
     return MeasureResult::Failed;

@@ -29,9 +29,9 @@ void ReportFile(const char* what, const char* name, int error) {
            stderr);
 }
 
-void ReportInput(const char* name, int error) { ReportFile("Ошибка открытия файла", name, error); }
+void ReportInput(const char* name, int error) { ReportFile(Tr("Ошибка открытия файла"), name, error); }
 
-void ReportRead(const char* name, int error) { ReportFile("Ошибка чтения файла", name, error); }
+void ReportRead(const char* name, int error) { ReportFile(Tr("Ошибка чтения файла"), name, error); }
 
 bool InputReady(const SpooledInput& input, const char* name) {
   if (!input.Error()) return true;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/l10n.h"
 #include "platform/standard_descriptors.h"
 #include "plotline/plotline.h"
 #include "plotting/getopt.h"
@@ -30,6 +31,7 @@ bool IsPath(const char* word) {
 
 int main(int ac, char** av) {
   HoldClosedStandardDescriptors();
+  UseUserLanguage();
   cmdline::IsPathName = IsPath;
   return plotline_main(ac, av);
 }

@@ -1,6 +1,7 @@
 #include "plotline/optimise.h"
 
 #include "platform/console_text.h"
+#include "platform/l10n.h"
 #include "plotline/notices.h"
 #include "plotting/drawings.h"
 
@@ -11,6 +12,6 @@ std::unique_ptr<OptimisedDrawing6470> Optimise(Drawing& drawing, const Paper& pa
   NoteExtendedOnly();
   drawing.Rewind();
   if (optimised->Held()) return optimised;
-  PutText("Чертеж слишком велик для оптимизации: порядок файла сохранен\n", stderr);
+  PutText(Tr("Чертеж слишком велик для оптимизации: порядок файла сохранен\n"), stderr);
   return nullptr;
 }

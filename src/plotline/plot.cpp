@@ -90,7 +90,6 @@ std::size_t Characters(const std::string& utf8) {
 // time, so the indicator and the endings are written as on the classic line.
 class ProgressLine {
  public:
-  static constexpr const char* kStart = "\rЧерчение - ";
   // Columns before the cell.
   static constexpr std::size_t kCell = 11;
 
@@ -117,11 +116,12 @@ class ProgressLine {
       std::snprintf(tail, sizeof tail, Tr(" %d %%, плоттер не отвечает %s"), left.Percent(),
                     FormatDuration(silent).c_str());
     } else {
-      std::snprintf(tail, sizeof tail, " %d %%, осталось %s", left.Percent(),
+      std::snprintf(tail, sizeof tail, Tr(" %d %%, осталось %s"), left.Percent(),
                     FormatDuration(left.SecondsLeft()).c_str());
     }
     widest = std::max(widest, kCell + 1 + Characters(tail));
-    console.Write((std::string(kStart) + face + tail + kStart).c_str());
+    const std::string start = std::string("\r") + Tr("Черчение - ");
+    console.Write((start + face + tail + start).c_str());
   }
   // After an ending that begins two columns before the cell: blanks over what
   // the progress showed beyond it.
@@ -218,7 +218,7 @@ PlotResult Plot(const DriverState& state, const PlotReport* totals) {
   SerialStream6470 os(static_cast<const SerialParams&>(state),
                       std::make_unique<DosSerialPort>(options.fossil));
   if (os.Failed()) {
-    Report(std::string("Не удалось открыть порт ") + os.Port().Error());
+    Report(Tr("Не удалось открыть порт ") + std::string(os.Port().Error()));
     return PlotResult::Failed;
   }
   std::unique_ptr<Keyboard> keys;
@@ -253,7 +253,7 @@ PlotResult Plot(const DriverState& state, const PlotReport* totals) {
     if (options.optimise) optimised = Optimise(drawing, paper, options.tolerance);
     Drawing& source = optimised ? *optimised : static_cast<Drawing&>(drawing);
     OutputRun run(source, resume, {paper, Coord(0, 0), OutputRun::Destination::Plotter});
-    if (!options.quiet) console.Write("Черчение - ");
+    if (!options.quiet) console.Write(Tr("Черчение - "));
     if (progress) progress->Start();
     Replay(run, keys.get(), console, options.quiet, follow);
     lost = run.State() == OutputRun::Status::LineLost;
@@ -272,7 +272,7 @@ PlotResult Plot(const DriverState& state, const PlotReport* totals) {
     if (!options.quiet) {
       console.Write("\b\b");
       const char* ending =
-          lost || brokenOff ? "прервано!" : "завершено. Ждем завершения плоттером";
+          lost || brokenOff ? Tr("прервано!") : Tr("завершено. Ждем завершения плоттером");
       console.Write(ending);
       if (progress) progress->Cover(ending);
       console.Write("\r\n");
@@ -284,7 +284,7 @@ PlotResult Plot(const DriverState& state, const PlotReport* totals) {
     if (run.State() != OutputRun::Status::Done) stopped = brokenOff ? stopLine : follow.StopLine();
   }
   resumeHint.At(0);
-  if (lost) Report(std::string("Связь с плоттером потеряна: ") + os.Port().Error());
+  if (lost) Report(Tr("Связь с плоттером потеряна: ") + std::string(os.Port().Error()));
   if (stopped) std::fputs(resumeHint.Text(stopped).c_str(), stderr);
   if (lost) return PlotResult::Failed;
   if (readError) {

@@ -12,10 +12,12 @@
 #include "hpgl/hpgl.h"
 #include "platform/break_signal.h"
 #include "platform/console_text.h"
+#include "platform/l10n.h"
 #include "platform/serial_device.h"
 #include "platform/serial_inventory.h"
 #include "platform/spooled_input.h"
 #include "platform/terminal.h"
+#include "platform/version_text.h"
 #include "plotline/estimate.h"
 #include "plotline/input_file.h"
 #include "plotline/irqcom.h"
@@ -35,14 +37,14 @@ int16_t verbose = 0;
 
 namespace {
 
-const char kTitle[] = "Драйвер плоттера СМ-6470, v1.0";
+const char* const kTitle = N_("Драйвер плоттера СМ-6470, v1.0");
 const char kMaker[] = "(c) 2026 CM-6470 driver suite";
 
-const char kUsage[] =
+const char* const kUsage = N_(
     "Применение: plotline [-q] [-v] [-F] [-o file] [-s serial]\n"
-    "                 [-p paper] [-m margins] file\n";
+    "                 [-p paper] [-m margins] file\n");
 
-const char kHelp[] =
+const char* const kHelp = N_(
     "   -o file    - Не чертить на плоттере, а поместить данные в файл `file'\n"
     "   -p paper   - Задание размера бумаги. `parer' может принимать значения\n"
     "                 A3    - 420 мм x 297 мм\n"
@@ -64,12 +66,54 @@ const char kHelp[] =
     "                одного миллиметра (для того, чтобы перо не задевало край листа)\n"
     "   -F         - использовать FOSSIL вместо встроенного буфера\n"
     "   -q         - не выдавать никакой диагностики и индикаторов\n"
-    "   -v         - максимум диагностики\n";
+    "   -v         - максимум диагностики\n");
+
+// --help: every option, the additions too, with its default.
+const char* const kFullHelp = N_(
+    "Применение: plotline [ключи] файл\n"
+    "Чертит файл HPGL или .647 на плоттере СМ-6470 через последовательный порт\n"
+    "или записывает поток команд плоттера в файл.\n"
+    "\n"
+    "  -o файл      не чертить, а записать поток команд в файл (\"-\": на\n"
+    "               стандартный вывод); по умолчанию чертить\n"
+    "  -s порт      линия плоттера: порт[,скорость[,биты[,четность[,стоп-биты]]]],\n"
+    "               по умолчанию 2,9600,7,e,1 (COM2)\n"
+    "  -F           системный драйвер порта вместо встроенного (по умолчанию\n"
+    "               встроенный, только COM1-COM4)\n"
+    "  -p бумага    размер бумаги: не поддерживается, лист всегда A3 (420 x 297 мм)\n"
+    "  -m границы   границы на бумаге: не поддерживается, всегда 1 мм\n"
+    "  -a положение где чертеж ложится на лист: centre (точка 0,0 в центре листа),\n"
+    "               corner (в левом нижнем углу) или fit (во весь лист); по\n"
+    "               умолчанию centre\n"
+    "  -x           читать и HP-GL/2 (PE, полигоны, заливки и др.); по умолчанию\n"
+    "               только классические инструкции\n"
+    "  -O           чертить каждым пером по очереди, в порядке с меньшим путем\n"
+    "               поднятого пера; по умолчанию в порядке файла\n"
+    "  -T мм        с -O (-T его включает) упростить штрихи в пределах допуска, от 0\n"
+    "               до 10 мм; по умолчанию 0 (точно)\n"
+    "  -n           не чертить и не записывать, а сообщить объем, путь пера и\n"
+    "               время черчения (оценку)\n"
+    "  -M механика  механика плоттера для оценки, ключ=число,... из down, up (мм/с),\n"
+    "               accel (мм/с²), lift, drop, pen (с), buffer (строк); по\n"
+    "               умолчанию down=100,up=200,accel=2000,lift=0.03,drop=0.03,pen=2,\n"
+    "               buffer=0\n"
+    "  -r строка    продолжить с этой строки потока команд (счет от 1); по\n"
+    "               умолчанию с начала\n"
+    "  -L           перечислить последовательные устройства и порты COM1-COM9, не\n"
+    "               открывая их\n"
+    "  -q           не выдавать никакой диагностики и индикаторов\n"
+    "  -v           максимум диагностики: отчет, процент и оставшееся время\n"
+    "  -h, -H, -?   классическая справка\n"
+    "      --help     эта справка\n"
+    "      --version  версия и лицензия\n"
+    "\n"
+    "Порт COMn - устройство из переменной CM6470_COMn, иначе /dev/ttyS(n-1).\n");
 
 // "a:" (placement), "x" (the extended HPGL reading), "n" (estimate), "r:"
 // (resume), "M:" (motion model), "O" (strokes reordered for less pen-up travel),
 // "T:" (-O simplifying within a tolerance) and "L" (the serial devices) are
-// additions to the classic options, left out of the usage and help texts.
+// additions to the classic options, left out of the classic usage and help
+// texts; --help lists them.
 const char kOptions[] = "Hh?FqvxnOLp:s:m:o:a:r:M:T:";
 
 // The parser stays on some of the words it rejects (one whose last letter is
@@ -124,7 +168,7 @@ Files ReadCommandLine(int ac, char** av, DriverState& state, ResumeCommand& comm
         cmdline::nextargv += 1;
         break;
       case cmdline::kBad:
-        PutText("Неверный ключ или нет аргумента\n\n", stderr);
+        PutText(Tr("Неверный ключ или нет аргумента\n\n"), stderr);
         StepPastRejected();
         break;
       case 'H':
@@ -160,10 +204,10 @@ Files ReadCommandLine(int ac, char** av, DriverState& state, ResumeCommand& comm
           files.badTolerance = optarg;
         break;
       case 'p':
-        PutText("Paper size not supported\n", stderr);
+        PutText(Tr("Paper size not supported\n"), stderr);
         break;
       case 'm':
-        PutText("Margins setup not supported\n", stderr);
+        PutText(Tr("Margins setup not supported\n"), stderr);
         break;
       case 's':
         // A number too large for its field would wrap into another port or speed.
@@ -204,7 +248,7 @@ int WrittenOut(std::FILE* f) {
   errno = 0;
   if (std::fflush(f) == 0 && !std::ferror(f)) return 0;
   const int err = errno ? errno : EIO;
-  PutText((std::string("Ошибка записи отчета: ") + std::strerror(err) + "\n").c_str(), stderr);
+  PutText((Tr("Ошибка записи отчета: ") + std::string(std::strerror(err)) + "\n").c_str(), stderr);
   return 1;
 }
 
@@ -220,19 +264,19 @@ void NameTheDevice(ResumeCommand& command, const SerialParams& sio) {
 
 void header() {
   if (quiet || !texts) return;
-  PutText(kTitle, texts);
+  PutText(Tr(kTitle), texts);
   std::fprintf(texts, "     %s\n", kMaker);
   std::fprintf(texts, "%s\n", std::string(79, '-').c_str());
 }
 
 void usage() {
-  PutText(kUsage, stdout);
+  PutText(Tr(kUsage), stdout);
   exit(1);
 }
 
 void help() {
-  PutText(kUsage, stdout);
-  PutText(kHelp, stdout);
+  PutText(Tr(kUsage), stdout);
+  PutText(Tr(kHelp), stdout);
   exit(1);
 }
 
@@ -254,7 +298,28 @@ int abort6470() {
   return 0;
 }
 
+namespace {
+
+// --help and --version anywhere on the line answer alone: no word of plotline's
+// own options begins with "--".
+int HelpOrVersion(int ac, char** av) {
+  for (int i = 1; i < ac; ++i) {
+    if (std::strcmp(av[i], "--help") == 0) {
+      PutText(Tr(kFullHelp), stdout);
+      return WrittenOut(stdout);
+    }
+    if (std::strcmp(av[i], "--version") == 0) {
+      PutText(VersionText("plotline").c_str(), stdout);
+      return WrittenOut(stdout);
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
 int plotline_main(int ac, char** av) {
+  if (const int status = HelpOrVersion(ac, av); status >= 0) return status;
   BreakSignal brk(abort6470);
   if (ac < 2) {
     header();
@@ -269,26 +334,28 @@ int plotline_main(int ac, char** av) {
   if (files.outfile) texts = TextStreamFor(files.outfile);
   header();
   if (files.badPlacement) {
-    error("Неизвестное положение чертежа `", files.badPlacement, "' (centre, corner или fit)\n\n");
+    error(Tr("Неизвестное положение чертежа `"), files.badPlacement,
+          Tr("' (centre, corner или fit)\n\n"));
   }
   if (files.badSerial) {
-    error("Неверный аргумент ключа -s `", files.badSerial, "': число не помещается в поле\n\n");
+    error(Tr("Неверный аргумент ключа -s `"), files.badSerial,
+          Tr("': число не помещается в поле\n\n"));
   }
   if (files.badResume) {
-    error("Неверный номер строки `", files.badResume, "' для ключа -r (считаются от 1)\n\n");
+    error(Tr("Неверный номер строки `"), files.badResume, Tr("' для ключа -r (считаются от 1)\n\n"));
   }
   if (files.badTolerance) {
-    error("Неверный допуск `", files.badTolerance, "' для ключа -T (от 0 до 10 мм)\n\n");
+    error(Tr("Неверный допуск `"), files.badTolerance, Tr("' для ключа -T (от 0 до 10 мм)\n\n"));
   }
   if (!files.badMotion.empty()) {
-    error("Неверный параметр механики `", files.badMotion,
-          "' для ключа -M (down, up, accel, lift, drop, pen, buffer = число)\n\n");
+    error(Tr("Неверный параметр механики `"), files.badMotion,
+          Tr("' для ключа -M (down, up, accel, lift, drop, pen, buffer = число)\n\n"));
   }
   if (files.listPorts) {
     PutText(SerialListing().c_str(), stdout);
     return WrittenOut(stdout);
   }
-  if (!files.infile) error("Имя входного файла обязательно должно быть задано!\n\n");
+  if (!files.infile) error(Tr("Имя входного файла обязательно должно быть задано!\n\n"));
   if (verbose && texts) {
     std::fprintf(
         texts, "%s ->> %s\n", ShownName(files.infile).c_str(),
@@ -343,7 +410,7 @@ int plotline_main(int ac, char** av) {
 int Output(DriverState& state, const char* outfile, const PlotReport* totals) {
   if (outfile) {
     const SaveResult saved = Save(state, outfile);
-    if (saved == SaveResult::NotCreated) PutText("Ошибка: черчение прервано\n", stderr);
+    if (saved == SaveResult::NotCreated) PutText(Tr("Ошибка: черчение прервано\n"), stderr);
     return saved == SaveResult::Done ? 0 : 1;
   }
   return Plot(state, totals) == PlotResult::Plotted ? 0 : 1;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/console_text.h"
+#include "platform/l10n.h"
 
 ResumeHint resumeHint;
 
@@ -12,8 +13,8 @@ static_assert(std::atomic<unsigned long>::is_always_lock_free, "read in a signal
 
 namespace {
 
-const char kStopped[] = "Черчение остановлено на строке ";
-const char kGoOn[] = ". Продолжить: ";
+const char* const kStopped = N_("Черчение остановлено на строке ");
+const char* const kGoOn = N_(". Продолжить: ");
 
 // `text` as it goes to the console.
 void Store(char* to, std::size_t size, const std::string& text) {
@@ -45,8 +46,8 @@ void WriteNumber(unsigned long n) {
 
 void ResumeHint::Arm(const ResumeCommand& c) {
   command = &c;
-  Store(parts[0], kText, ConsoleText(kStopped));
-  Store(parts[1], kText, ConsoleText(kGoOn) + c.Head());
+  Store(parts[0], kText, ConsoleText(Tr(kStopped)));
+  Store(parts[1], kText, ConsoleText(Tr(kGoOn)) + c.Head());
   Store(parts[2], kText, c.Tail() + "\n");
 }
 
@@ -55,7 +56,7 @@ void ResumeHint::Arm(const ResumeCommand& c) {
 // '?' under a C or CP866 locale, and the command would name another file.
 std::string ResumeHint::Text(unsigned long line) const {
   if (!command || line == 0) return "";
-  return ConsoleText(kStopped + std::to_string(line) + kGoOn) + command->For(line) + "\n";
+  return ConsoleText(Tr(kStopped) + std::to_string(line) + Tr(kGoOn)) + command->For(line) + "\n";
 }
 
 void ResumeHint::WriteNow() const {

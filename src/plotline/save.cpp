@@ -10,6 +10,7 @@
 
 #include "platform/break_signal.h"
 #include "platform/console_text.h"
+#include "platform/l10n.h"
 #include "platform/terminal.h"
 #include "plotline/input_file.h"
 #include "plotline/notices.h"
@@ -57,7 +58,7 @@ SaveResult Save(const DriverState& state, const char* name) {
     return SaveResult::Failed;
   }
   if (IsSameFile(name, id)) {
-    PutNamed("Ошибка: выходной файл `", name, "' совпадает с входным\n", stderr);
+    PutNamed(Tr("Ошибка: выходной файл `"), name, Tr("' совпадает с входным\n"), stderr);
     return SaveResult::Failed;
   }
   OutStreamFile file(OpenOutput(name));
@@ -67,7 +68,7 @@ SaveResult Save(const DriverState& state, const char* name) {
     // Broken off while a FIFO waited for its reader: nothing to report but the
     // signal.
     if (DeferredBreak::Pending()) return SaveResult::Failed;
-    PutText("Ошибка создания файла", stderr);
+    PutText(Tr("Ошибка создания файла"), stderr);
     return SaveResult::NotCreated;
   }
   Keyboard keys;
@@ -103,7 +104,7 @@ SaveResult Save(const DriverState& state, const char* name) {
   errno = 0;
   if (!file.Close()) {
     if (!error) error = errno ? errno : EIO;
-    ReportFile("Ошибка записи файла", name, error);
+    ReportFile(Tr("Ошибка записи файла"), name, error);
     return SaveResult::Failed;
   }
   // What was read is saved and closed properly, but it is not the whole drawing.

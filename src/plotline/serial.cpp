@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/console_text.h"
+#include "platform/l10n.h"
 #include "platform/pc_hardware.h"
 #include "platform/serial_inventory.h"
 #include "plotline/irqcom.h"
@@ -74,7 +75,7 @@ int DosSerialPort::OpenBuiltIn() {
   int com = port.Port + 1;
   int result = com_install(com);
   if (result == 1) {
-    SetError(0, "встроенный драйвер работает только с COM1-COM4 (для других портов есть -F)");
+    SetError(0, Tr("встроенный драйвер работает только с COM1-COM4 (для других портов есть -F)"));
     return 1;
   }
   if (result == 2) {
@@ -102,7 +103,7 @@ int DosSerialPort::OpenBuiltIn() {
 int DosSerialPort::OpenSystem() {
   std::string path = ComDevicePath(port.Port + 1);
   if (path.empty()) {
-    SetError(0, "такого порта нет");
+    SetError(0, Tr("такого порта нет"));
     return 1;
   }
   int err = device.Open(path.c_str());

@@ -54,15 +54,15 @@ std::string FormatDuration(double seconds) {
 std::string FormatPlotReport(const PlotReport& r) {
   char text[1024];
   std::snprintf(text, sizeof text,
-                "Элементов HPGL: %ld\n"
-                "Строк: %ld\n"
-                "Байт: %lld\n"
-                "Время передачи при %ld бод: %s (%.1f с)\n"
-                "Путь с опущенным пером: %.3f м\n"
-                "Путь с поднятым пером: %.3f м\n"
-                "Подъемов пера: %ld\n"
-                "Выборов пера: %ld\n"
-                "Время черчения (оценка): %s (%.1f с)\n",
+                Tr("Элементов HPGL: %ld\n"
+                   "Строк: %ld\n"
+                   "Байт: %lld\n"
+                   "Время передачи при %ld бод: %s (%.1f с)\n"
+                   "Путь с опущенным пером: %.3f м\n"
+                   "Путь с поднятым пером: %.3f м\n"
+                   "Подъемов пера: %ld\n"
+                   "Выборов пера: %ld\n"
+                   "Время черчения (оценка): %s (%.1f с)\n"),
                 r.elements, r.lines, r.bytes, r.baud, FormatDuration(r.wireSeconds).c_str(),
                 r.wireSeconds, r.downMetres, r.upMetres, r.lifts, r.selections,
                 FormatDuration(r.plotSeconds).c_str(), r.plotSeconds);
@@ -81,13 +81,13 @@ std::string FormatCutShare(const DrawnLength& length) {
 }
 
 std::string FormatOptimisation(const PlotReport& a, const PlotReport& b) {
-  std::string text = "Оптимизация порядка черчения (-O):\n";
-  text += Line("путь с поднятым пером, м", Number(a.upMetres, 3), Number(b.upMetres, 3));
-  text += Line("подъемов пера", Number(a.lifts, 0), Number(b.lifts, 0));
-  text += Line("выборов пера", Number(a.selections, 0), Number(b.selections, 0));
-  text += Line("байт", Number(static_cast<double>(a.bytes), 0),
+  std::string text = Tr("Оптимизация порядка черчения (-O):\n");
+  text += Line(Tr("путь с поднятым пером, м"), Number(a.upMetres, 3), Number(b.upMetres, 3));
+  text += Line(Tr("подъемов пера"), Number(a.lifts, 0), Number(b.lifts, 0));
+  text += Line(Tr("выборов пера"), Number(a.selections, 0), Number(b.selections, 0));
+  text += Line(Tr("байт"), Number(static_cast<double>(a.bytes), 0),
                Number(static_cast<double>(b.bytes), 0));
-  text += Line("время черчения (оценка)", FormatDuration(a.plotSeconds),
+  text += Line(Tr("время черчения (оценка)"), FormatDuration(a.plotSeconds),
                FormatDuration(b.plotSeconds));
   return text;
 }

@@ -500,7 +500,8 @@ int help() {
   return 0;
 }
 
-// --help and --version among the leading options; -1 when neither is there.
+// --help and --version anywhere answer alone, as in GNU programs; -1 when neither
+// is there.
 int HelpOrVersion(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) return help();
@@ -508,7 +509,6 @@ int HelpOrVersion(int argc, char** argv) {
       std::fputs(VersionText("vecthin").c_str(), stdout);
       return 0;
     }
-    if (std::strcmp(argv[i], "-x") != 0 && std::strcmp(argv[i], "-O") != 0) break;
   }
   return -1;
 }
