@@ -39,7 +39,7 @@ TEST(Languages, HelpListsEveryOption) {
     std::vector<std::string> args;
     std::vector<std::string> options;
   } cases[] = {
-      {{"vecthin", "--help"}, {"-x ", "-O ", "-h, -? ", "--help ", "--version "}},
+      {{"vecthin", "--help"}, {"-x ", "-O ", "-T mm ", "-h, -? ", "--help ", "--version "}},
       {{"vecthin", "-x", "-O", "--help"}, {"-x ", "-O "}},
       {{"plotsim", "--help"},
        {"--baud ", "--com ", "--render ", "--record ", "--fast ", "--motion ", "--link ",
