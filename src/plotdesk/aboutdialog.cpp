@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "platform/l10n.h"
 #include "plotdesk/dialogunits.h"
 #include "plotdesk/icons.h"
 
@@ -37,7 +38,8 @@ PlotterAppAboutDlg::PlotterAppAboutDlg(QWidget* parent, const QString& module) :
   // The classic box named a README.WRI that no package has ever held.
   QLabel* readme = Static(
       this,
-      QString("Обязательно прочитайте файл README.md, входящий в комплект поставки: %1")
+      QString::fromUtf8(
+          Tr("Обязательно прочитайте файл README.md, входящий в комплект поставки: %1"))
           .arg(ReadmePath()),
       Qt::AlignHCenter, IdReadme);
   readme->setWordWrap(true);

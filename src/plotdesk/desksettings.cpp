@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <cmath>
 
+#include "platform/l10n.h"
+
 namespace {
 
 // What the paper dialog accepts: a sheet within the plotter's reach and margins
@@ -138,11 +140,16 @@ QString DeskSettings::Load(DeskState* state) const {
   if (!Kept() || !QFileInfo::exists(path)) return QString();
   QSettings file(path, QSettings::IniFormat);
   const QString ignored =
-      QString("Файл настроек %1 не прочитан: %2; взяты настройки по умолчанию").arg(path);
+      QString::fromUtf8(Tr("Файл настроек %1 не прочитан: %2; взяты настройки по умолчанию"))
+          .arg(path);
   if (file.status() != QSettings::NoError) {
-    return ignored.arg(file.status() == QSettings::AccessError ? "нет доступа" : "файл испорчен");
+    return ignored.arg(QString::fromUtf8(file.status() == QSettings::AccessError
+                                             ? Tr("нет доступа")
+                                             : Tr("файл испорчен")));
   }
-  if (file.value("format").toString() != kFormat) return ignored.arg("это не файл plotdesk");
+  if (file.value("format").toString() != kFormat) {
+    return ignored.arg(QString::fromUtf8(Tr("это не файл plotdesk")));
+  }
   DeskState read = *state;
   QStringList wrong;
   for (const Entry& e : kEntries) {
@@ -156,7 +163,8 @@ QString DeskSettings::Load(DeskState* state) const {
   }
   *state = read;
   if (wrong.isEmpty()) return QString();
-  return QString("В файле настроек %1 испорчены значения %2: взяты значения по умолчанию")
+  return QString::fromUtf8(
+             Tr("В файле настроек %1 испорчены значения %2: взяты значения по умолчанию"))
       .arg(path, wrong.join(", "));
 }
 

@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "platform/l10n.h"
+
 namespace ui {
 namespace {
 
@@ -71,7 +73,8 @@ SaveFileFn SetSaveFileDialog(SaveFileFn fn) { return std::exchange(saveDialog(),
 // The first filter shows every drawing the program reads, exports of today's
 // programs (.pcl, .hgl) among them; the classic ones follow.
 QStringList OpenFilters() {
-  return {"Все чертежи (*.hp* *.plt *.hgl *.pcl *.647)", "Чертежи HPGL (*.hp* *.plt)",
+  return {QString::fromUtf8(Tr("Все чертежи (*.hp* *.plt *.hgl *.pcl *.647)")),
+          "Чертежи HPGL (*.hp* *.plt)",
           "Чертежи СМ-6470 (*.647)", "Все файлы (*)"};
 }
 QStringList SaveFilters() { return {"Чертежи СМ-6470 (*.647)"}; }

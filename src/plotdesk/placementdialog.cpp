@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "platform/l10n.h"
 #include "plotdesk/dialogunits.h"
 #include "plotdesk/messages.h"
 #include "plotdesk/plotwindow.h"
@@ -90,7 +91,8 @@ PlacementDialog::PlacementDialog(QWidget* parent, Placement* p, bool* o, bool* x
     y += 12;
   }
   if (motion) {
-    du.Place(new QLabel("Механика плоттера (для оценки времени):", this), 8, y + 2, 164, 10);
+    du.Place(new QLabel(QString::fromUtf8(Tr("Механика плоттера (для оценки времени):")), this), 8,
+             y + 2, 164, 10);
     y += 12;
     motionEdit = new QLineEdit(QString::fromStdString(FormatMotion(*motion)), this);
     motionEdit->setObjectName(QString::number(IdMotion));
@@ -113,8 +115,9 @@ void PlacementDialog::accept() {
     const MotionParse parsed = ParseMotion(text.constData(), &m);
     if (!parsed.ok) {
       ui::MessageBox(this,
-                     QString("Неверный параметр механики плоттера: %1\n"
-                             "Пример: down=100,up=200,accel=2000,lift=0.03,drop=0.03,pen=2,buffer=0")
+                     QString::fromUtf8(Tr("Неверный параметр механики плоттера: %1\n"
+                                          "Пример: down=100,up=200,accel=2000,lift=0.03,"
+                                          "drop=0.03,pen=2,buffer=0"))
                          .arg(QString::fromStdString(parsed.word)),
                      "Ошибка");
       return;

@@ -306,6 +306,6 @@ QString PlotWindow::EstimateText() {
 bool PlotWindow::Estimate() {
   const QString text = EstimateText();
   if (text.isEmpty()) return false;
-  ui::MessageBox(this, text, "Оценка");
+  ui::MessageBox(this, text, QString::fromUtf8(Tr("Оценка")));
   return true;
 }

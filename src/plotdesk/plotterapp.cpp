@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/l10n.h"
 #include "plotdesk/aboutdialog.h"
 #include "plotdesk/commands.h"
 #include "plotdesk/icons.h"
@@ -114,7 +115,7 @@ void MainFrame::BuildMenu() {
   AddCommand(file, CmSetupPlotter, "Настроить плоттер");
   AddCommand(file, CmPlot, "Начертить")->setEnabled(false);
   AddCommand(file, CmResume, "Продолжить черчение")->setEnabled(false);
-  AddCommand(file, CmEstimate, "Оценка...");
+  AddCommand(file, CmEstimate, QString::fromUtf8(Tr("Оценка...")));
   file->addSeparator();
   for (int i = 0; i < DeskSettings::kRecent; ++i) AddCommand(file, CmRecent + i, "")->setVisible(false);
   recentGap = file->addSeparator();
@@ -335,7 +336,7 @@ DeskState PlotterApp::State() const {
 void PlotterApp::SaveSettings() {
   if (!settings.Kept()) return;
   if (!settings.Save(State())) {
-    std::fprintf(stderr, "plotdesk: не удалось записать настройки в %s\n",
+    std::fprintf(stderr, Tr("plotdesk: не удалось записать настройки в %s\n"),
                  QFile::encodeName(settings.Path()).constData());
   }
 }

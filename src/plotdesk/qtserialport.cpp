@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/l10n.h"
 #include "platform/serial_device.h"
 #include "platform/serial_inventory.h"
 
@@ -143,7 +144,9 @@ void DeskSerialPort::Check(QSerialPort::SerialPortError e) {
 void DeskSerialPort::LoseOpen(int err) {
   QString text = QString::fromStdString(OpenFailureText(path, err, port.Port + 1));
   // Here the device need not come from the environment.
-  if (err == ENOENT) text += "\n  Устройство порта выбирается в «Файл» ▸ «Настроить плоттер».";
+  if (err == ENOENT) {
+    text += QString::fromUtf8(Tr("\n  Устройство порта выбирается в «Файл» ▸ «Настроить плоттер»."));
+  }
   Lose(text);
 }
 

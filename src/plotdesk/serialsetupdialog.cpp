@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "platform/l10n.h"
 #include "platform/serial_inventory.h"
 #include "plotdesk/dialogunits.h"
 
@@ -74,7 +75,7 @@ SerialSetupDialog::SerialSetupDialog(QWidget* parent, SerialParams* p, QString* 
         {{IdStop1, "1 стоп-бит"}, {IdStop2, "2 стоп-бита"}});
   int y = 176;
   if (chosen) {
-    du.Place(new QLabel("Устройство:", this), 4, y + 2, 44, 10);
+    du.Place(new QLabel(QString::fromUtf8(Tr("Устройство:")), this), 4, y + 2, 44, 10);
     devices = new QComboBox(this);
     devices->setObjectName(QString::number(IdDevices));
     du.Place(devices, 48, y, 140, 14);
@@ -98,7 +99,8 @@ SerialSetupDialog::SerialSetupDialog(QWidget* parent, SerialParams* p, QString* 
 // The COM rule's device first, then what the system has, each with its by-id
 // names, and a device chosen before that is not there now, so that it is seen.
 void SerialSetupDialog::FillDevices() {
-  devices->addItem("как задано для порта (CM6470_COMn или /dev/ttyS)", QString());
+  devices->addItem(QString::fromUtf8(Tr("как задано для порта (CM6470_COMn или /dev/ttyS)")),
+                   QString());
   for (const SerialDeviceName& d : PortChoices()) {
     QString text = QString::fromStdString(d.path);
     for (const std::string& id : d.byId) {
@@ -107,7 +109,7 @@ void SerialSetupDialog::FillDevices() {
     devices->addItem(text, QString::fromStdString(d.path));
   }
   if (!chosen->isEmpty() && devices->findData(*chosen) < 0) {
-    devices->addItem(*chosen + " (нет сейчас)", *chosen);
+    devices->addItem(QString::fromUtf8(Tr("%1 (нет сейчас)")).arg(*chosen), *chosen);
   }
   devices->setCurrentIndex(std::max(0, devices->findData(*chosen)));
 }
