@@ -540,8 +540,8 @@ int number_start(std::FILE* hd) {
 namespace {
 
 // The number text s[0, n) as the byte-by-byte reading converts it: its first
-// kNumBuf - 1 characters.
-double number_value(const char* s, std::size_t n) {
+// kNumBuf - 1 characters. Apart, as read_double_bytewise below.
+__attribute__((noinline)) double number_value(const char* s, std::size_t n) {
   if (n > kNumBuf - 1) n = kNumBuf - 1;
   double v;
   if (short_decimal(s, n, &v)) return v;
@@ -619,16 +619,9 @@ int read_ahead_double(double* x, std::FILE* hd) {
   return EOF;
 }
 
-}  // namespace
-
-int read_double(double* x, std::FILE* hd) {
-  if (h2.extended) return read_double2(x, hd);
-  switch (read_ahead_double(x, hd)) {
-    case 0:
-      return 0;
-    case kNoParameter:
-      return 1;
-  }
+// The byte-by-byte reading, where a number reaches the end of the read-ahead.
+// Apart, so that the common case needs no number buffer (nor its stack guard).
+__attribute__((noinline)) int read_double_bytewise(double* x, std::FILE* hd) {
   int c = number_start(hd);
   if (c == EOF) return -1;
   if (c == kNoParameter) return 1;
@@ -641,6 +634,19 @@ int read_double(double* x, std::FILE* hd) {
   buf[n] = 0;
   *x = text_to_double(buf);
   return 0;
+}
+
+}  // namespace
+
+int read_double(double* x, std::FILE* hd) {
+  if (h2.extended) return read_double2(x, hd);
+  switch (read_ahead_double(x, hd)) {
+    case 0:
+      return 0;
+    case kNoParameter:
+      return 1;
+  }
+  return read_double_bytewise(x, hd);
 }
 
 void read_string(char* buf, std::FILE* hd) {

@@ -63,23 +63,39 @@ void PlotAt(void* arg, double x, double y) {
 
 void SetPen(void* arg, int pen) { static_cast<p_n_d*>(arg)->plotter->SelectPen(PlotterPen(pen)); }
 
-// The calls of the interpreter's buffer into a store, in the whole units the
-// callbacks above make of them.
-void HoldMove(void* arg, double x, double y) {
-  static_cast<HeldElements*>(arg)->Move(Truncate(x), Truncate(y));
+// The calls of the interpreter's buffer in the whole units the callbacks above
+// make of them, into a store or a measure, or both.
+struct Taking {
+  HeldElements* held;
+  UnitExtent* measured;
+
+  void Move(int32_t x, int32_t y) {
+    if (held) held->Move(x, y);
+    if (measured) measured->Move(x, y);
+  }
+  void Draw(int32_t x, int32_t y) {
+    if (held) held->Draw(x, y);
+    if (measured) measured->Draw(x, y);
+  }
+};
+
+void TakeMove(void* arg, double x, double y) {
+  static_cast<Taking*>(arg)->Move(Truncate(x), Truncate(y));
 }
 
-void HoldDraw(void* arg, double x, double y) {
-  static_cast<HeldElements*>(arg)->Draw(Truncate(x), Truncate(y));
+void TakeDraw(void* arg, double x, double y) {
+  static_cast<Taking*>(arg)->Draw(Truncate(x), Truncate(y));
 }
 
-void HoldDot(void* arg, double x, double y) {
-  auto* held = static_cast<HeldElements*>(arg);
-  held->Move(Truncate(x - 1), Truncate(y));
-  held->Draw(Truncate(x + 1), Truncate(y));
+void TakeDot(void* arg, double x, double y) {
+  auto* taking = static_cast<Taking*>(arg);
+  taking->Move(Truncate(x - 1), Truncate(y));
+  taking->Draw(Truncate(x + 1), Truncate(y));
 }
 
-void HoldPen(void* arg, int pen) { static_cast<HeldElements*>(arg)->Pen(pen); }
+void TakePen(void* arg, int pen) {
+  if (HeldElements* held = static_cast<Taking*>(arg)->held) held->Pen(pen);
+}
 
 // A held element replayed into a plotter as the callbacks above replay it.
 struct HeldReplay {
@@ -181,24 +197,35 @@ int DrawingHPGL::operator++() {
   if (Held()) return cursor && cursor->Next() ? 1 : 0;
   if (!file) return 0;
   if (prepare_hpgl_cmd(file) != -1) {
-    if (held) Keep(1);
+    if (held || measured) Keep(1);
     return 1;
   }
   NoteEnd();
-  if (held) Keep(0);
+  if (held || measured) Keep(0);
   return 0;
 }
 
-// The element just read goes into the store (an empty first one too: the
-// first element is replayed even when the drawing has none); at the end of the
-// drawing the store is complete, and replayed from then on.
-void DrawingHPGL::Keep(int answer) {
-  const bool first = held->Elements() == 0;
-  if (first) firstAnswer = answer;
-  if (answer || first) {
-    play_cmd_buf(held.get(), HoldMove, HoldDraw, HoldDot, HoldPen);
-    held->EndElement();
+Extent DrawingHPGL::ReadUnits(std::size_t holdBytes) {
+  UnitExtent extent;
+  measured = &extent;
+  Hold(holdBytes);
+  Rewind();
+  while (++*this) {
   }
+  measured = nullptr;
+  return extent.Drawn();
+}
+
+// The element just read goes to the measure and into the store (an empty first
+// one too: the first element is replayed even when the drawing has none); at the
+// end of the drawing the store is complete, and replayed from then on.
+void DrawingHPGL::Keep(int answer) {
+  const bool first = held && held->Elements() == 0;
+  if (first) firstAnswer = answer;
+  Taking taking{held.get(), measured};
+  if (answer || first || !held) play_cmd_buf(&taking, TakeMove, TakeDraw, TakeDot, TakePen);
+  if (!held) return;
+  if (answer || first) held->EndElement();
   if (held->Overflowed()) {
     held.reset();
   } else if (!answer) {
@@ -213,14 +240,6 @@ DrawingHPGL& DrawingHPGL::operator>>(Plotter& p) {
     return *this;
   }
   if (!file) return *this;
-  // While it is taken in, the element just read is replayed from the store, in
-  // the whole units it already has there.
-  if (held && held->Elements()) {
-    HeldReplay replay{p, *this};
-    HeldElements::Cursor last = held->Last();
-    last.Replay(replay);
-    return *this;
-  }
   p_n_d context = {&p, this};
   play_cmd_buf(&context, MoveTo, LineTo, PlotAt, SetPen);
   return *this;

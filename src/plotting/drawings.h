@@ -80,6 +80,11 @@ class DrawingHPGL : public Drawing {
   // from memory instead of reading the file again. A reading past maxBytes, or
   // one begun again before its end, lets go of what it kept.
   void Hold(std::size_t maxBytes) { holdBytes = maxBytes; }
+  // Reads the drawing from its first element to its end (or its break-off) and
+  // answers the extent of what it draws in whole plotter units, as a
+  // MeasuringPlotter takes it (UnitExtent), with holdBytes as Hold takes them;
+  // the drawing then stands at its end. For the classic reading.
+  Extent ReadUnits(std::size_t holdBytes);
   // True once the drawing is replayed from memory.
   bool Held() const { return complete; }
 
@@ -117,6 +122,7 @@ class DrawingHPGL : public Drawing {
 
   std::size_t holdBytes = 0;
   std::unique_ptr<HeldElements> held;  // while the drawing is read, and once complete
+  UnitExtent* measured = nullptr;      // while MeasureUnits reads
   bool complete = false;
   std::optional<HeldElements::Cursor> cursor;  // from the first Rewind once complete
   int firstAnswer = 0;                         // what the first ++ answered

@@ -72,20 +72,6 @@ void HeldElements::EndElement() {
   if (!Room(1)) return;
   bytes[used++] = kEnd;
   ++elements;
-  lastStart = openStart;
-  lastStartX = openX;
-  lastStartY = openY;
-  openStart = used;
-  openX = lastX;
-  openY = lastY;
-}
-
-HeldElements::Cursor HeldElements::Last() const {
-  Cursor c(*this);
-  c.start = lastStart;
-  c.x = lastStartX;
-  c.y = lastStartY;
-  return c;
 }
 
 bool HeldElements::Cursor::Next() {

@@ -41,7 +41,6 @@ class HeldElements {
     bool Next();
 
    private:
-    friend class HeldElements;
     template <class Sink>
     void Decode(Sink& sink);
 
@@ -51,8 +50,6 @@ class HeldElements {
     int64_t endX = 0, endY = 0;      // the element's last point, once decoded
     bool decoded = false;
   };
-  // On the last element ended (the first when none was).
-  Cursor Last() const;
 
  private:
   enum Op : unsigned char { kEnd, kMove, kDraw, kPen };
@@ -68,11 +65,6 @@ class HeldElements {
   std::size_t limit;
   std::size_t elements = 0;
   int64_t lastX = 0, lastY = 0;  // the last point taken
-  // Where the last element ended begins, and the point before it.
-  std::size_t lastStart = 0;
-  int64_t lastStartX = 0, lastStartY = 0;
-  std::size_t openStart = 0;  // where the element being taken begins
-  int64_t openX = 0, openY = 0;
   bool overflowed = false;
 };
 

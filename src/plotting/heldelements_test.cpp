@@ -83,19 +83,6 @@ TEST(HeldElements, ReplaysEachElementAsItWasTaken) {
   EXPECT_FALSE(cursor.Next());
 }
 
-TEST(HeldElements, LastIsTheElementJustEnded) {
-  HeldElements held(std::size_t{1} << 20);
-  held.Draw(5, 5);
-  held.EndElement();
-  held.Move(-7, 9);
-  held.Pen(2);
-  held.EndElement();
-  Calls c;
-  HeldElements::Cursor last = held.Last();
-  last.Replay(c);
-  EXPECT_EQ(c.text, "M-7,9 P2 ");
-}
-
 TEST(HeldElements, PastItsBoundItLetsGoOfEverything) {
   HeldElements held(4096);
   Fill(held, 5);

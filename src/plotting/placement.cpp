@@ -1,5 +1,6 @@
 #include "plotting/placement.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "plotting/drawings.h"
@@ -69,6 +70,28 @@ int MeasuringPlotter::DoLineTo(const Coord& c) {
   return 0;
 }
 
+void UnitExtent::Add(int32_t x, int32_t y) {
+  if (empty) {
+    minX = maxX = x;
+    minY = maxY = y;
+    empty = false;
+    return;
+  }
+  minX = std::min(minX, x);
+  minY = std::min(minY, y);
+  maxX = std::max(maxX, x);
+  maxY = std::max(maxY, y);
+}
+
+Extent UnitExtent::Drawn() const {
+  Extent e;
+  if (empty) return e;
+  e.empty = false;
+  e.min = Coord(minX, minY);
+  e.max = Coord(maxX, maxY);
+  return e;
+}
+
 Layout Layout::Units() {
   Layout l;
   l.identity = true;
@@ -111,17 +134,23 @@ Extent MeasureUnits(DrawingHPGL& drawing, std::size_t holdBytes) {
   drawing.layout = Layout::Units();
   drawing.sheet = HpglSheet{};
   drawing.sheet.measuring = true;
-  MeasuringPlotter m;
-  // The extended reading draws fills for the paper, which is not known while the
-  // drawing is measured: what it drew then cannot go out, it is read again.
-  drawing.Hold(hpgl_reading() == HpglReading::Extended ? 0 : holdBytes);
-  drawing.Rewind();
-  do drawing >> m;
-  while (++drawing);
+  Extent drawn;
+  if (hpgl_reading() == HpglReading::Extended) {
+    // The extended reading draws fills for the paper, which is not known while
+    // the drawing is measured: what it drew then cannot go out, it is read
+    // again. Its points count as read, not truncated: a plotter measures them.
+    MeasuringPlotter m;
+    drawing.Rewind();
+    do drawing >> m;
+    while (++drawing);
+    drawn = m.Drawn();
+  } else {
+    drawn = drawing.ReadUnits(holdBytes);
+  }
   drawing.layout = kept;
   drawing.sheet = sheet;
   drawing.Rewind();
-  return m.Drawn();
+  return drawn;
 }
 
 void Place(DrawingHPGL& drawing, Placement mode, const Paper& paper, std::size_t holdBytes) {

@@ -4,6 +4,7 @@
 // scaled uniformly to the largest size that fits the working zone.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "plotting/geometry.h"
 #include "plotting/plotters.h"
@@ -40,6 +41,37 @@ class MeasuringPlotter : public Plotter {
 
  private:
   Extent drawn;
+};
+
+// What a MeasuringPlotter measures of the same moves and draws, taken in whole
+// units straight from a drawing's reading, without a plotter's work per point.
+class UnitExtent {
+ public:
+  void Move(int32_t x, int32_t y) {
+    cx = x;
+    cy = y;
+    moved = true;
+  }
+  // A draw counts from the point the pen stands on, unless the pen is down
+  // there already or no move came yet (a plotter then starts on its sheet's
+  // corner, which MeasuringPlotter leaves out).
+  void Draw(int32_t x, int32_t y) {
+    if (moved && (cx != lx || cy != ly)) Add(cx, cy);
+    Add(x, y);
+    cx = lx = x;
+    cy = ly = y;
+    moved = true;
+  }
+  Extent Drawn() const;
+
+ private:
+  void Add(int32_t x, int32_t y);
+
+  int32_t cx = 0, cy = 0;    // where the pen stands
+  bool moved = false;        // once the pen stands on a point of the drawing
+  int32_t lx = -1, ly = -1;  // where the pen went down last, as a plotter starts
+  bool empty = true;
+  int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
 };
 
 // How a placed drawing's plotter units become millimetres, on each axis
@@ -86,11 +118,11 @@ class Layout {
 };
 
 // Places the drawing on the paper; every paper it takes later moves it along.
-// Fit first replays the whole drawing once into a MeasuringPlotter (the first time
-// only), which leaves the drawing on its first element; with holdBytes it keeps
-// what it read (DrawingHPGL::Hold), so that it is replayed from memory from then
-// on. Centre restores the centre rule. The extended reading reads the drawing
-// for the paper (DrawingHPGL::ReadFor).
+// Fit first reads the whole drawing once to measure it (the first time only),
+// which leaves the drawing on its first element; with holdBytes it keeps what
+// it read (DrawingHPGL::Hold), so that it is replayed from memory from then on.
+// Centre restores the centre rule. The extended reading reads the drawing for
+// the paper (DrawingHPGL::ReadFor).
 void Place(DrawingHPGL& drawing, Placement mode, const Paper& paper, std::size_t holdBytes = 0);
 
 // The extent of what the drawing draws, in plotter units; the drawing is rewound.

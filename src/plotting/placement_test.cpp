@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,37 @@ TEST(MeasuringPlotter, StrokeWithoutAMoveBeforeItCountsFromItsEnd) {
   m.LineTo(Coord(5, 6));
   EXPECT_EQ(m.Drawn().min, Coord(3, 4));
   EXPECT_EQ(m.Drawn().max, Coord(5, 6));
+}
+
+// The measure taken straight from a reading is the MeasuringPlotter's: random
+// moves and draws, points repeated, draws before any move and from (-1, -1).
+TEST(UnitExtent, MeasuresWhatAMeasuringPlotterMeasures) {
+  std::mt19937 gen(9);
+  for (int round = 0; round < 200; ++round) {
+    UnitExtent units;
+    MeasuringPlotter m;
+    const int calls = static_cast<int>(gen() % 12);
+    for (int k = 0; k < calls; ++k) {
+      const auto value = [&]() -> int32_t {
+        if (gen() % 4 == 0) return -1;
+        if (gen() % 9 == 0) return gen() % 2 ? INT32_MIN : INT32_MAX;
+        return static_cast<int32_t>(gen() % 7) - 3;
+      };
+      const int32_t x = value(), y = value();
+      if (gen() % 2) {
+        units.Move(x, y);
+        m.MoveTo(Coord(x, y));
+      } else {
+        units.Draw(x, y);
+        m.LineTo(Coord(x, y));
+      }
+    }
+    const Extent a = units.Drawn(), b = m.Drawn();
+    ASSERT_EQ(a.empty, b.empty) << round;
+    if (a.empty) continue;
+    ASSERT_EQ(a.min, b.min) << round;
+    ASSERT_EQ(a.max, b.max) << round;
+  }
 }
 
 TEST(Placement, CornerPutsTheOriginOnTheWorkingZonesLowerLeftCorner) {
