@@ -49,6 +49,9 @@ TEST(Notices, TellWhatOnlyExtendedReadingDrawsAndWhatTheZoneCutOff) {
       {{"-a", "fit", "sine.plt"}, ""},
       {{"-q", "sine.plt"}, ""},
       {{"sine.647"}, ""},  // what was saved lies in the zone
+      // A4 ends where the A3 sheet's centre was: no placement moves a .647 file.
+      {{"-p", "A4", "sine.647"},
+       "За рабочим полем осталось 100 % пути с опущенным пером (2.118 из 2.118 м)\n"},
       {{"in.pcl"}, kExtended},
       {{"-O", "in.pcl"}, kExtended},
       {{"-v", "-q", "in.pcl"}, ""},

@@ -76,7 +76,7 @@ TEST(PlotlineCli, HelpOptionsInOrderWithQuiet) {
       {{"-qh"}, kUsage + kHelp, ""},
       {{"-h", "-q"}, kBanner + kUsage + kHelp, ""},
       // Options before the help are handled; nothing after it is.
-      {{"-p", "A4", "-h", "-k"}, kBanner + kUsage + kHelp, "Paper size not supported\n"},
+      {{"-k", "-h", "-k"}, kBanner + kUsage + kHelp, kBadOption},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + " ...");
@@ -139,10 +139,73 @@ TEST(PlotlineCli, VerboseLineNamesTheOutputFileBeforeSaving) {
   }
 }
 
-TEST(PlotlineCli, PaperAndMarginsAreNotSupported) {
-  ExpectRun(Plotline({"-p", "A4", "-m5,5,5,5", "-v", "a.plt"}), kOutputStatus,
-            kBanner + "a.plt ->> COM2:9600,7,e,1\n",
-            "Paper size not supported\nMargins setup not supported\n" + kOutputStep);
+// -p and -m set the sheet the drawing is placed on and clipped to, as
+// plotdesk's paper dialog does; a sheet larger than the plotter reaches is cut
+// to the reach.
+TEST(PlotlineCli, PaperAndMarginsPlaceAndClipTheDrawing) {
+  TempDir dir;
+  write_file(dir / "a.plt", "IN;SP1;PU0,0;PD400,0;");
+  write_file(dir / "long.plt", "IN;SP1;PU0,0;PD20000,0;");
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"a.plt"}, "MA4200 2970;DA4400 2970;", ""},
+      {{"-p", "A4", "a.plt"}, "MA2100 2970;DA2300 2970;", ""},
+      {{"-pa4h", "a.plt"}, "MA2970 2100;DA3170 2100;", ""},
+      {{"-p", "200x150", "a.plt"}, "MA2000 1500;DA2200 1500;", ""},
+      {{"-p", "A3", "a.plt"}, "MA4200 2970;DA4400 2970;", ""},
+      {{"-p", "500x400", "a.plt"}, "MA4200 2970;DA4400 2970;",
+       "Лист 500 x 400 мм больше, чем достает плоттер (420 x 297 мм): берется 420 x 297 мм\n"},
+      // The right margin cuts the stroke: 1 mm, then 5 mm from the sheet's edge.
+      {{"-p", "A4", "long.plt"}, "MA2100 2970;DA4180 2970;", ""},
+      {{"-m", "5,5,5,5", "-p", "A4", "long.plt"}, "MA2100 2970;DA4100 2970;", ""},
+      // The corner of the working zone: left and bottom margins.
+      {{"-p", "A4", "-m", "10,1,1,20", "-a", "corner", "a.plt"}, "MA200 400;DA400 400;", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"plotline", "-q", "-o", "out.647"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(args[4] + " " + args.back());
+    RunOptions opt;
+    opt.cwd = dir.path();
+    RunResult r = run_program(args, opt);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(dir / "out.647"), "PS;SO;SP1;" + c.out + "PK;\r\n");
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// Every refused sheet names what is allowed, and ends the run before any output.
+TEST(PlotlineCli, RefusedPaperAndMarginsNameWhatIsAllowed) {
+  const std::string paper = "' для ключа -p (A3, A4, A4H или ШИРИНАxВЫСОТА в мм, например 200x150)\n\n";
+  const std::string margins =
+      "' для ключа -m (левая,правая,верхняя,нижняя в мм, например 5,5,10,10)\n\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"-p", "A5"}, "Неверный размер бумаги `A5" + paper},
+      {{"-p", "200x"}, "Неверный размер бумаги `200x" + paper},
+      {{"-p", "x150"}, "Неверный размер бумаги `x150" + paper},
+      {{"-p", "0.5x100"},
+       "Неверный размер бумаги `0.5x100' для ключа -p: ширина и высота листа больше 1 мм, "
+       "не больше 420 x 297 мм\n\n"},
+      {{"-m", "5,5"}, "Неверные границы `5,5" + margins},
+      {{"-m", "5,5,5,5,5"}, "Неверные границы `5,5,5,5,5" + margins},
+      {{"-m", "-1,1,1,1"}, "Неверные границы `-1,1,1,1' для ключа -m: отступы не меньше 0 мм\n\n"},
+      {{"-p", "A4", "-m", "100,110,1,1"},
+       "Неверные границы `100,110,1,1' для ключа -m: на листе 210 x 297 мм левая и правая "
+       "вместе меньше 210 мм, верхняя и нижняя вместе меньше 297 мм\n\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "-q");
+    args.push_back("a.plt");
+    SCOPED_TRACE(args[2]);
+    ExpectRun(Plotline(args), 1, "", c.err);
+  }
 }
 
 TEST(PlotlineCli, RejectedOptionsAreReportedOnceAndSkipped) {

@@ -15,6 +15,7 @@
 #include "plotdesk/dialogunits.h"
 #include "plotdesk/icons.h"
 #include "plotdesk/messages.h"
+#include "plotting/papersize.h"
 
 double ReadNumber(const QString& text) {
   static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
@@ -156,22 +157,11 @@ void PaperSetupDialog::accept() {
     W = Read(IdWidth);
     H = Read(IdHeight);
   }
-  auto refuse = [this](const char* message) { ui::MessageBox(this, message, "Ошибка"); };
-  // Written as negations so that a text such as "nan" is refused too.
-  if (!(W > 1)) return refuse("Ширина листа не может быть меньше 1 мм!");
-  if (W > 420) return refuse("Ширина листа не может быть больше 420 мм!");
-  if (!(H > 1)) return refuse("Высота листа не может быть меньше 1 мм!");
-  if (H > 297) return refuse("Высота листа не может быть больше 297 мм!");
-  const double L = Read(IdLeft), R = Read(IdRight), B = Read(IdBottom), T = Read(IdTop);
-  if (L < 0 || R < 0 || B < 0 || T < 0) return refuse("Отступы должны быть положительными!");
-  if (!(L + R < W) || !(B + T < H)) {
-    return refuse("Слишком большие отступы, не осталось рабочего поля!");
+  const PaperSize size{W, H, Read(IdLeft), Read(IdRight), Read(IdTop), Read(IdBottom)};
+  if (const PaperFault fault = CheckPaper(size); fault != PaperFault::None) {
+    ui::MessageBox(this, PaperFaultText(fault), "Ошибка");
+    return;
   }
-  paper->Origin = Coord(0, 0);
-  paper->Size = Coord(W, H);
-  paper->MLeft = L;
-  paper->MRight = R;
-  paper->MTop = T;
-  paper->MBottom = B;
+  *paper = MakePaper(size);
   QDialog::accept();
 }

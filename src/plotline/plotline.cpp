@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,7 @@
 #include "plotline/resumehint.h"
 #include "plotline/save.h"
 #include "plotting/getopt.h"
+#include "plotting/papersize.h"
 #include "plotting/tolerance.h"
 
 int16_t quiet = 0;
@@ -131,6 +134,8 @@ struct Files {
   const char* badPlacement = nullptr;  // the -a argument that names no placement
   const char* badSerial = nullptr;     // a -s argument with a number too large for its field
   const char* badResume = nullptr;     // a -r argument that is no line number
+  const char* paper = nullptr;         // -p
+  const char* margins = nullptr;       // -m
   const char* badTolerance = nullptr;  // a -T argument that is no tolerance
   std::string badMotion;               // the word of -M that was not understood
   bool estimate = false;               // -n
@@ -204,10 +209,10 @@ Files ReadCommandLine(int ac, char** av, DriverState& state, ResumeCommand& comm
           files.badTolerance = optarg;
         break;
       case 'p':
-        PutText(Tr("Paper size not supported\n"), stderr);
+        files.paper = optarg;
         break;
       case 'm':
-        PutText(Tr("Margins setup not supported\n"), stderr);
+        files.margins = optarg;
         break;
       case 's':
         // A number too large for its field would wrap into another port or speed.
@@ -286,10 +291,73 @@ void error(const char* text) {
 }
 
 // An error that quotes what the user gave, shown as ShownName shows it.
+[[noreturn]] void error(const char* before, std::string_view given, const char* after);
 void error(const char* before, std::string_view given, const char* after) {
   PutNamed(before, given, after, stderr);
   exit(1);
 }
+
+namespace {
+
+std::string Millimetres(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+std::string SheetText(double width, double height) {
+  return Millimetres(width) + " x " + Millimetres(height) + Tr(" мм");
+}
+
+// The sheet of -p and -m, checked as plotdesk's paper dialog checks it; one
+// larger than the plotter reaches is cut to the reach, with a notice.
+Paper PaperOf(const Files& files) {
+  PaperSize size;
+  if (files.paper && !ParsePaperName(files.paper, size)) {
+    error(Tr("Неверный размер бумаги `"), files.paper,
+          Tr("' для ключа -p (A3, A4, A4H или ШИРИНАxВЫСОТА в мм, например 200x150)\n\n"));
+  }
+  if (files.margins && !ParseMargins(files.margins, size)) {
+    error(Tr("Неверные границы `"), files.margins,
+          Tr("' для ключа -m (левая,правая,верхняя,нижняя в мм, например 5,5,10,10)\n\n"));
+  }
+  const DRectangle reach = Plotter6470::Reach();
+  if (size.width > reach.Size.x || size.height > reach.Size.y) {
+    const double w = std::min(size.width, reach.Size.x), h = std::min(size.height, reach.Size.y);
+    PutText(TrFormat("Лист %s больше, чем достает плоттер (%s): берется %s\n",
+                     SheetText(size.width, size.height).c_str(),
+                     SheetText(reach.Size.x, reach.Size.y).c_str(), SheetText(w, h).c_str())
+                .c_str(),
+            stderr);
+    size.width = w;
+    size.height = h;
+  }
+  switch (CheckPaper(size)) {
+    case PaperFault::None:
+      break;
+    case PaperFault::TooNarrow:
+    case PaperFault::TooLow:
+    case PaperFault::TooWide:
+    case PaperFault::TooHigh:
+      error(Tr("Неверный размер бумаги `"), files.paper ? files.paper : "",
+            TrFormat("' для ключа -p: ширина и высота листа больше 1 мм, не больше %s\n\n",
+                     SheetText(reach.Size.x, reach.Size.y).c_str())
+                .c_str());
+    case PaperFault::NegativeMargin:
+      error(Tr("Неверные границы `"), files.margins ? files.margins : "",
+            Tr("' для ключа -m: отступы не меньше 0 мм\n\n"));
+    case PaperFault::NoWorkingZone:
+      error(Tr("Неверные границы `"), files.margins ? files.margins : "",
+            TrFormat("' для ключа -m: на листе %s левая и правая вместе меньше %s мм, "
+                     "верхняя и нижняя вместе меньше %s мм\n\n",
+                     SheetText(size.width, size.height).c_str(), Millimetres(size.width).c_str(),
+                     Millimetres(size.height).c_str())
+                .c_str());
+  }
+  return MakePaper(size);
+}
+
+}  // namespace
 
 int abort6470() {
   EControl.Finish();  // removes the UART driver while the port is open
@@ -351,6 +419,7 @@ int plotline_main(int ac, char** av) {
     error(Tr("Неверный параметр механики `"), files.badMotion,
           Tr("' для ключа -M (down, up, accel, lift, drop, pen, buffer = число)\n\n"));
   }
+  state.paper = PaperOf(files);
   if (files.listPorts) {
     PutText(SerialListing().c_str(), stdout);
     return WrittenOut(stdout);
