@@ -145,9 +145,8 @@ void hatch(const std::vector<Ring>& rings, bool nonzero, double spacing, double 
   });
   if (!any || !(hi > lo) || !std::isfinite(hi - lo)) return;
   if (!(spacing > 0)) return;
-  auto [seen_lo, seen_hi] = reach_heights(c, s);
-  seen_lo = std::max(seen_lo, lo);
-  seen_hi = std::min(seen_hi, hi);
+  const std::pair<double, double> seen = reach_heights(c, s);
+  const double seen_lo = std::max(seen.first, lo), seen_hi = std::min(seen.second, hi);
   if (!(seen_hi >= seen_lo)) return;
   spacing = std::max(spacing, (seen_hi - seen_lo) / kMaxLines);
   double crossings = 0;  // each edge crosses the lines its height spans
