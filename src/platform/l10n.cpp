@@ -86,20 +86,26 @@ static LanguageSettings UserSettings() {
 
 void UseUserLanguage() {
   static const std::string dir = CatalogueDirectory();
-  chosen = ChooseCatalogue(UserSettings(), [](const std::string& language) {
-    struct stat st;
-    const std::string mo = dir + "/" + language + "/LC_MESSAGES/" + kDomain + ".mo";
-    return stat(mo.c_str(), &st) == 0;
-  });
-  translating = !chosen.empty();
-  if (!translating) return;
-  // gettext looks a language up only under a locale other than C, and takes it
-  // from LANGUAGE then; C.UTF-8 is always there and changes nothing but messages.
-  setenv("LANGUAGE", chosen.c_str(), 1);
-  if (!setlocale(LC_MESSAGES, "C.UTF-8")) setlocale(LC_MESSAGES, "C.utf8");
-  bindtextdomain(kDomain, dir.c_str());
-  // Translations come in UTF-8, as the classic texts: console_text shows both.
-  bind_textdomain_codeset(kDomain, "UTF-8");
+  static bool chose = false;
+  if (!chose) {
+    chose = true;
+    chosen = ChooseCatalogue(UserSettings(), [](const std::string& language) {
+      struct stat st;
+      const std::string mo = dir + "/" + language + "/LC_MESSAGES/" + kDomain + ".mo";
+      return stat(mo.c_str(), &st) == 0;
+    });
+    translating = !chosen.empty();
+    if (!translating) return;
+    // gettext looks a language up only under a messages locale other than C, and
+    // takes it from LANGUAGE then.
+    setenv("LANGUAGE", chosen.c_str(), 1);
+    bindtextdomain(kDomain, dir.c_str());
+    // Translations come in UTF-8, as the classic texts: console_text shows both.
+    bind_textdomain_codeset(kDomain, "UTF-8");
+  }
+  // C.UTF-8 is always there and changes nothing but the messages. Set again on
+  // each call: whoever set the process's locale since has taken it back.
+  if (translating && !setlocale(LC_MESSAGES, "C.UTF-8")) setlocale(LC_MESSAGES, "C.utf8");
 }
 
 const std::string& ChosenCatalogue() { return chosen; }

@@ -40,7 +40,8 @@ std::string ChooseCatalogue(const LanguageSettings& settings,
 // Chooses the language from the environment and makes Tr translate into it.
 // Call first in main, while the program has one thread: gettext reads the
 // choice from the environment. Again after anything that sets the process's
-// locale (QApplication does), which takes back what gettext needs.
+// locale (QApplication does), which takes back what gettext needs; the choice
+// itself is made once.
 void UseUserLanguage();
 
 // The catalogue UseUserLanguage chose: "" for the classic texts.

@@ -25,12 +25,12 @@ void SetText(QLabel* label, const QString& text) { label->setText(text.left(255)
 }  // namespace
 
 PlotterAppAboutDlg::PlotterAppAboutDlg(QWidget* parent, const QString& module) : QDialog(parent) {
-  setWindowTitle("О программе...");
+  setWindowTitle(Tr("О программе..."));
   DialogUnits du(this);
   auto* icon = new QLabel(this);
   icon->setPixmap(Icons::Pixmap("1001", 32, devicePixelRatioF()));
   du.Place(icon, 2, 2);
-  du.Place(Static(this, "Драйвер плоттера СМ-6470", Qt::AlignHCenter), 2, 4, 200, 8);
+  du.Place(Static(this, Tr("Драйвер плоттера СМ-6470"), Qt::AlignHCenter), 2, 4, 200, 8);
   du.Place(Static(this, "Version", Qt::AlignHCenter, IdVersion), 2, 14, 200, 8);
   QLabel* legal = Static(this, "", Qt::AlignHCenter, IdLegal);
   legal->setWordWrap(true);

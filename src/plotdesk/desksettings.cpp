@@ -1,4 +1,5 @@
 #include "plotdesk/desksettings.h"
+#include "platform/l10n.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -484,7 +484,7 @@ void DialogsTest::SerialSetupChoosesADeviceForThePort() {
 }
 
 // Qt's own texts, in the file dialogs, are Russian as the program's are; gone
-// again with the translation.
+// again with the translation, and English with the English catalogue.
 void DialogsTest::FileDialogsSpeakRussian() {
   auto buttons = [] {
     QFileDialog dialog;
@@ -499,6 +499,11 @@ void DialogsTest::FileDialogsSpeakRussian() {
     QVERIFY2(buttons().contains("Отмена"), qPrintable(buttons().join(", ")));
   }
   QVERIFY2(buttons().contains("Cancel"), qPrintable(buttons().join(", ")));
+  {
+    QtTranslation english("en");
+    QVERIFY(!english.Installed());
+    QVERIFY2(buttons().contains("Cancel"), qPrintable(buttons().join(", ")));
+  }
 }
 
 QTEST_MAIN(DialogsTest)

@@ -1,13 +1,55 @@
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
 
 #include "hpgl/hpgl.h"
+#include "platform/console_text.h"
+#include "platform/l10n.h"
+#include "platform/version_text.h"
 #include "plotdesk/icons.h"
 #include "plotdesk/plotterapp.h"
 #include "plotdesk/qttranslation.h"
 
+namespace {
+
+const char* const kHelp = N_(
+    "Применение: plotdesk [ключи Qt] [чертеж]\n"
+    "Оконный драйвер плоттера СМ-6470: показывает чертеж HPGL или .647 на листе,\n"
+    "чертит его на плоттере через последовательный порт или записывает поток\n"
+    "команд плоттера в файл .647.\n"
+    "\n"
+    "  чертеж       файл HPGL или .647, который открыть при запуске\n"
+    "  ключи Qt     ключи любой программы Qt: -platform, -display, -geometry и\n"
+    "               другие (по умолчанию платформа и дисплей из окружения)\n"
+    "      --help     эта справка\n"
+    "      --version  версия и лицензия\n"
+    "\n"
+    "Бумага, порт, положение чертежа и остальное задаются в меню \"Настройки\" и\n"
+    "\"Файл\" / \"Настроить плоттер\". Порт COMn - устройство из переменной\n"
+    "CM6470_COMn, иначе /dev/ttyS(n-1).\n");
+
+// --help and --version answer on the standard output without a display: before
+// QApplication, which would need one. -1 when neither is asked for.
+int HelpOrVersion(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const bool help = std::strcmp(argv[i], "--help") == 0;
+    if (!help && std::strcmp(argv[i], "--version") != 0) continue;
+    PutText(help ? Tr(kHelp) : VersionText("plotdesk").c_str(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  }
+  return -1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  UseUserLanguage();
+  if (const int status = HelpOrVersion(argc, argv); status >= 0) return status;
   QApplication app(argc, argv);
-  QApplication::setApplicationName(PlotterApp::kName);
+  // QApplication has set the process's locale from the environment: gettext's
+  // messages locale goes back to the one the choice needs.
+  UseUserLanguage();
+  QApplication::setApplicationName(Tr(PlotterApp::kName));
   QApplication::setWindowIcon(Icons::Icon("1001"));
   QtTranslation qtTexts;
   PlotterApp plotter(CommandLineFile(QApplication::arguments()), DeskSettings::DefaultPath());

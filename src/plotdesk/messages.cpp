@@ -1,4 +1,5 @@
 #include "plotdesk/messages.h"
+#include "platform/l10n.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -74,9 +75,9 @@ SaveFileFn SetSaveFileDialog(SaveFileFn fn) { return std::exchange(saveDialog(),
 // programs (.pcl, .hgl) among them; the classic ones follow.
 QStringList OpenFilters() {
   return {QString::fromUtf8(Tr("Все чертежи (*.hp* *.plt *.hgl *.pcl *.647)")),
-          "Чертежи HPGL (*.hp* *.plt)",
-          "Чертежи СМ-6470 (*.647)", "Все файлы (*)"};
+          Tr("Чертежи HPGL (*.hp* *.plt)"),
+          Tr("Чертежи СМ-6470 (*.647)"), Tr("Все файлы (*)")};
 }
-QStringList SaveFilters() { return {"Чертежи СМ-6470 (*.647)"}; }
+QStringList SaveFilters() { return {Tr("Чертежи СМ-6470 (*.647)")}; }
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <cmath>
 
+#include "platform/l10n.h"
 #include "plotdesk/dialogunits.h"
 #include "plotdesk/plotindicator.h"
 #include "plotting/outputrun.h"
@@ -16,8 +17,8 @@ OutputDialog::OutputDialog(QWidget* parent, OutputRun& run)
       indicator(new PlotIndicator(this, kIndicatorId)),
       progress(new QLabel(this)),
       run(run),
-      breakButton(new QPushButton("Прервать", this)) {
-  setWindowTitle("Вывод чертежа");
+      breakButton(new QPushButton(Tr("Прервать"), this)) {
+  setWindowTitle(Tr("Вывод чертежа"));
   DialogUnits du(this);
   // The one button is both default and cancel: Enter, Esc and the close command
   // break off like a click.

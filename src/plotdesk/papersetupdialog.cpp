@@ -12,6 +12,7 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "platform/l10n.h"
 #include "plotdesk/dialogunits.h"
 #include "plotdesk/icons.h"
 #include "plotdesk/messages.h"
@@ -42,18 +43,18 @@ QLabel* IconLabel(QWidget* parent, const char* icon) {
 
 PaperSetupDialog::PaperSetupDialog(QWidget* parent, Paper* p)
     : QDialog(parent), paper(p), sizes(new QButtonGroup(this)) {
-  setWindowTitle("Размер бумаги");
+  setWindowTitle(Tr("Размер бумаги"));
   DialogUnits du(this);
 
   auto* ok = new QPushButton("&OK", this);
   ok->setDefault(true);
-  auto* cancel = new QPushButton("Отмена", this);
+  auto* cancel = new QPushButton(Tr("Отмена"), this);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   du.Place(ok, 128, 8, 56, 16);
   du.Place(cancel, 128, 32, 56, 16);
 
-  du.Place(new QGroupBox("Размер бумаги", this), 8, 4, 112, 100);
+  du.Place(new QGroupBox(Tr("Размер бумаги"), this), 8, 4, 112, 100);
   struct Preset {
     int id;
     const char* text;
@@ -84,13 +85,13 @@ PaperSetupDialog::PaperSetupDialog(QWidget* parent, Paper* p)
   du.Place(new QLabel("x", this), 74, 82, 8, 8);
   QLineEdit* height = edit(IdHeight, 84, 80);
 
-  du.Place(new QGroupBox("Отступы", this), 8, 108, 112, 76);
+  du.Place(new QGroupBox(Tr("Отступы"), this), 8, 108, 112, 76);
   struct Margin {
     int id;
     const char* label;
   };
   const Margin margins[] = {
-      {IdLeft, "Слева:"}, {IdRight, "Справа:"}, {IdTop, "Сверху:"}, {IdBottom, "Снизу:"}};
+      {IdLeft, Tr("Слева:")}, {IdRight, Tr("Справа:")}, {IdTop, Tr("Сверху:")}, {IdBottom, Tr("Снизу:")}};
   QWidget* previous = height;
   QWidget::setTabOrder(ok, cancel);
   QWidget::setTabOrder(cancel, Radio(IdA4Lying));
@@ -102,7 +103,7 @@ PaperSetupDialog::PaperSetupDialog(QWidget* parent, Paper* p)
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     du.Place(label, 12, y, 28, 12);
     QLineEdit* e = edit(margin.id, 44, y);
-    du.Place(new QLabel("мм", this), 76, y + 2, 16, 8);
+    du.Place(new QLabel(Tr("мм"), this), 76, y + 2, 16, 8);
     QWidget::setTabOrder(previous, e);
     previous = e;
     y += 16;
@@ -159,7 +160,7 @@ void PaperSetupDialog::accept() {
   }
   const PaperSize size{W, H, Read(IdLeft), Read(IdRight), Read(IdTop), Read(IdBottom)};
   if (const PaperFault fault = CheckPaper(size); fault != PaperFault::None) {
-    ui::MessageBox(this, PaperFaultText(fault), "Ошибка");
+    ui::MessageBox(this, Tr(PaperFaultText(fault)), Tr("Ошибка"));
     return;
   }
   *paper = MakePaper(size);

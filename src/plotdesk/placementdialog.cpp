@@ -24,9 +24,9 @@ struct Choice {
 };
 
 const Choice kChoices[] = {
-    {PlacementDialog::IdCentre, Placement::Centre, "Начало координат в центре листа"},
-    {PlacementDialog::IdCorner, Placement::Corner, "Начало координат в углу рабочего поля"},
-    {PlacementDialog::IdFit, Placement::Fit, "Вписать в рабочее поле"},
+    {PlacementDialog::IdCentre, Placement::Centre, N_("Начало координат в центре листа")},
+    {PlacementDialog::IdCorner, Placement::Corner, N_("Начало координат в углу рабочего поля")},
+    {PlacementDialog::IdFit, Placement::Fit, N_("Вписать в рабочее поле")},
 };
 
 }  // namespace
@@ -40,7 +40,7 @@ PlacementDialog::PlacementDialog(QWidget* parent, Placement* p, bool* o, bool* x
       motion(m),
       tolerance(t),
       modes(new QButtonGroup(this)) {
-  setWindowTitle("Положение чертежа");
+  setWindowTitle(Tr("Положение чертежа"));
   DialogUnits du(this);
 
   // Created in the tab order: OK, Отмена, the modes.
@@ -48,14 +48,14 @@ PlacementDialog::PlacementDialog(QWidget* parent, Placement* p, bool* o, bool* x
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   du.Place(ok, 176, 4, 52, 16);
-  auto* cancel = new QPushButton("Отмена", this);
+  auto* cancel = new QPushButton(Tr("Отмена"), this);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   du.Place(cancel, 176, 24, 52, 16);
 
-  du.Place(new QGroupBox("Чертёж HPGL", this), 4, 0, 164, 52);
+  du.Place(new QGroupBox(Tr("Чертёж HPGL"), this), 4, 0, 164, 52);
   int y = 12;
   for (const Choice& c : kChoices) {
-    auto* radio = new QRadioButton(c.text, this);
+    auto* radio = new QRadioButton(Tr(c.text), this);
     modes->addButton(radio, c.id);
     radio->setChecked(c.mode == *placement);
     du.Place(radio, 12, y, 152, 12);
@@ -63,13 +63,13 @@ PlacementDialog::PlacementDialog(QWidget* parent, Placement* p, bool* o, bool* x
   }
   y = 56;
   if (optimise) {
-    optimiseBox = new QCheckBox("Оптимизировать порядок черчения", this);
+    optimiseBox = new QCheckBox(Tr("Оптимизировать порядок черчения"), this);
     optimiseBox->setChecked(*optimise);
     du.Place(optimiseBox, 8, y, 164, 12);
     y += 12;
     if (tolerance) {
       // 0 draws the same ink; half a plotter step (0.025) is far under a pen's width.
-      auto* label = new QLabel("Допуск упрощения, мм:", this);
+      auto* label = new QLabel(Tr("Допуск упрощения, мм:"), this);
       du.Place(label, 20, y + 2, 100, 10);
       toleranceField = new QDoubleSpinBox(this);
       toleranceField->setObjectName(QString::number(IdTolerance));
@@ -85,7 +85,7 @@ PlacementDialog::PlacementDialog(QWidget* parent, Placement* p, bool* o, bool* x
     }
   }
   if (extended) {
-    extendedBox = new QCheckBox("Читать HP-GL/2 (заливки, PCL, PE)", this);
+    extendedBox = new QCheckBox(Tr("Читать HP-GL/2 (заливки, PCL, PE)"), this);
     extendedBox->setChecked(*extended);
     du.Place(extendedBox, 8, y, 164, 12);
     y += 12;
@@ -119,7 +119,7 @@ void PlacementDialog::accept() {
                                           "Пример: down=100,up=200,accel=2000,lift=0.03,"
                                           "drop=0.03,pen=2,buffer=0"))
                          .arg(QString::fromStdString(parsed.word)),
-                     "Ошибка");
+                     Tr("Ошибка"));
       return;
     }
   }

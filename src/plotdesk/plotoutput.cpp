@@ -46,8 +46,8 @@ bool Optimised(PlotWindow* owner, Drawing& drawing, const Paper& paper, double t
   }
   if ((*optimised)->Held()) return true;
   optimised->reset();
-  ui::MessageBox(owner, "Чертеж слишком велик для оптимизации: порядок файла сохранен",
-                 "Вывод чертежа");
+  ui::MessageBox(owner, Tr("Чертеж слишком велик для оптимизации: порядок файла сохранен"),
+                 Tr("Вывод чертежа"));
   return true;
 }
 
@@ -142,7 +142,7 @@ void PlotWindow::PlotFrom(unsigned long from) {
   // A port that is not there would leave the dialog waiting for a plotter that
   // can never answer: say so instead.
   if (os.Failed()) {
-    ui::MessageBox(this, QString("Не удалось открыть порт ") + os.Port().Error(), "Ошибка");
+    ui::MessageBox(this, QString(Tr("Не удалось открыть порт ")) + os.Port().Error(), Tr("Ошибка"));
     return;
   }
   // The stream goes out from `from` on; a measuring pass over the same gives
@@ -194,7 +194,7 @@ void PlotWindow::PlotFrom(unsigned long from) {
       if (plotted && plotted->Flush()) update();
       const bool silent = answers.Silent();
       dialog.ShowProgress(
-          QString::fromUtf8(silent ? Tr("%1 %, плоттер не отвечает %2") : "%1 %, осталось %2")
+          QString::fromUtf8(silent ? Tr("%1 %, плоттер не отвечает %2") : Tr("%1 %, осталось %2"))
               .arg(left->Percent())
               .arg(QString::fromStdString(
                   FormatDuration(silent ? answers.Since(now) : left->SecondsLeft()))));
@@ -224,7 +224,7 @@ void PlotWindow::PlotFrom(unsigned long from) {
   outcome.line = resumePoint.line;
   emit OutputEnded(OutcomeText(outcome));
   if (code == OutputDialog::Lost) {
-    ui::MessageBox(this, QString("Связь с плоттером потеряна: ") + os.Port().Error(), "Ошибка");
+    ui::MessageBox(this, QString(Tr("Связь с плоттером потеряна: ")) + os.Port().Error(), Tr("Ошибка"));
   }
 }
 
@@ -234,8 +234,8 @@ int PlotWindow::Save(const QString& name) {
   // Creating the output would empty the file the drawing is being read from.
   if (!fileName.isEmpty() &&
       SameFile(QFile::encodeName(name).constData(), QFile::encodeName(fileName).constData())) {
-    ui::MessageBox(this, "Ошибка: выходной файл `" + name + "' совпадает с входным",
-                   "Ошибка записи");
+    ui::MessageBox(this, Tr("Ошибка: выходной файл `") + name + Tr("' совпадает с входным"),
+                   Tr("Ошибка записи"));
     return 0;
   }
   // Opened before the output is prepared, so that a file that cannot be made is
@@ -244,7 +244,7 @@ int PlotWindow::Save(const QString& name) {
   OutStreamFile file(target.Release());
   FileStream6470 os(file);
   if (!file) {
-    ui::MessageBox(this, "Ошибка создания файла", "Ошибка записи");
+    ui::MessageBox(this, Tr("Ошибка создания файла"), Tr("Ошибка записи"));
     return 0;
   }
   OutputHooks hooks;
@@ -273,7 +273,7 @@ int PlotWindow::Save(const QString& name) {
   // The plotter's closing line may be the first write to fail, and the file's
   // last bytes go out only now.
   if (!file.Close() || code == OutputDialog::Lost) {
-    ui::MessageBox(this, "Ошибка записи файла `" + name + "'", "Ошибка записи");
+    ui::MessageBox(this, Tr("Ошибка записи файла `") + name + "'", Tr("Ошибка записи"));
     return code;
   }
   OutputOutcome outcome;

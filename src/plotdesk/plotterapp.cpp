@@ -64,7 +64,7 @@ void MainFrame::BuildWorkReport(PlotWindow* client) {
   workBar = new QProgressBar(this);
   workBar->setFixedWidth(160);
   workBar->setTextVisible(false);
-  breakOff = new QPushButton("Прервать", this);
+  breakOff = new QPushButton(Tr("Прервать"), this);
   breakOff->setFocusPolicy(Qt::NoFocus);
   for (QWidget* w : std::initializer_list<QWidget*>{workLabel, workBar, breakOff}) {
     statusBar()->addPermanentWidget(w);
@@ -84,15 +84,15 @@ void MainFrame::ShowWork(int work, qint64 done, qint64 total) {
   for (QWidget* w : std::initializer_list<QWidget*>{workLabel, workBar}) w->setVisible(shown);
   breakOff->setVisible(shown);
   if (!shown) return;
-  QString text = work == PlotWindow::Reading     ? "Чтение чертежа"
-                 : work == PlotWindow::Picturing ? "Построение изображения"
-                                                 : "Подготовка вывода";
+  QString text = work == PlotWindow::Reading     ? Tr("Чтение чертежа")
+                 : work == PlotWindow::Picturing ? Tr("Построение изображения")
+                                                 : Tr("Подготовка вывода");
   if (total > 0) {
     workBar->setRange(0, 1000);
     workBar->setValue(int(std::min<qint64>(1000, done * 1000 / total)));
   } else {
     workBar->setRange(0, 0);  // the end is not known: a busy bar
-    if (done > 0) text += QString(": %1 КБ").arg(done / 1024);
+    if (done > 0) text += QString(Tr(": %1 КБ")).arg(done / 1024);
   }
   workLabel->setText(text);
 }
@@ -106,31 +106,31 @@ QAction* MainFrame::AddCommand(QMenu* menu, int command, const QString& text) {
 }
 
 void MainFrame::BuildMenu() {
-  QMenu* file = menuBar()->addMenu("Ф&айл");
+  QMenu* file = menuBar()->addMenu(Tr("Ф&айл"));
   file->menuAction()->setStatusTip(StringTable(CmOpen - 1));
-  AddCommand(file, CmOpen, "Открыть");
-  AddCommand(file, CmClose, "Закрыть");
-  AddCommand(file, CmSaveAs, "Сохранить как...");
+  AddCommand(file, CmOpen, Tr("Открыть"));
+  AddCommand(file, CmClose, Tr("Закрыть"));
+  AddCommand(file, CmSaveAs, Tr("Сохранить как..."));
   file->addSeparator();
-  AddCommand(file, CmSetupPlotter, "Настроить плоттер");
-  AddCommand(file, CmPlot, "Начертить")->setEnabled(false);
-  AddCommand(file, CmResume, "Продолжить черчение")->setEnabled(false);
+  AddCommand(file, CmSetupPlotter, Tr("Настроить плоттер"));
+  AddCommand(file, CmPlot, Tr("Начертить"))->setEnabled(false);
+  AddCommand(file, CmResume, Tr("Продолжить черчение"))->setEnabled(false);
   AddCommand(file, CmEstimate, QString::fromUtf8(Tr("Оценка...")));
   file->addSeparator();
   for (int i = 0; i < DeskSettings::kRecent; ++i) AddCommand(file, CmRecent + i, "")->setVisible(false);
   recentGap = file->addSeparator();
   recentGap->setVisible(false);
-  AddCommand(file, CmExit, "Выход\tAlt+F4");
+  AddCommand(file, CmExit, Tr("Выход\tAlt+F4"));
 
-  QMenu* settings = menuBar()->addMenu("Настройки");
+  QMenu* settings = menuBar()->addMenu(Tr("Настройки"));
   settings->menuAction()->setStatusTip(StringTable(CmPaper - 1));
-  AddCommand(settings, CmPaper, "Бумага");
-  AddCommand(settings, CmPlacement, "Положение чертежа");
+  AddCommand(settings, CmPaper, Tr("Бумага"));
+  AddCommand(settings, CmPlacement, Tr("Положение чертежа"));
 
   // "Помощь" stands at the right end of the bar, in a bar of its own.
   auto* right = new QMenuBar(menuBar());
-  QMenu* help = right->addMenu("Помощь");
-  AddCommand(help, CmAbout, "О программе");
+  QMenu* help = right->addMenu(Tr("Помощь"));
+  AddCommand(help, CmAbout, Tr("О программе"));
   menuBar()->setCornerWidget(right, Qt::TopRightCorner);
 
   SetShortcuts();
@@ -342,10 +342,10 @@ void PlotterApp::SaveSettings() {
 }
 
 QString PlotterApp::Caption(const QString& name) {
-  if (name.isEmpty()) return kName;
+  if (name.isEmpty()) return Tr(kName);
   const QString shown = name.size() <= 40 ? name : "..." + name.right(37);
   // "[*]" in a window title is Qt's placeholder for the modified mark.
-  return QString("Драйвер плоттера (%1)").arg(shown).replace("[*]", "[*][*]");
+  return QString(Tr("Драйвер плоттера (%1)")).arg(shown).replace("[*]", "[*][*]");
 }
 
 void PlotterApp::ShowFile(const QString* name) {
@@ -371,15 +371,15 @@ void PlotterApp::DrawingRead(int end, int error) {
         frame->ShowRecent(state.recent);
         SaveSettings();
       }
-      ui::MessageBox(frame.get(), QString("Не удаётся открыть чертёж %1:\n%2").arg(fileName, reason),
-                     "Ошибка");
+      ui::MessageBox(frame.get(), QString(Tr("Не удаётся открыть чертёж %1:\n%2")).arg(fileName, reason),
+                     Tr("Ошибка"));
       break;
     case PlotWindow::ReadFailed:
-      ui::MessageBox(frame.get(), QString("Ошибка чтения файла `%1': %2").arg(fileName, reason),
-                     "Ошибка");
+      ui::MessageBox(frame.get(), QString(Tr("Ошибка чтения файла `%1': %2")).arg(fileName, reason),
+                     Tr("Ошибка"));
       break;
     case PlotWindow::BrokenOff:
-      frame->statusBar()->showMessage("Чтение чертежа прервано", 5000);
+      frame->statusBar()->showMessage(Tr("Чтение чертежа прервано"), 5000);
       break;
   }
   fileName.clear();

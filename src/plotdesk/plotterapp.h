@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/l10n.h"
 #include "plotdesk/desksettings.h"
 
 class PlotWindow;
@@ -71,7 +72,7 @@ class MainFrame : public QMainWindow {
 class PlotterApp : public QObject {
   Q_OBJECT
  public:
-  static constexpr const char* kName = "Драйвер плоттера СМ-6470";
+  static constexpr const char* kName = N_("Драйвер плоттера СМ-6470");
 
   // file: the drawing named on the command line, or empty. settingsFile: where
   // the settings are kept between runs; empty keeps none.

@@ -37,7 +37,7 @@ QString ExtendedHint(const Drawing& drawing, bool extended) {
   if (used.empty()) return QString();
   // Short enough for the status bar: the names first.
   return QString::fromStdString(used) +
-         QString::fromUtf8(" — не начерчено: нужна настройка «Читать HP-GL/2»");
+         QString::fromUtf8(Tr(" — не начерчено: нужна настройка «Читать HP-GL/2»"));
 }
 
 // The share of the pen-down length the working zone cut off, when it is worth

@@ -49,7 +49,7 @@ int DeskSerialPort::Open(const SerialParams& settings) {
   device = std::make_unique<QSerialPort>();
   path = ComDevicePath(port.Port + 1, chosen);
   if (path.empty()) {
-    Lose("такого порта нет");
+    Lose(Tr("такого порта нет"));
     return 1;
   }
   // Refused, locked against plotline and a second plotdesk, and its settings kept
@@ -152,7 +152,7 @@ void DeskSerialPort::LoseOpen(int err) {
 
 void DeskSerialPort::Lose(const QString& why) {
   if (!reason.isEmpty()) return;
-  reason = why.isEmpty() ? QStringLiteral("ошибка устройства") : why;
+  reason = why.isEmpty() ? QString(Tr("ошибка устройства")) : why;
   // A hung-up descriptor is always readable: the device's own notifier would read
   // nothing from it again and again for as long as the line stays open. Closed
   // after the current signal, not from inside the device's own handler.

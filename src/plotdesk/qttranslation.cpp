@@ -4,10 +4,11 @@
 #include <QLibraryInfo>
 #include <QLocale>
 
-// Russian whatever the user's locale: the program's own texts are Russian in
-// every locale, and a dialog in another language beside them would be odd.
-QtTranslation::QtTranslation() {
-  installed = translator.load(QLocale(QLocale::Russian, QLocale::Russia), "qtbase", "_",
+// Qt's texts are English already; any other language has its qtbase_<language>.
+QtTranslation::QtTranslation(const std::string& catalogue) {
+  const QString language = catalogue.empty() ? "ru" : QString::fromStdString(catalogue);
+  if (language == "en" || language.startsWith("en_")) return;
+  installed = translator.load(QLocale(language), "qtbase", "_",
                               QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
               QCoreApplication::installTranslator(&translator);
 }

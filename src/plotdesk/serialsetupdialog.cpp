@@ -29,7 +29,7 @@ SerialSetupDialog::SerialSetupDialog(QWidget* parent, SerialParams* p, QString* 
       speeds(new QButtonGroup(this)),
       formats(new QButtonGroup(this)),
       stops(new QButtonGroup(this)) {
-  setWindowTitle("Параметры связи");
+  setWindowTitle(Tr("Параметры связи"));
   DialogUnits du(this);
 
   // Created in the tab order: OK, port, speed, format, check box, Отмена, stop bits.
@@ -48,31 +48,31 @@ SerialSetupDialog::SerialSetupDialog(QWidget* parent, SerialParams* p, QString* 
       y += 12;
     }
   };
-  group(ports, "Порт", QRect(4, 0, 56, 68), 12, 12, 32,
+  group(ports, Tr("Порт"), QRect(4, 0, 56, 68), 12, 12, 32,
         {{IdCom1, "COM1"}, {IdCom2, "COM2"}, {IdCom3, "COM3"}, {IdCom4, "COM4"}});
-  group(speeds, "Скорость", QRect(68, 0, 56, 68), 76, 12, 32,
+  group(speeds, Tr("Скорость"), QRect(68, 0, 56, 68), 76, 12, 32,
         {{IdBaud9600, "9600"}, {IdBaud4800, "4800"}, {IdBaud2400, "2400"}, {IdBaud1200, "1200"}});
-  group(formats, "Контроль и размер", QRect(4, 72, 120, 56), 12, 84, 108,
-        {{IdNone8, "8 бит, нет контроля"},
-         {IdEven7, "7 бит, контроль чётности"},
-         {IdOdd7, "7 бит, контроль нечётности"}});
+  group(formats, Tr("Контроль и размер"), QRect(4, 72, 120, 56), 12, 84, 108,
+        {{IdNone8, Tr("8 бит, нет контроля")},
+         {IdEven7, Tr("7 бит, контроль чётности")},
+         {IdOdd7, Tr("7 бит, контроль нечётности")}});
 
-  auto* checksum = new QCheckBox("Передавать", this);
+  auto* checksum = new QCheckBox(Tr("Передавать"), this);
   checksum->setObjectName(QString::number(IdCheckSum));
   checksum->setEnabled(false);
   du.Place(checksum, 132, 132, 56, 12);
-  for (auto [text, y] : {std::pair{"контрольную", 144}, std::pair{"сумму", 156}}) {
+  for (auto [text, y] : {std::pair{Tr("контрольную"), 144}, std::pair{Tr("сумму"), 156}}) {
     auto* line = new QLabel(text, this);
     line->setEnabled(false);
     du.Place(line, 140, y, 48, 12);
   }
 
-  auto* cancel = new QPushButton("Отмена", this);
+  auto* cancel = new QPushButton(Tr("Отмена"), this);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   du.Place(cancel, 132, 24, 52, 16);
 
-  group(stops, "Стоп-бит", QRect(4, 132, 121, 40), 12, 144, 108,
-        {{IdStop1, "1 стоп-бит"}, {IdStop2, "2 стоп-бита"}});
+  group(stops, Tr("Стоп-бит"), QRect(4, 132, 121, 40), 12, 144, 108,
+        {{IdStop1, Tr("1 стоп-бит")}, {IdStop2, Tr("2 стоп-бита")}});
   int y = 176;
   if (chosen) {
     du.Place(new QLabel(QString::fromUtf8(Tr("Устройство:")), this), 4, y + 2, 44, 10);
