@@ -17,6 +17,10 @@ enum Command {
   CmRecent = 3011,
   CmPaper = 4001,
   CmPlacement = 4003,
+  CmZoomIn = 5001,
+  CmZoomOut = 5002,
+  CmFitView = 5003,
+  CmPenUp = 5004,
   CmExit = 24310,
 };
 

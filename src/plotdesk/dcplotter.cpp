@@ -138,8 +138,25 @@ QPoint DCPlotter::StepPixel(int x, int y) const {
 }
 
 int DCPlotter::DoMoveTo(const Coord& c) {
-  position = Pixel(c);
+  MoveToPixel(Pixel(c));
   return 0;
+}
+
+void DCPlotter::MoveToPixel(QPoint to) {
+  if (!movesOnly) {
+    position = to;
+    return;
+  }
+  movesOnly = false;
+  LineToPixel(to);
+  movesOnly = true;
+}
+
+void DCPlotter::ShowMovesOnly(bool on) {
+  movesOnly = on;
+  Flush();
+  color = on ? QColor::fromRgba(kMoveColour) : Qt::black;
+  pixel = color.rgba();
 }
 
 // GDI's line leaves out its end pixel; the pixel set afterwards completes it, so
@@ -147,6 +164,10 @@ int DCPlotter::DoMoveTo(const Coord& c) {
 int DCPlotter::DoLineTo(const Coord& c) { return LineToPixel(Pixel(c)); }
 
 int DCPlotter::LineToPixel(QPoint to) {
+  if (movesOnly) {
+    position = to;
+    return 0;
+  }
   if (image) {
     const int w = image->width(), h = image->height();
     uchar* bits = image->bits();
@@ -167,6 +188,7 @@ int DCPlotter::LineToPixel(QPoint to) {
 }
 
 int DCPlotter::SelectPen(unsigned pen) {
+  if (movesOnly) return 0;
   const QColor next = PenColor(pen);
   if (next != color) {
     Flush();
@@ -211,7 +233,7 @@ void DCPlotter::Play(const StrokeRecord& record, const std::atomic<bool>* stop, 
     const StrokeRecord::Op op = ops[i];
     switch (StrokeRecord::KindOf(op)) {
       case StrokeRecord::Move:
-        position = StepPixel(op.x & ~StrokeRecord::kMoveBit, op.y);
+        MoveToPixel(StepPixel(op.x & ~StrokeRecord::kMoveBit, op.y));
         break;
       case StrokeRecord::Line:
         LineToPixel(StepPixel(op.x, op.y));
@@ -225,12 +247,18 @@ void DCPlotter::Play(const StrokeRecord& record, const std::atomic<bool>* stop, 
 
 void DCPlotter::PlayOnImage(QImage& image, const Paper& paper, const StrokeRecord& record,
                             const std::atomic<bool>* stop, unsigned threads) {
-  const WinRect area{0, 0, image.width(), image.height()};
+  PlayOnImage(image, WinRect{0, 0, image.width(), image.height()}, paper, record, stop, threads);
+}
+
+void DCPlotter::PlayOnImage(QImage& image, const WinRect& area, const Paper& paper,
+                            const StrokeRecord& record, const std::atomic<bool>* stop,
+                            unsigned threads, bool moves) {
   const size_t n = record.Size();
   if (!threads) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   if (n <= kParallelOps || threads < 2) {
     QPainter dc(&image);
     DCPlotter plotter(dc, area, paper, Coord(0, 0));
+    plotter.ShowMovesOnly(moves);
     plotter.Play(record, stop);
     return;
   }
@@ -239,6 +267,7 @@ void DCPlotter::PlayOnImage(QImage& image, const Paper& paper, const StrokeRecor
   auto draw = [&](QImage& on, size_t k) {
     QPainter dc(&on);
     DCPlotter plotter(dc, area, paper, Coord(0, 0));
+    plotter.ShowMovesOnly(moves);
     plotter.Play(record, stop, k * part, (k + 1) * part);
   };
   std::vector<std::thread> helpers;

@@ -52,8 +52,18 @@ class DCPlotter : public Plotter {
   // is the working zone: a large record in parts side by side, each on a layer of
   // its own, the layers laid over one another in order, which gives the pixels
   // of one plotter drawing them all. threads 0: as many as the machine has, up to 8.
+  // area: the working zone's picture on the image (all of it when not given).
+  // moves: draw only the pen-up moves, in kMoveColour.
   static void PlayOnImage(QImage& image, const Paper& paper, const StrokeRecord& record,
                           const std::atomic<bool>* stop, unsigned threads = 0);
+  static void PlayOnImage(QImage& image, const WinRect& area, const Paper& paper,
+                          const StrokeRecord& record, const std::atomic<bool>* stop,
+                          unsigned threads = 0, bool moves = false);
+
+  // The pen-up moves instead of the strokes: a faint line from where the pen
+  // stood to where the next stroke begins, the strokes left out.
+  static constexpr QRgb kMoveColour = 0xFFB4B4C8;
+  void ShowMovesOnly(bool on);
 
   // The screen colour of a pen index as the drawings pass it (source pen - 1).
   static QColor PenColor(unsigned pen);
@@ -69,6 +79,7 @@ class DCPlotter : public Plotter {
   // The pixel of a point in the record's steps from the zone's corner.
   QPoint StepPixel(int x, int y) const;
   int LineToPixel(QPoint to);
+  void MoveToPixel(QPoint to);
 
   QPainter& dc;
   WinRect area;
@@ -82,4 +93,5 @@ class DCPlotter : public Plotter {
   std::vector<QLine> spans;
   QImage* image = nullptr;  // written directly when the painter allows it
   QRgb pixel = 0;
+  bool movesOnly = false;
 };

@@ -152,8 +152,11 @@ void PlotWindow::PlotFrom(unsigned long from) {
   resume.Tap(&tap);
   // The picture shows what an earlier plot drew and what this one has confirmed.
   // Shown faint at once: a plotter slow to answer has drawn nothing yet.
-  if (!pictureSize.isEmpty()) {
-    plotted = std::make_unique<ProgressPicture>(pictureSize, paper);
+  // The picture of what is confirmed is laid over the whole sheet.
+  FitView();
+  const WinRect area = MarginArea(SheetRect());
+  if (picture.isNull() ? false : area.Width() >= 2 && area.Height() >= 2) {
+    plotted = std::make_unique<ProgressPicture>(QSize(area.Width(), area.Height()), paper);
     update();
   }
   auto drawn = [this](const std::string& l) {

@@ -57,6 +57,9 @@ MainFrame::MainFrame(PlotterApp& a, PlotWindow* client) : app(a) {
   for (auto hint : {&PlotWindow::ReadingHint, &PlotWindow::OutputEnded, &PlotWindow::OutputHint})
     connect(client, hint, status, [status](const QString& text) { status->showMessage(text); });
   BuildWorkReport(client);
+  drawnSize = new QLabel(this);
+  statusBar()->addPermanentWidget(drawnSize);
+  drawnSize->hide();
 }
 
 void MainFrame::BuildWorkReport(PlotWindow* client) {
@@ -127,6 +130,14 @@ void MainFrame::BuildMenu() {
   AddCommand(settings, CmPaper, Tr("Бумага"));
   AddCommand(settings, CmPlacement, Tr("Положение чертежа"));
 
+  QMenu* view = menuBar()->addMenu(QString::fromUtf8(Tr("Вид")));
+  view->menuAction()->setStatusTip(StringTable(CmZoomIn - 1));
+  AddCommand(view, CmZoomIn, QString::fromUtf8(Tr("Крупнее")));
+  AddCommand(view, CmZoomOut, QString::fromUtf8(Tr("Мельче")));
+  AddCommand(view, CmFitView, QString::fromUtf8(Tr("Весь лист")));
+  view->addSeparator();
+  AddCommand(view, CmPenUp, QString::fromUtf8(Tr("Холостые ходы пера")))->setCheckable(true);
+
   // "Помощь" stands at the right end of the bar, in a bar of its own.
   auto* right = new QMenuBar(menuBar());
   QMenu* help = right->addMenu(Tr("Помощь"));
@@ -134,7 +145,7 @@ void MainFrame::BuildMenu() {
   menuBar()->setCornerWidget(right, Qt::TopRightCorner);
 
   SetShortcuts();
-  popups = {file, settings, help};
+  popups = {file, settings, view, help};
   helpBar = right;
   for (QMenu* menu : popups) {
     menu->installEventFilter(this);
@@ -163,6 +174,10 @@ void MainFrame::SetShortcuts() {
       {CmPaper, {QKeySequence(Qt::CTRL | Qt::Key_B)}},
       {CmPlacement, {QKeySequence(Qt::CTRL | Qt::Key_L)}},
       {CmAbout, {QKeySequence(Qt::Key_F1)}},
+      {CmZoomIn, {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)}},
+      {CmZoomOut, {QKeySequence::ZoomOut}},
+      {CmFitView, {QKeySequence(Qt::CTRL | Qt::Key_0)}},
+      {CmPenUp, {QKeySequence(Qt::CTRL | Qt::Key_U)}},
       // The text shows Alt+F4 already, as the classic menu did.
       {CmExit, {QKeySequence(Qt::ALT | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_Q)}},
   };
@@ -235,6 +250,14 @@ void MainFrame::BuildToolBar() {
     action->setEnabled(false);  // until the enabling rule has been applied
     toolBar->addAction(action);
   }
+}
+
+void MainFrame::ShowDrawnSize(QSizeF mm) {
+  // A straight line is a drawing too; QSizeF() is none.
+  drawnSize->setVisible(mm.width() > 0 || mm.height() > 0);
+  drawnSize->setText(QString::fromUtf8(Tr("Чертёж %1 x %2 мм"))
+                         .arg(mm.width(), 0, 'f', 1)
+                         .arg(mm.height(), 0, 'f', 1));
 }
 
 void MainFrame::ShowRecent(const QStringList& names) {
@@ -350,6 +373,7 @@ QString PlotterApp::Caption(const QString& name) {
 
 void PlotterApp::ShowFile(const QString* name) {
   if (name) fileName = *name;
+  frame->ShowDrawnSize(QSizeF());
   client->SetDrawingFile(fileName);
   frame->setWindowTitle(Caption(fileName));
   UpdateCommands();
@@ -360,6 +384,7 @@ void PlotterApp::DrawingRead(int end, int error) {
   const QString reason = QString::fromLocal8Bit(std::strerror(error));
   switch (end) {
     case PlotWindow::Read:
+      frame->ShowDrawnSize(client->DrawnSize());
       AddRecent(state.recent, QFileInfo(fileName).absoluteFilePath());
       frame->ShowRecent(state.recent);
       SaveSettings();
@@ -408,7 +433,7 @@ bool PlotterApp::CommandEnabled(int command) const {
 void PlotterApp::UpdateCommands() {
   for (int command :
        {CmOpen, CmSaveAs, CmClose, CmSetupPlotter, CmPlot, CmResume, CmEstimate, CmPaper,
-        CmPlacement, CmAbout, CmExit}) {
+        CmPlacement, CmAbout, CmExit, CmZoomIn, CmZoomOut, CmFitView, CmPenUp}) {
     frame->Action(command)->setEnabled(CommandEnabled(command));
   }
   for (int i = 0; i < DeskSettings::kRecent; ++i) {
@@ -453,6 +478,14 @@ void PlotterApp::Execute(int command) {
       return UpdateCommands();
     case CmAbout:
       return About();
+    case CmZoomIn:
+      return client->ZoomBy(PlotWindow::kZoomStep);
+    case CmZoomOut:
+      return client->ZoomBy(1 / PlotWindow::kZoomStep);
+    case CmFitView:
+      return client->FitView();
+    case CmPenUp:
+      return client->ShowPenUp(frame->Action(CmPenUp)->isChecked());
     case CmExit:
       frame->close();
       return;

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QObject>
+#include <QSizeF>
 #include <QString>
 #include <map>
 #include <memory>
@@ -40,6 +41,9 @@ class MainFrame : public QMainWindow {
   void CloseIfAsked();
   // The "Файл" menu's last drawings, numbered from 1.
   void ShowRecent(const QStringList& names);
+  // The drawing's size in the status bar; hidden for an empty size.
+  void ShowDrawnSize(QSizeF mm);
+  QLabel* DrawnSizeLabel() const { return drawnSize; }
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -63,6 +67,7 @@ class MainFrame : public QMainWindow {
   QMenuBar* helpBar = nullptr;
   std::map<int, QAction*> actions;
   QAction* recentGap = nullptr;  // the separator above the recent files
+  QLabel* drawnSize = nullptr;
   QLabel* workLabel = nullptr;
   QProgressBar* workBar = nullptr;
   QPushButton* breakOff = nullptr;

@@ -2,6 +2,7 @@
 // loading by the Open dialog, by dropping and from the command line.
 #include "plotdesk/plotterapp.h"
 
+#include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMimeDatabase>
@@ -78,6 +79,7 @@ class PlotterAppTest : public QObject {
   void SettingsAndRecentFilesSurviveARestart();
   void OpenDialogFirstShowsEveryDrawing();
   void KeysReachTheCommands();
+  void StatusBarShowsTheDrawingsSize();
   void TellsOfASettingsFileNotRead();
 
  private:
@@ -243,11 +245,13 @@ void PlotterAppTest::ReportsAFileThatCannotBeOpened() {
 void PlotterAppTest::MenuTextsAndHints() {
   QMenuBar* bar = app->Frame()->menuBar();
   const QList<QAction*> popups = bar->actions();
-  QCOMPARE(popups.size(), 2);
+  QCOMPARE(popups.size(), 3);
   QCOMPARE(popups[0]->text(), "Ф&айл");
   QCOMPARE(popups[0]->statusTip(), "Файловые операции");
   QCOMPARE(popups[1]->text(), "Настройки");
   QCOMPARE(popups[1]->statusTip(), "Настройки режимов");
+  QCOMPARE(popups[2]->text(), "Вид");
+  QCOMPARE(popups[2]->statusTip(), "Масштаб и вид листа");
   QStringList items;
   // The recent files are hidden while there are none.
   for (QAction* a : popups[0]->menu()->actions()) {
@@ -325,11 +329,9 @@ void PlotterAppTest::ArrowsReachEveryPopup() {
     return menu ? menu->title() : QString();
   };
   QTRY_COMPARE(open(), "Ф&айл");
-  const std::pair<Qt::Key, const char*> steps[] = {{Qt::Key_Left, "Помощь"},
-                                                   {Qt::Key_Left, "Настройки"},
-                                                   {Qt::Key_Right, "Помощь"},
-                                                   {Qt::Key_Right, "Ф&айл"},
-                                                   {Qt::Key_Right, "Настройки"}};
+  const std::pair<Qt::Key, const char*> steps[] = {
+      {Qt::Key_Left, "Помощь"}, {Qt::Key_Left, "Вид"},   {Qt::Key_Right, "Помощь"},
+      {Qt::Key_Right, "Ф&айл"}, {Qt::Key_Right, "Настройки"}, {Qt::Key_Right, "Вид"}};
   for (auto [key, title] : steps) {
     QTest::keyClick(QApplication::activePopupWidget(), key);
     QTRY_COMPARE(open(), QString(title));
@@ -505,10 +507,25 @@ void PlotterAppTest::KeysReachTheCommands() {
   }
   QVERIFY(app->Client()->Settle());
   QCOMPARE(app->FileName(), name);
+  QTest::keyClick(app->Client(), Qt::Key_Equal, Qt::ControlModifier);
+  QCOMPARE(app->Client()->View().Zoom(), PlotWindow::kZoomStep);
+  QTest::keyClick(app->Client(), Qt::Key_0, Qt::ControlModifier);
+  QVERIFY(app->Client()->View().Fitted());
   QTest::keyClick(app->Frame()->ToolBar(), Qt::Key_W, Qt::ControlModifier);
   QCOMPARE(app->FileName(), "");
   QTest::keyClick(app->Client(), Qt::Key_Q, Qt::ControlModifier);
   QTRY_VERIFY(!app->Frame()->isVisible());
+}
+
+// What the drawing draws on the sheet, in mm: a 10 x 5 mm rectangle (400 and 200
+// plotter units); none while no drawing is there.
+void PlotterAppTest::StatusBarShowsTheDrawingsSize() {
+  const QString name = WriteFile(dir, "r.plt", "IN;SP1;PU0,0;PD400,0,400,200,0,200,0,0;");
+  app->ShowFile(&name);
+  QTRY_VERIFY(app->Frame()->DrawnSizeLabel()->isVisibleTo(app->Frame()));
+  QCOMPARE(app->Frame()->DrawnSizeLabel()->text(), "Чертёж 10.0 x 5.0 мм");
+  app->Execute(CmClose);
+  QVERIFY(!app->Frame()->DrawnSizeLabel()->isVisibleTo(app->Frame()));
 }
 
 void PlotterAppTest::TellsOfASettingsFileNotRead() {

@@ -4,9 +4,12 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPaintEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "hpgl/hpgl.h"
 #include "platform/l10n.h"
@@ -120,7 +123,7 @@ void PlotWindow::StartReading(Opener opener, bool expected) {
   ready = recordValid = false;
   loaded = expected;
   picture = QImage();
-  pictureSize = wanted = broken = QSize();
+  pictureKey = wanted = broken = PictureKey();
   // A new drawing makes whatever was being read of no use; new settings only
   // another reading with them, after a reading that opens the drawing (a FIFO
   // read once) has run to its end.
@@ -198,7 +201,7 @@ void PlotWindow::BreakOff() {
     worker.Cancel(Preparing);
     return;
   }
-  if (wanted.isValid()) broken = wanted;
+  if (wanted.Valid()) broken = wanted;
   worker.Cancel(Reading | kReadingAgain | Picturing);
 }
 
@@ -270,18 +273,96 @@ int PlotWindow::FitSheet(int cx, int cy) {
     h = cy;
   }
   if (w == previewWidth && h == previewHeight) {
+    if (!view.Fitted()) {
+      view.Pan(QPointF(), ToQRect(SheetRect()), size());
+      update();
+      return 0;
+    }
     // Only the background, border and shadow around the sheet need painting.
     update(QRegion(rect()) - ToQRect(SheetRect()));
     return 0;
   }
   previewWidth = static_cast<short>(w);
   previewHeight = static_cast<short>(h);
+  // A zoom belongs to the sheet's old size.
+  view.Fit();
   update();
   return 1;
 }
 
 WinRect PlotWindow::SheetRect() const {
   return WinRect{3, 3, 3 + previewWidth + 1, 3 + previewHeight + 1};
+}
+
+WinRect PlotWindow::ShownSheet() const {
+  const QRect r = view.Sheet(ToQRect(SheetRect()));
+  return WinRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+WinRect PlotWindow::MarginArea(const WinRect& sheet) const {
+  const int l = sheet.left, t = sheet.top, r = sheet.right, b = sheet.bottom;
+  const double W = paper.Size.x, H = paper.Size.y;
+  return WinRect{l + static_cast<int>(paper.MLeft * (r - l) / W),
+                 t + static_cast<int>(paper.MTop * (b - t) / H),
+                 r - static_cast<int>(paper.MRight * (r - l) / W),
+                 b - static_cast<int>(paper.MBottom * (b - t) / H)};
+}
+
+void PlotWindow::ZoomBy(double factor, QPointF at) {
+  if (previewWidth == 0 || previewHeight == 0) return;
+  if (at.x() < 0) at = QPointF(width() / 2.0, height() / 2.0);
+  view.ZoomAt(factor, at, ToQRect(SheetRect()), size());
+  update();
+}
+
+void PlotWindow::PanBy(QPointF delta) {
+  if (previewWidth == 0 || previewHeight == 0) return;
+  view.Pan(delta, ToQRect(SheetRect()), size());
+  update();
+}
+
+void PlotWindow::FitView() {
+  view.Fit();
+  update();
+}
+
+void PlotWindow::ShowPenUp(bool on) {
+  if (penUp == on) return;
+  penUp = on;
+  update(ToQRect(ShownSheet()));
+}
+
+QSizeF PlotWindow::DrawnSize() const {
+  const Extent& e = record.Drawn();
+  if (!recordValid || e.empty) return QSizeF();
+  return QSizeF(e.max.x - e.min.x, e.max.y - e.min.y);
+}
+
+void PlotWindow::wheelEvent(QWheelEvent* event) {
+  const int steps = event->angleDelta().y() / 120;
+  if (!steps) return event->ignore();
+  ZoomBy(std::pow(kZoomStep, steps), event->position());
+  event->accept();
+}
+
+void PlotWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  dragging = true;
+  dragFrom = event->position().toPoint();
+  setCursor(Qt::ClosedHandCursor);
+}
+
+void PlotWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragging) return QWidget::mouseMoveEvent(event);
+  const QPoint at = event->position().toPoint();
+  PanBy(at - dragFrom);
+  dragFrom = at;
+}
+
+void PlotWindow::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !dragging) return QWidget::mouseReleaseEvent(event);
+  dragging = false;
+  unsetCursor();
 }
 
 void PlotWindow::resizeEvent(QResizeEvent* event) {
@@ -292,7 +373,7 @@ void PlotWindow::resizeEvent(QResizeEvent* event) {
 void PlotWindow::paintEvent(QPaintEvent* event) {
   if (previewWidth == 0 || previewHeight == 0) return;
   QPainter dc(this);
-  const WinRect s = SheetRect();
+  const WinRect s = ShownSheet();
   const int l = s.left, t = s.top, r = s.right, b = s.bottom;
   FrameGdiRect(dc, Qt::black, WinRect{l - 1, t - 1, r + 1, b + 1});
   PaintShadow(dc, s);
@@ -305,11 +386,8 @@ void PlotWindow::paintEvent(QPaintEvent* event) {
   dc.setPen(dashDot);
   dc.setBackgroundMode(Qt::OpaqueMode);  // the gaps are white
   dc.setBackground(Qt::white);
-  const double W = paper.Size.x, H = paper.Size.y;
-  const int xl = l + static_cast<int>(paper.MLeft * (r - l) / W);
-  const int xr = r - static_cast<int>(paper.MRight * (r - l) / W);
-  const int yt = t + static_cast<int>(paper.MTop * (b - t) / H);
-  const int yb = b - static_cast<int>(paper.MBottom * (b - t) / H);
+  const WinRect m = MarginArea(s);
+  const int xl = m.left, xr = m.right, yt = m.top, yb = m.bottom;
   if (xl > l) dc.drawLine(xl - 1, t, xl - 1, b);
   if (xr < r) dc.drawLine(xr, t, xr, b);
   if (yt > t) dc.drawLine(l, yt - 1, r, yt - 1);
@@ -323,9 +401,12 @@ void PlotWindow::PaintDrawing(QPainter& dc, const WinRect& area) {
   // drawing over; such a picture shows the empty sheet.
   if (area.Width() < 2 || area.Height() < 2) return;
   const QRect target = ToQRect(area);
-  const QSize size = target.size();
-  if (pictureSize != size && broken != size) {
-    if (wanted != size) RequestPicture(size);
+  // Zoomed in, only the part in the window is drawn.
+  const QRect visible = target & rect();
+  if (visible.isEmpty()) return;
+  const PictureKey key{target.translated(-visible.topLeft()), visible.size(), penUp};
+  if (!(pictureKey == key) && !(broken == key)) {
+    if (!(wanted == key)) RequestPicture(key, visible.topLeft());
     // A window that is not shown is painted only by render() and grab(), which
     // want the whole picture now.
     if (!isVisible()) worker.Wait();
@@ -333,11 +414,17 @@ void PlotWindow::PaintDrawing(QPainter& dc, const WinRect& area) {
   // While plotting: what the plotter has confirmed in full colour, the rest faint.
   if (plotted) dc.setOpacity(kFaint);
   if (!picture.isNull()) {
-    if (pictureSize == size) {
-      dc.drawImage(target.topLeft(), picture);
+    if (pictureKey == key) {
+      dc.drawImage(visible.topLeft(), picture);
     } else {
-      // The last picture, stretched, until the one of this size is there.
-      dc.drawImage(target, picture);
+      // The last picture, moved and stretched as its area has, until the one of
+      // this view is there.
+      const QRectF was(pictureAt.topLeft() + pictureKey.area.topLeft(), pictureKey.area.size());
+      const double sx = target.width() / was.width(), sy = target.height() / was.height();
+      const QRectF at(target.left() + (pictureAt.left() - was.left()) * sx,
+                      target.top() + (pictureAt.top() - was.top()) * sy,
+                      pictureAt.width() * sx, pictureAt.height() * sy);
+      dc.drawImage(at, picture);
     }
   }
   if (!plotted) return;
@@ -349,28 +436,39 @@ void PlotWindow::PaintDrawing(QPainter& dc, const WinRect& area) {
 // from the record, or by replaying the drawing. While the drawing is being sent
 // only the record can give it; without one the last picture stays, stretched,
 // and the one of this size is drawn when the drawing is given back.
-void PlotWindow::RequestPicture(QSize size) {
+void PlotWindow::RequestPicture(const PictureKey& key, QPoint at) {
   worker.Cancel(Picturing);  // a picture of another size is of no use now
   const unsigned serial = ++pictureSerial;
   if (leases && !recordValid) {
-    wanted = size;
+    wanted = key;
     deferred = true;
     return;
   }
-  wanted = size;
+  wanted = key;
+  const QSize size = key.size;
+  const QRect area = key.area;
+  const bool penUpMoves = key.penUp;
   auto outcome = std::make_shared<PictureOutcome>();
   worker.Post(
       Picturing,
-      [this, size, outcome, paper = paper, replay = !leases](ReplayWorker::Control& c) {
+      [this, size, area, penUpMoves, outcome, paper = paper,
+       replay = !leases](ReplayWorker::Control& c) {
         if (!drawing || !readThrough || (!replay && !record.Valid())) return;
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
+        const WinRect on{area.left(), area.top(), area.left() + area.width(),
+                         area.top() + area.height()};
         outcome->fromRecord = record.Valid();
-        if (outcome->fromRecord) {
-          DCPlotter::PlayOnImage(image, paper, record, &c.stop);
-        } else {
+        // The pen-up moves first, so that the strokes lie over them.
+        for (const bool moves : {true, false}) {
+          if (moves && !penUpMoves) continue;
+          if (outcome->fromRecord) {
+            DCPlotter::PlayOnImage(image, on, paper, record, &c.stop, 0, moves);
+            continue;
+          }
           QPainter layer(&image);
-          DCPlotter plotter(layer, WinRect{0, 0, size.width(), size.height()}, paper, Coord(0, 0));
+          DCPlotter plotter(layer, on, paper, Coord(0, 0));
+          plotter.ShowMovesOnly(moves);
           ++replays;
           // Another window's worker may have read with the other reading since.
           set_hpgl_reading(readExtended ? HpglReading::Extended : HpglReading::Classic);
@@ -381,14 +479,15 @@ void PlotWindow::RequestPicture(QSize size) {
         }
         outcome->image = std::move(image);
       },
-      [this, serial, size, outcome](bool stopped) {
+      [this, serial, key, at, outcome](bool stopped) {
         if (serial != pictureSerial) return;
-        wanted = QSize();
+        wanted = PictureKey();
         if (stopped) return;
         picture = std::move(outcome->image);
-        pictureSize = size;
+        pictureKey = key;
+        pictureAt = QRect(at, key.size);
         if (!picture.isNull()) paintedFromRecord = outcome->fromRecord;
-        update(ToQRect(SheetRect()));
+        update(ToQRect(ShownSheet()));
       });
   if (!progress.isActive()) progress.start();
 }
@@ -406,9 +505,9 @@ PlotWindow::DrawingLease::DrawingLease(PlotWindow& w) : window(w) {
 PlotWindow::DrawingLease::~DrawingLease() {
   if (--window.leases == 0 && (window.deferred || window.picture.isNull())) {
     // A picture job from the record may still be drawing; a deferred one is not.
-    if (window.deferred) window.wanted = QSize();
+    if (window.deferred) window.wanted = PictureKey();
     window.deferred = false;
-    window.pictureSize = QSize();
+    window.pictureKey = PictureKey();
     window.update(ToQRect(window.SheetRect()));
   }
 }

@@ -7,6 +7,7 @@
 // until the picture is there, and tells how far the work has come.
 
 #include <QImage>
+#include <QSizeF>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
@@ -15,6 +16,7 @@
 
 #include "plotdesk/dcplotter.h"
 #include "plotdesk/replayworker.h"
+#include "plotdesk/sheetview.h"
 #include "plotdesk/strokerecord.h"
 #include "plotting/geometry.h"
 #include "plotting/motionmodel.h"
@@ -86,7 +88,24 @@ class PlotWindow : public QWidget {
   // Fits the sheet's picture to a client area of cx x cy pixels; 1 when its size
   // changed or there is no room for it, 0 when it stayed the same.
   int FitSheet(int cx, int cy);
+  // The fitted sheet; ShownSheet: where the zoomed and panned view puts it.
   WinRect SheetRect() const;
+  WinRect ShownSheet() const;
+  // The area between the margin lines on a sheet's rectangle.
+  WinRect MarginArea(const WinRect& sheet) const;
+
+  // Zoom (about a window point; the centre when none is given) and pan.
+  static constexpr double kZoomStep = 1.25;
+  void ZoomBy(double factor, QPointF at = QPointF(-1, -1));
+  void PanBy(QPointF delta);
+  void FitView();
+  const SheetView& View() const { return view; }
+  // The pen-up moves, faint, under the strokes.
+  void ShowPenUp(bool on);
+  bool PenUpShown() const { return penUp; }
+  // The extent of what the drawing draws on the sheet, in mm; empty when the
+  // drawing draws nothing or is not kept in memory.
+  QSizeF DrawnSize() const;
 
   // Held while the drawing is being sent (plotted or saved): repaints then must
   // not rewind it, and show the kept strokes or picture, or the sheet without
@@ -168,6 +187,10 @@ class PlotWindow : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   // The worker's kind of job for a reading of the drawing already open.
@@ -179,7 +202,17 @@ class PlotWindow : public QWidget {
   void StartReading(Opener opener, bool expected);
   void ReadFinished(const struct ReadOutcome& outcome, bool stopped);
   void PaintDrawing(QPainter& dc, const WinRect& area);
-  void RequestPicture(QSize size);
+  // A picture of the drawing: the area between the margin lines (relative to
+  // the visible part's corner), the visible part's size, and the pen-up moves.
+  struct PictureKey {
+    QRect area;
+    QSize size;
+    bool penUp = false;
+    bool Valid() const { return size.isValid(); }
+    bool operator==(const PictureKey&) const = default;
+  };
+  // at: where the visible part lies in the window.
+  void RequestPicture(const PictureKey& key, QPoint at);
   void SettingsChanged();
   void ShowProgress();
   // What a caller of Output adds: a pass over the drawing before the output (it
@@ -236,7 +269,12 @@ class PlotWindow : public QWidget {
   // the area lies. wanted: the size a picture job is drawing; broken: the size
   // whose picture the user stopped.
   QImage picture;
-  QSize pictureSize, wanted, broken;
+  PictureKey pictureKey, wanted, broken;
+  QRect pictureAt;  // where the picture's visible part lay in the window
+  SheetView view;
+  bool penUp = false;
+  QPoint dragFrom;
+  bool dragging = false;
   bool paintedFromRecord = false;
   int leases = 0;
   int aside = 0;             // ReplayAside is waiting

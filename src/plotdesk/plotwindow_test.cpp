@@ -59,6 +59,8 @@ class PlotWindowTest : public QObject {
   void RecordKeepsEachPointToAStep();
   void RecordDrawnInPartsEqualsDrawnWhole();
   void RecordIsRebuiltWhenThePaperChanges();
+  void ZoomedAndPannedPictureShowsWhereTheSheetIs();
+  void ShowsThePenUpMovesFaintUnderTheStrokes();
   void RepaintAroundTheSheetDoesNotReplay();
   void RepaintDuringOutputLeavesTheDrawingAlone();
   void ReadsTheKindTheNameSays();
@@ -395,6 +397,61 @@ void PlotWindowTest::RecordDrawnInPartsEqualsDrawnWhole() {
   DCPlotter::PlayOnImage(whole, kA3Paper, large, nullptr, 1);
   DCPlotter::PlayOnImage(parts, kA3Paper, large, nullptr, 5);
   QCOMPARE(parts, whole);
+}
+
+// Zoomed in, the picture is drawn for the part in the window: a stroke lands
+// where the zoomed sheet's mapping puts it, and moves with a pan; nothing of it
+// is drawn where the unzoomed picture had it.
+void PlotWindowTest::ZoomedAndPannedPictureShowsWhereTheSheetIs() {
+  for (size_t bound : {StrokeRecord::kDefaultBound, size_t{0}}) {  // from the record, replayed
+    PlotWindow window(nullptr, bound);
+    window.SetDrawing(Script({MoveOp(150, 140), LineOp(270, 140), MoveOp(210, 100),
+                              LineOp(210, 190)}));
+    Grab(window, 600, 400);
+    window.ZoomBy(4);  // about the window's centre
+    const QImage zoomed = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    auto pixel = [&window](const Coord& c) {
+      QImage scratch(1, 1, QImage::Format_RGB32);
+      QPainter dc(&scratch);
+      return DCPlotter(dc, window.MarginArea(window.ShownSheet()), window.paper, Coord())
+          .Pixel(c);
+    };
+    const QPoint cross = pixel(Coord(210, 140)), right = pixel(Coord(250, 140));
+    QVERIFY(QRect(0, 0, 600, 400).contains(right));
+    QCOMPARE(zoomed.pixel(cross), kBlack);
+    QCOMPARE(zoomed.pixel(right), kBlack);
+    // The stroke's unzoomed place at x = 150 mm is now outside the window; the
+    // sheet under that pixel is white.
+    QCOMPARE(zoomed.pixel(Pixel600x400(150, 140)), kWhite);
+    window.PanBy(QPointF(-30, 12));
+    const QImage panned = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(panned.pixel(right + QPoint(-30, 12)), kBlack);
+    QCOMPARE(panned.pixel(right + QPoint(-30, 14)), kWhite);
+    window.FitView();
+    QCOMPARE(window.grab().toImage().convertToFormat(QImage::Format_RGB32),
+             Grab(window, 600, 400));
+    QCOMPARE(Grab(window, 600, 400).pixel(Pixel600x400(150, 140)), kBlack);
+  }
+}
+
+// The way the pen travels lifted, from the end of one stroke to the start of the
+// next, shows in a faint colour when asked for, and the strokes stay on top.
+void PlotWindowTest::ShowsThePenUpMovesFaintUnderTheStrokes() {
+  for (size_t bound : {StrokeRecord::kDefaultBound, size_t{0}}) {
+    PlotWindow window(nullptr, bound);
+    window.SetDrawing(Script({MoveOp(50, 50), LineOp(100, 50), MoveOp(300, 50),
+                              LineOp(300, 250), MoveOp(200, 20), LineOp(200, 100)}));
+    const QPoint onTheMove = Pixel600x400(200, 50);  // also under the last stroke
+    const QPoint moveOnly = Pixel600x400(150, 50);
+    QImage plain = Grab(window, 600, 400);
+    QCOMPARE(plain.pixel(moveOnly), kWhite);
+    window.ShowPenUp(true);
+    const QImage shown = Grab(window, 600, 400);
+    QCOMPARE(shown.pixel(moveOnly), DCPlotter::kMoveColour);
+    QCOMPARE(shown.pixel(onTheMove), kBlack);
+    window.ShowPenUp(false);
+    QCOMPARE(Grab(window, 600, 400), plain);
+  }
 }
 
 void PlotWindowTest::RecordIsRebuiltWhenThePaperChanges() {

@@ -19,8 +19,15 @@ class StrokeRecordPlotter : public Plotter {
   bool Full() const { return full; }
 
  protected:
-  int DoMoveTo(const Coord& c) override { return Keep(Point(c, StrokeRecord::kMoveBit)); }
-  int DoLineTo(const Coord& c) override { return Keep(Point(c, 0)); }
+  int DoMoveTo(const Coord& c) override {
+    at = c;
+    return Keep(Point(c, StrokeRecord::kMoveBit));
+  }
+  int DoLineTo(const Coord& c) override {
+    record.drawn.Add(at);
+    record.drawn.Add(at = c);
+    return Keep(Point(c, 0));
+  }
 
  private:
   StrokeRecord::Op Point(const Coord& c, uint16_t kind) const {
@@ -34,6 +41,7 @@ class StrokeRecordPlotter : public Plotter {
 
   StrokeRecord& record;
   Coord origin;
+  Coord at;  // where the pen stands
   bool full = false;
 };
 
@@ -68,6 +76,7 @@ bool StrokeRecord::Record(Drawing& drawing, const Paper& paper, const std::atomi
 
 void StrokeRecord::Clear() {
   valid = false;
+  drawn = Extent();
   std::vector<Op>().swap(ops);
 }
 

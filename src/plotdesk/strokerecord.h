@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "plotting/placement.h"
 #include "plotting/plotters.h"
 
 class Drawing;
@@ -56,6 +57,8 @@ class StrokeRecord {
   bool Valid() const { return valid; }
   // The pen-down length of the drawing last recorded, and what the paper kept.
   const DrawnLength& Length() const { return length; }
+  // The extent of the strokes kept on the paper, in mm.
+  const Extent& Drawn() const { return drawn; }
   size_t Size() const { return ops.size(); }
   size_t Bytes() const { return ops.capacity() * sizeof(Op); }
   const std::vector<Op>& Ops() const { return ops; }
@@ -72,6 +75,7 @@ class StrokeRecord {
   size_t bound;
   bool valid = false;
   DrawnLength length;
+  Extent drawn;
   Coord origin;  // the working zone's lower-left corner
   std::vector<Op> ops;
 };
