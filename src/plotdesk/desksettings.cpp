@@ -1,5 +1,6 @@
 #include "plotdesk/desksettings.h"
 #include "platform/l10n.h"
+#include "plotting/tolerance.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <cmath>
 
 #include "platform/l10n.h"
+#include "plotting/tolerance.h"
 
 namespace {
 
@@ -95,6 +97,11 @@ const Entry kEntries[] = {
      [](const DeskState& s) { return QVariant(QString(PlacementName(s.placement))); }},
     {"optimise", [](const QVariant& v, DeskState& s) { return ReadBool(v, s.optimise); },
      [](const DeskState& s) { return QVariant(s.optimise ? "true" : "false"); }},
+    {"tolerance",
+     [](const QVariant& v, DeskState& s) {
+       return ParseTolerance(v.toString().toLatin1().constData(), &s.tolerance);
+     },
+     [](const DeskState& s) { return QVariant(QString::number(s.tolerance, 'g', 17)); }},
     {"hpgl2", [](const QVariant& v, DeskState& s) { return ReadBool(v, s.extended); },
      [](const DeskState& s) { return QVariant(s.extended ? "true" : "false"); }},
     {"motion",

@@ -24,6 +24,7 @@ struct DeskState {
   Paper paper{0, 0, 420, 297, 1, 1, 1, 1};
   Placement placement = Placement::Centre;
   bool optimise = false;
+  double tolerance = 0;  // mm the reordering may move strokes it simplifies
   bool extended = false;
   MotionParams motion;
   QByteArray geometry;  // QWidget::saveGeometry of the main window

@@ -15,6 +15,7 @@ DeskState Changed() {
   s.paper = Paper(0, 0, 297, 210, 10.5, 20, 5, 7.25);
   s.placement = Placement::Fit;
   s.optimise = true;
+  s.tolerance = 0.125;
   s.extended = true;
   ParseMotion("down=80,pen=3,buffer=2", &s.motion);
   s.geometry = QByteArray("\x01\x00\xff geometry", 12);
@@ -34,6 +35,7 @@ void ExpectSame(const DeskState& a, const DeskState& b) {
   QCOMPARE(a.paper.MBottom, b.paper.MBottom);
   QCOMPARE(a.placement, b.placement);
   QCOMPARE(a.optimise, b.optimise);
+  QCOMPARE(a.tolerance, b.tolerance);
   QCOMPARE(a.extended, b.extended);
   QCOMPARE(FormatMotion(a.motion), FormatMotion(b.motion));
   QCOMPARE(a.geometry, b.geometry);
@@ -114,12 +116,13 @@ void DeskSettingsTest::LeavesOutTheValuesTheDialogsWouldRefuse() {
                 "motion=\"down=0\"\n"                  // no plotter moves that slowly
                 "device=ttyUSB0\n"                     // not a path
                 "optimise=yes\n"
+                "tolerance=11\n"                      // more than the dialog takes
                 "hpgl2=true\n"                         // sound: read
                 "[files]\nrecent=relative.plt\n"));
   DeskState read;
   const QString notice = DeskSettings(path).Load(&read);
   for (const char* key : {"serial", "paper", "placement", "motion", "device", "optimise",
-                          "files/recent"}) {
+                          "tolerance", "files/recent"}) {
     QVERIFY2(notice.contains(key), key);
   }
   QVERIFY(!notice.contains("hpgl2"));

@@ -334,6 +334,7 @@ void PlotterApp::ApplySettings() {
   client->paper = state.paper;
   client->placement = state.placement;
   client->optimise = state.optimise;
+  client->tolerance = state.tolerance;
   client->SetExtended(state.extended);
   client->motion = state.motion;
   if (!state.geometry.isEmpty()) frame->restoreGeometry(state.geometry);
@@ -350,6 +351,7 @@ DeskState PlotterApp::State() const {
   now.paper = client->paper;
   now.placement = client->placement;
   now.optimise = client->optimise;
+  now.tolerance = client->tolerance;
   now.extended = client->Extended();
   now.motion = client->motion;
   now.geometry = frame->saveGeometry();

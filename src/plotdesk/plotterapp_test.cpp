@@ -449,6 +449,7 @@ void PlotterAppTest::SettingsAndRecentFilesSurviveARestart() {
     w.paper = Paper(0, 0, 297, 210, 5, 5, 5, 5);
     w.placement = Placement::Corner;
     w.optimise = true;
+    w.tolerance = 0.05;
     w.SetExtended(true);
     ParseMotion("down=50", &w.motion);
     for (const QString& name : {a, b}) {
@@ -466,6 +467,7 @@ void PlotterAppTest::SettingsAndRecentFilesSurviveARestart() {
   QCOMPARE(w.paper.MTop, 5.0);
   QCOMPARE(w.placement, Placement::Corner);
   QVERIFY(w.optimise && w.Extended());
+  QCOMPARE(w.tolerance, 0.05);
   QCOMPARE(w.motion.downSpeed, 50.0);
   QCOMPARE(second.Frame()->size(), QSize(700, 520));
   QCOMPARE(second.Recent(), (QStringList{b, a}));
