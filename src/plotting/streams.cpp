@@ -19,6 +19,16 @@ char* FormatLong(long n, char* end) {
 // Room for the longest long with its sign and the NUL.
 constexpr int kNumber = 24;
 
+// Digits of u, by comparisons: plotter steps have up to four.
+int DigitCount(unsigned long u) {
+  for (int len = 0;; len += 4, u /= 10000) {
+    if (u < 10) return len + 1;
+    if (u < 100) return len + 2;
+    if (u < 1000) return len + 3;
+    if (u < 10000) return len + 4;
+  }
+}
+
 // Writes n as "%ld" would from p on, two digits a step; answers the end.
 char* AppendLong(char* p, long n) {
   static constexpr char kPairs[] =
@@ -27,9 +37,7 @@ char* AppendLong(char* p, long n) {
       "8081828384858687888990919293949596979899";
   unsigned long u = n < 0 ? 0UL - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
   if (n < 0) *p++ = '-';
-  int len = 1;
-  for (unsigned long v = u; v >= 10; v /= 10) ++len;
-  char* end = p + len;
+  char* end = p + DigitCount(u);
   char* q = end;
   for (; u >= 100; u /= 100) {
     q -= 2;

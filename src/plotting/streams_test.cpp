@@ -60,8 +60,9 @@ TEST(OutStream, FormatsNumbersAsPrintf) {
 // A point command written whole makes the lines its pieces make: numbers of every
 // length, "#" repeats, full lines, and behind a command begun piece by piece.
 TEST(Stream6470, CommandWritesWhatItsPiecesWrite) {
-  const long values[] = {0, 5, -5, 9, 10, 99, 100, -100, 8399, 8400, -5940, 123456789,
-                         LONG_MAX, LONG_MIN};
+  const long values[] = {0,     5,      -5,    9,      10,        99,       100,     -100,
+                         999,   1000,   -5940, 8400,   9999,      10000,    99999,   100000,
+                         -9999, -10000, 99999999, 100000000, 123456789, LONG_MAX, LONG_MIN};
   LineRecorder whole, pieces;
   unsigned k = 0;
   for (int round = 0; round < 40; ++round) {
