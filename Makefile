@@ -73,7 +73,8 @@ bench: deps
 	@cmake -S bench -B $(BENCH)/tools -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BENCH)/tools -j $(JOBS)
 	@$(BENCH)/tools/bench_run --bin $(BENCH)/bin --tools $(BENCH)/tools --work $(BENCH)/data \
-	  --runs $(BENCH_RUNS) --readme $(CURDIR)/README.md --plotdesk-bench $(BENCH)/bin/plotdesk_bench
+	  --runs $(BENCH_RUNS) --readme $(CURDIR)/README.md --plotdesk-bench $(BENCH)/bin/plotdesk_bench \
+	  --gnuplot $(CURDIR)/tests/fixtures/optimise/gnuplot-dense.plt
 	@$(BENCH)/tools/optimise_bench --bin $(BENCH)/bin --tools $(BENCH)/tools --work $(BENCH)/data \
 	  --fixtures $(CURDIR)/tests/fixtures/optimise --readme $(CURDIR)/README.md \
 	  --example $(CURDIR)/examples/bracket.plt

@@ -3,7 +3,7 @@
 // that the targets are set on. Optionally writes the figures into the README.
 //
 // bench_run --bin DIR --tools DIR --work DIR [--runs N] [--readme FILE]
-//           [--plotdesk-bench FILE] [--example FILE]
+//           [--plotdesk-bench FILE] [--example FILE] [--gnuplot FILE]
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -30,7 +30,7 @@
 namespace {
 
 struct Options {
-  std::string bin, tools, work, readme, plotdeskBench, example;
+  std::string bin, tools, work, readme, plotdeskBench, example, gnuplot;
   int runs = 5;
 };
 
@@ -90,11 +90,33 @@ bool Generate(const Options& o, const std::string& name, long bytes, int seed, D
   return d->bytes >= bytes;
 }
 
-// The three contenders on one drawing. The drawing's name has no leading "/":
-// plotline would take it for an option.
+// A real export made about `bytes` large: the file given, as many times over as
+// it takes. Its numbers and instructions are a producer's own, not generated.
+bool Repeat(const Options& o, const std::string& source, long bytes, Drawing* d, int* times) {
+  const std::string text = ReadText(source);
+  if (text.empty()) return false;
+  *times = static_cast<int>((bytes + static_cast<long>(text.size()) - 1) /
+                            static_cast<long>(text.size()));
+  size_t slash = source.rfind('/');
+  std::string base = slash == std::string::npos ? source : source.substr(slash + 1);
+  d->name = base.substr(0, base.rfind('.')) + "-x" + std::to_string(*times) + ".plt";
+  {
+    std::ofstream f(o.work + "/" + d->name, std::ios::binary | std::ios::trunc);
+    for (int i = 0; i < *times; ++i) f << text;
+    if (!f) return false;
+  }
+  d->bytes = FileSize(o.work + "/" + d->name);
+  return d->bytes >= bytes;
+}
+
+// The contenders on one drawing. The drawing's name has no leading "/": plotline
+// would take it for an option.
 Child Yardstick(const Options& o, const Drawing& d) { return {{o.tools + "/yardstick", d.name}}; }
 Child Plotline(const Options& o, const Drawing& d) {
   return {{o.bin + "/plotline", "-q", "-o", d.name + ".647", d.name}};
+}
+Child PlotlineFit(const Options& o, const Drawing& d) {
+  return {{o.bin + "/plotline", "-q", "-a", "fit", "-o", d.name + ".fit.647", d.name}};
 }
 Child Vecthin(const Options& o, const Drawing& d) { return {{o.bin + "/vecthin", d.name}}; }
 
@@ -106,6 +128,7 @@ void RemoveOutputs(const Child& c, const Options& o) {
   size_t dot = drawing.rfind('.');
   std::string stem = dot == std::string::npos ? drawing : drawing.substr(0, dot);
   unlink((o.work + "/" + drawing + ".647").c_str());
+  unlink((o.work + "/" + drawing + ".fit.647").c_str());
   unlink((o.work + "/" + stem + ".vth").c_str());
 }
 
@@ -148,24 +171,37 @@ void Rounds(std::vector<Series>& series, const Options& o, int runs) {
 
 double MiB(long kib) { return kib / 1024.0; }
 
-void Conversion(const Options& o, const Drawing& big, Report& rep) {
-  std::vector<Series> s = {{"yardstick: getc_unlocked + strtod", Yardstick(o, big), {}},
-                           {"plotline -q -o (HPGL to .647)", Plotline(o, big), {}},
-                           {"vecthin (HPGL to simple HPGL)", Vecthin(o, big), {}}};
+// Each program's bound on its time against the yardstick's.
+struct Contender {
+  const char* label;
+  Child (*make)(const Options&, const Drawing&);
+  double bound;  // 0 for the yardstick itself
+};
+
+void Conversion(const Options& o, const Drawing& d, const std::string& what, Report& rep) {
+  const Contender contenders[] = {{"yardstick: getc_unlocked + strtod", Yardstick, 0},
+                                  {"plotline -q -o (HPGL to .647)", Plotline, 1.5},
+                                  {"plotline -q -a fit -o (scaled to the sheet)", PlotlineFit, 1.8},
+                                  {"vecthin (HPGL to simple HPGL)", Vecthin, 2}};
+  std::vector<Series> s;
+  for (const Contender& c : contenders) s.push_back({c.label, c.make(o, d), {}});
   Rounds(s, o, o.runs);
-  rep.Line(Format("### Conversion speed: %s, %.1f MB, median of %d runs", big.name.c_str(),
-                  big.bytes / 1e6, o.runs));
+  rep.Line(Format("### Conversion speed: %s, %.1f MB, median of %d runs", what.c_str(),
+                  d.bytes / 1e6, o.runs));
   rep.Line("");
   rep.Line("| program | wall s | CPU s | wall / yardstick | CPU / yardstick | target | |");
   rep.Line("|---|---|---|---|---|---|---|");
   double yw = s[0].Wall(), yc = s[0].Cpu();
-  for (const auto& e : s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const Series& e = s[i];
+    const double bound = contenders[i].bound;
     double rw = e.Wall() / yw, rc = e.Cpu() / yc;
-    bool yard = &e == &s[0];
-    bool ok = e.Ok() && (yard || (rw <= 2 && rc <= 2));
+    bool yard = bound == 0;
+    bool ok = e.Ok() && (yard || (rw <= bound && rc <= bound));
     if (!yard) rep.Verdict(ok);
     rep.Line(Format("| %s | %.3f | %.3f | %.2f | %.2f | %s | %s |", e.label, e.Wall(), e.Cpu(), rw,
-                    rc, yard ? "" : "<= 2", yard ? (e.Ok() ? "" : "FAILED") : Mark(ok)));
+                    rc, yard ? "" : Format("<= %g", bound).c_str(),
+                    yard ? (e.Ok() ? "" : "FAILED") : Mark(ok)));
   }
   rep.Line("");
 }
@@ -180,7 +216,10 @@ void Memory(const Options& o, const Drawing& big, const Drawing& huge, Report& r
   const struct {
     const char* label;
     Child (*make)(const Options&, const Drawing&);
-  } programs[] = {{"plotline -q -o", Plotline}, {"vecthin", Vecthin}};
+    bool holds;  // keeps a bounded part of the drawing
+  } programs[] = {{"plotline -q -o", Plotline, false},
+                  {"plotline -q -a fit -o", PlotlineFit, true},
+                  {"vecthin", Vecthin, false}};
   for (const auto& p : programs) {
     RemoveOutputs(p.make(o, big), o);
     Sample a = Run(p.make(o, big), o.work);
@@ -188,12 +227,14 @@ void Memory(const Options& o, const Drawing& big, const Drawing& huge, Report& r
     Sample b = Run(p.make(o, huge), o.work);
     // Constant: memory that grew with the drawing would take many megabytes more
     // for ten times as many instructions; a few pages more are code and data
-    // touched for the first time.
-    bool ok = a.status == 0 && b.status == 0 && b.maxrssKiB < 16 * 1024 &&
-              b.maxrssKiB <= a.maxrssKiB + 1024;
+    // touched for the first time. -a fit holds what it reads up to 8 MB, and
+    // reads a larger drawing again instead: bounded, not constant.
+    bool ok = a.status == 0 && b.status == 0 && a.maxrssKiB < 16 * 1024 &&
+              b.maxrssKiB < 16 * 1024 && (p.holds || b.maxrssKiB <= a.maxrssKiB + 1024);
     rep.Verdict(ok);
-    rep.Line(Format("| %s | %.2f MiB | %.2f MiB (%.1f s) | < 16 MiB, constant | %s |", p.label,
-                    MiB(a.maxrssKiB), MiB(b.maxrssKiB), b.wall, Mark(ok)));
+    rep.Line(Format("| %s | %.2f MiB | %.2f MiB (%.1f s) | %s | %s |", p.label, MiB(a.maxrssKiB),
+                    MiB(b.maxrssKiB), b.wall, p.holds ? "< 16 MiB" : "< 16 MiB, constant",
+                    Mark(ok)));
   }
   rep.Line("");
 }
@@ -537,12 +578,14 @@ bool ParseArgs(int argc, char** argv, Options* o) {
       o->plotdeskBench = v;
     else if (k == "--example")
       o->example = v;
+    else if (k == "--gnuplot")
+      o->gnuplot = v;
     else
       return false;
   }
   // The programs run in the work directory: every path must hold from there.
   for (std::string* path :
-       {&o->bin, &o->tools, &o->work, &o->readme, &o->plotdeskBench, &o->example})
+       {&o->bin, &o->tools, &o->work, &o->readme, &o->plotdeskBench, &o->example, &o->gnuplot})
     *path = Absolute(*path);
   return argc % 2 == 1 && !o->bin.empty() && !o->tools.empty() && !o->work.empty();
 }
@@ -554,7 +597,7 @@ int main(int argc, char** argv) {
   if (!ParseArgs(argc, argv, &o)) {
     std::fputs(
         "usage: bench_run --bin DIR --tools DIR --work DIR [--runs N] [--readme FILE] "
-        "[--plotdesk-bench FILE] [--example FILE]\n",
+        "[--plotdesk-bench FILE] [--example FILE] [--gnuplot FILE]\n",
         stderr);
     return 2;
   }
@@ -571,7 +614,20 @@ int main(int argc, char** argv) {
   rep.Line(Format("Measured %s on a machine with %u cores, release build.", Today().c_str(),
                   std::thread::hardware_concurrency()));
   rep.Line("");
-  Conversion(o, big, rep);
+  Conversion(o, big, big.name, rep);
+  if (!o.gnuplot.empty()) {
+    Drawing exported;
+    int times = 0;
+    if (!Repeat(o, o.gnuplot, 10'000'000, &exported, &times)) {
+      std::fprintf(stderr, "bench_run: cannot read %s\n", o.gnuplot.c_str());
+      return 1;
+    }
+    size_t slash = o.gnuplot.rfind('/');
+    Conversion(o, exported,
+               Format("%s (a gnuplot export) %d times over",
+                      o.gnuplot.substr(slash == std::string::npos ? 0 : slash + 1).c_str(), times),
+               rep);
+  }
   Memory(o, big, huge, rep);
   LineUse(o, small, rep);
   Motion buffered;
