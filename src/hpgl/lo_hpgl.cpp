@@ -4,6 +4,7 @@
 
 #include <locale.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -29,9 +30,9 @@ constexpr HPGL_Pt kP2{10603, 7721};
 
 constexpr int key(char a, char b) { return a * 256 + b; }
 
-bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-bool starts_number(int c) { return is_digit(c) || c == '.' || c == '+' || c == '-'; }
+constexpr bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool starts_number(int c) { return is_digit(c) || c == '.' || c == '+' || c == '-'; }
 
 // strtod in the C locale, whatever locale the program has set (a windowed
 // program takes the user's, which may use a decimal comma).
@@ -596,23 +597,36 @@ const unsigned char* scan_number(const unsigned char* p, const unsigned char* en
 // when it ends there. kNoParameter when the parameter list ends; EOF when the
 // read-ahead ran out first (the separators taken), which leaves the rest to the
 // byte-by-byte reading.
+// What each byte means in front of a parameter, looked up once a byte.
+enum ParameterByte : unsigned char { kSeparator, kNumber, kListEnd, kNext };
+constexpr auto kParameterBytes = [] {
+  std::array<ParameterByte, 256> kind{};
+  for (int c = 0; c < 256; ++c) {
+    if (starts_number(c)) kind[c] = kNumber;
+    if (is_letter(c) || c == ESC) kind[c] = kNext;
+  }
+  kind[';'] = kListEnd;
+  return kind;
+}();
+
 int read_ahead_double(double* x, std::FILE* hd) {
   const ReadAhead r = read_ahead(hd);
   for (const unsigned char* p = r.begin; p < r.end; ++p) {
-    const int c = *p;
-    if (starts_number(c)) {
-      const unsigned char* q = scan_number(p, r.end, x);
-      // The number may go on in the next block: read it from its start.
-      take_read_ahead(hd, q == r.end ? p : q);
-      return q == r.end ? EOF : 0;
-    }
-    if (c == ';') {
-      take_read_ahead(hd, p + 1);
-      return kNoParameter;
-    }
-    if (is_letter(c) || c == ESC) {
-      take_read_ahead(hd, p);
-      return kNoParameter;
+    switch (kParameterBytes[*p]) {
+      case kSeparator:
+        continue;
+      case kNumber: {
+        const unsigned char* q = scan_number(p, r.end, x);
+        // The number may go on in the next block: read it from its start.
+        take_read_ahead(hd, q == r.end ? p : q);
+        return q == r.end ? EOF : 0;
+      }
+      case kListEnd:
+        take_read_ahead(hd, p + 1);
+        return kNoParameter;
+      case kNext:
+        take_read_ahead(hd, p);
+        return kNoParameter;
     }
   }
   take_read_ahead(hd, r.end);
