@@ -1,4 +1,5 @@
 #include "support/pty_program.h"
+#include "support/test_locale.h"
 
 #include <poll.h>
 #include <pty.h>
@@ -15,7 +16,11 @@ PtyProgram::PtyProgram(const TempDir& dir, const std::vector<std::string>& args,
   if (pid != 0) return;
   for (int sig : {SIGPIPE, SIGTSTP, SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
   if (chdir(dir.path().c_str()) != 0) _exit(126);
-  setenv("LC_ALL", "C.UTF-8", 1);
+  // A test locale of another codeset than UTF-8 would need the terminal's
+  // output converted: the terminal tests keep C.UTF-8 then.
+  const std::string locale = TestLocale();
+  const bool utf8 = locale.find("UTF-8") != std::string::npos;
+  setenv("LC_ALL", utf8 ? locale.c_str() : "C.UTF-8", 1);
   for (const std::string& e : options.env) putenv(const_cast<char*>(e.c_str()));
   if (options.inChild) options.inChild();
   std::string path = args[0];

@@ -1,4 +1,5 @@
 #include "support/run.h"
+#include "support/test_locale.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -42,6 +43,15 @@ TempDir::~TempDir() {
 
 namespace {
 
+// Whether the program ran with LC_ALL=C.UTF-8, which the test locale stands in for.
+bool RunsUnderTestLocale(const RunOptions& opt) {
+  std::string all;
+  if (const char* inherited = getenv("LC_ALL")) all = inherited;
+  for (const std::string& e : opt.env)
+    if (e.compare(0, 7, "LC_ALL=") == 0) all = e.substr(7);
+  return all == "C.UTF-8";
+}
+
 [[noreturn]] void exec_child(const std::vector<std::string>& args, const RunOptions& opt,
                              int in, int out, int err) {
   dup2(in, 0);
@@ -50,6 +60,8 @@ namespace {
   setsid();  // no controlling terminal: the programs see no keys
   if (!opt.cwd.empty() && chdir(opt.cwd.c_str()) != 0) _exit(126);
   for (auto& e : opt.env) putenv(const_cast<char*>(e.c_str()));
+  const char* all = getenv("LC_ALL");
+  if (all && std::string(all) == "C.UTF-8") setenv("LC_ALL", TestLocale().c_str(), 1);
   std::vector<char*> argv;
   std::string path = args[0].find('/') == std::string::npos ? bin_path(args[0]) : args[0];
   argv.push_back(path.data());
@@ -110,5 +122,9 @@ RunResult run_program(const std::vector<std::string>& args, const RunOptions& op
   int st = 0;
   waitpid(pid, &st, 0);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  if (RunsUnderTestLocale(opt)) {
+    r.out = FromLocaleCodeset(r.out, TestLocale());
+    r.err = FromLocaleCodeset(r.err, TestLocale());
+  }
   return r;
 }
