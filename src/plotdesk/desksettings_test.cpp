@@ -84,8 +84,8 @@ void DeskSettingsTest::NoFileKeepsTheDefaultsQuietly() {
 void DeskSettingsTest::IgnoresAFileThatIsDamagedOrNotOurs_data() {
   QTest::addColumn<QByteArray>("bytes");
   QTest::addColumn<QString>("reason");
-  QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0[\xff\xfe=\n\0paper=1", 26)
-                          << "это не файл plotdesk";
+  static const char binary[] = "\x7f" "ELF\x02\x01\x01\0\0\0[\xff\xfe=\n\0paper=1";
+  QTest::newRow("binary") << QByteArray(binary, sizeof binary - 1) << "это не файл plotdesk";
   QTest::newRow("another program's") << QByteArray("[General]\nformat=other-2\npaper=100,100,0,0,0,0\n")
                                      << "это не файл plotdesk";
   QTest::newRow("no format") << QByteArray("paper=100,100,0,0,0,0\nplacement=fit\n")
