@@ -68,7 +68,8 @@ TEST(Languages, PlotlineSpeaksEnglish) {
       {{"-q", "-a", "middle", "a.plt"}, 1, "",
        "Unknown drawing placement `middle' (centre, corner or fit)\n\n"},
       {{"-q", "-s", "65537", "a.plt"}, 1, "",
-       "Bad argument of -s `65537': a number does not fit its field\n\n"},
+       "Bad argument of -s `65537': a number does not fit its field (port 1 to 9, speed 1200, "
+       "2400, 4800 or 9600, 7 or 8 bits, parity e, n or o, 1 or 2 stop bits)\n\n"},
       {{"-q", "-r", "0", "a.plt"}, 1, "", "Bad line number `0' for -r (counted from 1)\n\n"},
       {{"-q", "-M", "speed=3", "a.plt"}, 1, "",
        "Bad motion parameter `speed=3' for -M (down, up, accel, lift, drop, pen, buffer = "

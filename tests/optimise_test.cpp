@@ -109,8 +109,11 @@ TEST(Optimise, RefusesABadTolerance) {
     RunResult v = run_program({"vecthin", std::string("-T") + bad}, opt);
     EXPECT_EQ(v.status, 1);
     EXPECT_EQ(v.out, "");
-    EXPECT_EQ(v.err.rfind(std::string("Bad tolerance `") + bad + "' for -T (0 to 10 mm)!\n", 0), 0u)
-        << v.err;
+    // "-T" alone has no tolerance at all.
+    const std::string refusal =
+        *bad ? std::string("Bad tolerance `") + bad + "' for -T (0 to 10 mm)!\n"
+             : std::string("Option -T needs its argument (0 to 10 mm)!\n");
+    EXPECT_EQ(v.err.rfind(refusal, 0), 0u) << v.err;
   }
 }
 

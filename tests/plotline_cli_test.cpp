@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,72 @@ TEST(PlotlineCli, PaperAndMarginsPlaceAndClipTheDrawing) {
   }
 }
 
+// -n tells what it makes of -o (nothing is written) and of -r (the figures are
+// those of the resumed stream); "-" reads the drawing from the standard input.
+TEST(PlotlineCli, OptionsComposeAndSayWhatTheyDo) {
+  TempDir dir;
+  const std::string hpgl = "IN;SP1;PU0,0;PD4000,0;PU0,100;PD4000,100;";
+  write_file(dir / "a.plt", hpgl);
+  auto run = [&](std::vector<std::string> args, const std::string& input = "") {
+    args.insert(args.begin(), "plotline");
+    RunOptions opt;
+    opt.cwd = dir.path();
+    opt.input = input;
+    return run_program(args, opt);
+  };
+  RunResult r = run({"-q", "-n", "-o", "x.647", "a.plt"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.substr(0, r.out.find("Элементов")),
+            "С ключом -n файл `x.647' не записывается: ниже то, что было бы в нем\n");
+  EXPECT_NE(r.out.find("Байт: 63\n"), std::string::npos) << r.out;
+  EXPECT_FALSE(std::ifstream(dir / "x.647"));
+  r = run({"-q", "-n", "-r", "1", "a.plt"});
+  EXPECT_EQ(r.out.substr(0, 8), "Элем");  // -r 1 is the whole stream: nothing to say
+  r = run({"-q", "-n", "-r", "2", "a.plt"});
+  EXPECT_EQ(r.status, 1);  // a stream of one line has no line 2 to go on from
+  EXPECT_NE(r.err.find("строк в потоке команд всего 1"), std::string::npos) << r.err;
+
+  // The standard input, read as the named file is, of either kind.
+  const std::string saved = run({"-q", "-o", "-", "a.plt"}).out;
+  ASSERT_EQ(saved.substr(0, 10), "PS;SO;SP1;");
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+  } cases[] = {
+      {{"-q", "-o", "-", "-"}, hpgl},
+      {{"-q", "-", "-o", "-"}, hpgl},
+      {{"-q", "-o", "-", "-"}, saved},  // a saved stream from a pipe, by its first bytes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input.substr(0, 6));
+    r = run(c.args, c.input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, saved);
+  }
+  r = run({"-q", "-n", "-"}, hpgl);
+  EXPECT_NE(r.out.find("Байт: 63\n"), std::string::npos) << r.out;
+}
+
+// Each refused value of -M names what its key takes.
+TEST(PlotlineCli, RefusedMotionNamesTheRange) {
+  const std::string before = "Неверный параметр механики `";
+  struct Case {
+    const char* model;
+    std::string err;
+  } cases[] = {
+      {"down=0", before + "down=0' для ключа -M: down от 0.01 до 100000\n\n"},
+      {"up=80,accel=-1", before + "accel=-1' для ключа -M: accel 0 или от 0.01 до 1000000000\n\n"},
+      {"buffer=1.5", before + "buffer=1.5' для ключа -M: buffer целое от 0 до 64\n\n"},
+      {"pen=4000", before + "pen=4000' для ключа -M: pen от 0 до 3600\n\n"},
+      {"speed=3",
+       before + "speed=3' для ключа -M (down, up, accel, lift, drop, pen, buffer = число)\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    ExpectRun(Plotline({"-q", "-n", "-M", c.model, "a.plt"}), 1, "", c.err);
+  }
+}
+
 // Every refused sheet names what is allowed, and ends the run before any output.
 TEST(PlotlineCli, RefusedPaperAndMarginsNameWhatIsAllowed) {
   const std::string paper = "' для ключа -p (A3, A4, A4H или ШИРИНАxВЫСОТА в мм, например 200x150)\n\n";
@@ -216,9 +283,10 @@ TEST(PlotlineCli, RejectedOptionsAreReportedOnceAndSkipped) {
   } cases[] = {
       {{"-k"}, 1, true},   {{"-kyz"}, 3, true},
       {{"-qk"}, 1, false}, {{"-kq"}, 1, false},
-      {{"-:"}, 1, true},   {{"-"}, 1, true},
-      {{"/"}, 1, true},    {{"--helpme"}, 1, true},
-      {{"-/q"}, 1, true},  {{"-k", "-", "--", "-q"}, 3, false},
+      {{"-:"}, 1, true},   {{"/"}, 1, true},
+      {{"--helpme"}, 1, true}, {{"-/q"}, 1, true},
+      // A lone "-" names the standard input, here followed by the drawing named.
+      {{"-"}, 0, true},    {{"-k", "-", "--", "-q"}, 2, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0]);

@@ -52,7 +52,10 @@ TEST(Estimate, CountsWhatTheSavedStreamHoldsWithoutAPortOrAFile) {
   const std::string counts = "Элементов HPGL: " + std::to_string(ex.dots) +
                              "\nСтрок: " + std::to_string(Lines647(ex.full).size()) +
                              "\nБайт: " + std::to_string(ex.full.size()) + "\n";
-  EXPECT_EQ(r.out.substr(0, counts.size()), counts);
+  // -n says first what it makes of -o.
+  EXPECT_EQ(r.out.substr(0, r.out.find("Элементов")),
+            "С ключом -n файл `other.647' не записывается: ниже то, что было бы в нем\n");
+  EXPECT_EQ(r.out.substr(r.out.find("Элементов"), counts.size()), counts);
   for (const char* key : {"Время передачи при 9600 бод: ", "Путь с опущенным пером: ",
                           "Путь с поднятым пером: ", "Подъемов пера: ", "Выборов пера: 6\n",
                           "Время черчения (оценка): "})
@@ -126,8 +129,7 @@ TEST(Resume, RefusesALineBeyondTheStream) {
       {{"-q", "-r", "0", "a.plt"}, "Неверный номер строки `0' для ключа -r (считаются от 1)\n\n"},
       {{"-q", "-r", "3x", "a.plt"}, "Неверный номер строки `3x' для ключа -r (считаются от 1)\n\n"},
       {{"-q", "-n", "-M", "down=1,up=0", "a.plt"},
-       "Неверный параметр механики `up=0' для ключа -M (down, up, accel, lift, drop, pen, "
-       "buffer = число)\n\n"},
+       "Неверный параметр механики `up=0' для ключа -M: up от 0.01 до 100000\n\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[2]);

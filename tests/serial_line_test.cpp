@@ -40,7 +40,9 @@ TEST(SerialLine, NumbersTooLargeForTheirFieldAreABadArgument) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, kBanner);
     EXPECT_EQ(r.err, std::string("Неверный аргумент ключа -s `") + s +
-                         "': число не помещается в поле\n\n");
+                         "': число не помещается в поле (порт от 1 до 9, скорость 1200, "
+                         "2400, 4800 или 9600, 7 или 8 бит, четность e, n или o, 1 или 2 "
+                         "стоп-бита)\n\n");
   }
 }
 

@@ -118,6 +118,64 @@ TEST(Vecthin, UsageAndFailures) {
   EXPECT_EQ(read_file(dir / "x.vth"), "SP1;PD2,2;");  // its own output would have destroyed it
 }
 
+// Flags grouped in one word, and -o naming the output of one input (- for the
+// standard output); a word with another letter stays a file name.
+TEST(Vecthin, GroupedFlagsAndTheOutputName) {
+  TempDir dir;
+  const std::string hpgl = "IN;SP1;PA0,0;PD100,0;PU;PA5000,0;PD5000,100;PU;PA100,0;PD200,0;";
+  write_file(dir / "a.plt", hpgl);
+  const std::string plain =
+      "IN;PU;PA0,0;SP1;\nPU0,0;\nPD100,0;\nPU5000,0;\nPD5000,100;\nPU100,0;\nPD200,0;\nSP;\n";
+  // What the flags make given one by one.
+  const std::string reordered = Vecthin(dir, {"-x", "-O"}, hpgl).out;
+  ASSERT_NE(reordered, plain);
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    std::string file;  // where the result goes ("" for the standard output)
+    std::string result;
+    std::string err;
+  } cases[] = {
+      {{"-O", "a.plt"}, "", "a.vth", reordered, "a.plt ->> a.vth\n"},
+      {{"-xO", "a.plt"}, "", "a.vth", reordered, "a.plt ->> a.vth\n"},
+      {{"-OxT0", "a.plt"}, "", "a.vth", reordered, "a.plt ->> a.vth\n"},
+      {{"-o", "b.hpgl", "a.plt"}, "", "b.hpgl", plain, "a.plt ->> b.hpgl\n"},
+      {{"-Oob.hpgl", "a.plt"}, "", "b.hpgl", reordered, "a.plt ->> b.hpgl\n"},
+      {{"-o", "-", "a.plt"}, "", "", plain, ""},
+      {{"-o", "c.vth"}, hpgl, "c.vth", plain, "stdin ->> c.vth\n"},
+      {{"-xo", "-"}, hpgl, "", plain, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    std::remove((dir / "a.vth").c_str());
+    RunResult r = Vecthin(dir, c.args, c.input);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(c.file.empty() ? r.out : read_file(dir / c.file), c.result);
+    if (!c.file.empty()) {
+      EXPECT_EQ(r.out, "");
+    }
+  }
+  struct Refused {
+    std::vector<std::string> args;
+    std::string err;
+  } refused[] = {
+      {{"-o", "b", "a.plt", "a.plt"},
+       "Can't write 2 files into `b': -o takes one input file!\n\n" + kUsage},
+      {{"-o"}, "Option -o needs its argument (a file name, - for stdout)!\n\n" + kUsage},
+      {{"-xT"}, "Option -T needs its argument (0 to 10 mm)!\n\n" + kUsage},
+      {{"-o", "a.plt", "a.plt"}, "Can't write file `a.plt'!\n\n" + kUsage},
+      {{"-xk", "a.plt"}, "Can't read file `-xk'!\n\n" + kUsage},
+  };
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(c.args[0]);
+    RunResult r = Vecthin(dir, c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(read_file(dir / "a.plt"), hpgl);
+}
+
 TEST(Vecthin, OutputThatWouldOverwriteTheInputThroughALink) {
   TempDir dir;
   write_file(dir / "in.plt", "SP1;PD3,3;");

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -140,6 +141,7 @@ struct Files {
   const char* margins = nullptr;       // -m
   const char* badTolerance = nullptr;  // a -T argument that is no tolerance
   std::string badMotion;               // the word of -M that was not understood
+  MotionParse motionRange;             // and what its key takes, when it is one
   bool estimate = false;               // -n
   bool listPorts = false;              // -L
 };
@@ -157,6 +159,8 @@ bool ReadLineNumber(const char* text, unsigned long& line) {
   return true;
 }
 
+bool IsStandardStream(const char* name) { return std::strcmp(name, "-") == 0; }
+
 // Handles each option in order; the last word that is not an option is the input.
 Files ReadCommandLine(int ac, char** av, DriverState& state, ResumeCommand& command) {
   Files files;
@@ -167,6 +171,13 @@ Files ReadCommandLine(int ac, char** av, DriverState& state, ResumeCommand& comm
     // Where the option stands, so that the resume command can leave out -r.
     const int word = cmdline::nextargv;
     const char* letter = cmdline::nextchar;
+    // A lone "-" names the standard input as the drawing, as -o - names the
+    // standard output.
+    if (!letter && word < ac && IsStandardStream(av[word])) {
+      files.infile = av[word];
+      cmdline::nextargv += 1;
+      continue;
+    }
     switch (cmdline::getopt(ac, av, kOptions, optarg)) {
       case cmdline::kEnd:
         return files;
@@ -242,6 +253,7 @@ Files ReadCommandLine(int ac, char** av, DriverState& state, ResumeCommand& comm
       case 'M': {
         MotionParse parsed = ParseMotion(optarg, &state.options.motion);
         if (!parsed.ok) files.badMotion = parsed.word.empty() ? std::string(optarg) : parsed.word;
+        if (!parsed.ok) files.motionRange = parsed;
         break;
       }
     }
@@ -257,6 +269,21 @@ int WrittenOut(std::FILE* f) {
   const int err = errno ? errno : EIO;
   PutText((Tr("Ошибка записи отчета: ") + std::string(std::strerror(err)) + "\n").c_str(), stderr);
   return 1;
+}
+
+// What -n makes of -o and -r, before its figures: a line each.
+std::string EstimateOf(const Files& files, const DriverState::Options& options) {
+  std::string text;
+  if (files.outfile) {
+    text += Tr("С ключом -n файл `") + ShownName(files.outfile) +
+            Tr("' не записывается: ниже то, что было бы в нем\n");
+  }
+  if (options.from > 1) {
+    text += TrFormat("Считается продолжение со строки %lu (-r): строка с начальными командами "
+                     "и строки с %lu до конца\n",
+                     options.from, options.from);
+  }
+  return text;
 }
 
 // A port's device named in the environment may have been named for this run
@@ -409,7 +436,8 @@ int plotline_main(int ac, char** av) {
   }
   if (files.badSerial) {
     error(Tr("Неверный аргумент ключа -s `"), files.badSerial,
-          Tr("': число не помещается в поле\n\n"));
+          Tr("': число не помещается в поле (порт от 1 до 9, скорость 1200, 2400, 4800 "
+             "или 9600, 7 или 8 бит, четность e, n или o, 1 или 2 стоп-бита)\n\n"));
   }
   if (files.badResume) {
     error(Tr("Неверный номер строки `"), files.badResume, Tr("' для ключа -r (считаются от 1)\n\n"));
@@ -418,6 +446,13 @@ int plotline_main(int ac, char** av) {
     error(Tr("Неверный допуск `"), files.badTolerance, Tr("' для ключа -T (от 0 до 10 мм)\n\n"));
   }
   if (!files.badMotion.empty()) {
+    if (!files.motionRange.key.empty()) {
+      const MotionParse& r = files.motionRange;
+      error(Tr("Неверный параметр механики `"), files.badMotion,
+            TrFormat("' для ключа -M: %s %s%sот %.10g до %.10g\n\n", r.key.c_str(),
+                     r.whole ? Tr("целое ") : "", r.zero && r.lo > 0 ? Tr("0 или ") : "", r.lo, r.hi)
+                .c_str());
+    }
     error(Tr("Неверный параметр механики `"), files.badMotion,
           Tr("' для ключа -M (down, up, accel, lift, drop, pen, buffer = число)\n\n"));
   }
@@ -435,7 +470,12 @@ int plotline_main(int ac, char** av) {
   // A pipe or a FIFO can be read only once, and the input is opened more than
   // once on the way (checks, placement's measuring pass): it is spooled first
   // and stands in for the input from here on.
-  SpooledInput input(files.infile);
+  std::optional<SpooledInput> spooled;
+  if (IsStandardStream(files.infile))
+    spooled.emplace(STDIN_FILENO, files.infile);
+  else
+    spooled.emplace(files.infile);
+  const SpooledInput& input = *spooled;
   if (!InputReady(input, files.infile)) return 1;
   state = input.Path().c_str();
   state.options.kind = InputKind(files.infile, input.Path().c_str(), quiet);
@@ -446,6 +486,7 @@ int plotline_main(int ac, char** av) {
   if (measure) {
     if (texts) std::fflush(texts);
     if (Measure(state, &measured) != MeasureResult::Measured) return 1;
+    if (files.estimate && texts) PutText(EstimateOf(files, state.options).c_str(), texts);
     if ((files.estimate || verbose) && texts) {
       PutText(FormatPlotReport(measured.report).c_str(), texts);
     }

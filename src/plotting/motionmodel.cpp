@@ -28,11 +28,20 @@ const Key kKeys[] = {
     {"buffer", nullptr, true, 0, 64},
 };
 
-// One "key=value" word; false when it is not understood.
-bool ReadWord(std::string_view word, MotionParams* p) {
+// One "key=value" word; false when it is not understood, with what a known key
+// takes in *range.
+bool ReadWord(std::string_view word, MotionParams* p, MotionParse* range) {
   size_t eq = word.find('=');
   if (eq == std::string_view::npos || eq + 1 == word.size()) return false;
   std::string_view name = word.substr(0, eq);
+  for (const Key& k : kKeys) {
+    if (name != k.name) continue;
+    range->key = k.name;
+    range->zero = k.zero;
+    range->lo = k.lo;
+    range->hi = k.hi;
+    range->whole = !k.value;
+  }
   std::string value(word.substr(eq + 1));
   char* end = nullptr;
   errno = 0;
@@ -87,7 +96,12 @@ MotionParse ParseMotion(const char* text, MotionParams* params) {
   for (;;) {
     size_t comma = rest.find(',');
     std::string_view word = rest.substr(0, comma);
-    if (!ReadWord(word, &p)) return {false, std::string(word)};
+    MotionParse failed;
+    if (!ReadWord(word, &p, &failed)) {
+      failed.ok = false;
+      failed.word = std::string(word);
+      return failed;
+    }
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }

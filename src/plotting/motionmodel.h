@@ -29,6 +29,12 @@ struct MotionParams {
 struct MotionParse {
   bool ok = true;
   std::string word;
+  // A known key with a value out of its range: what it takes, besides 0 where
+  // zero is set, lo to hi (a whole number for the buffer).
+  std::string key;
+  bool zero = false;
+  double lo = 0, hi = 0;
+  bool whole = false;
 };
 
 // Reads "key=value,..." (keys down, up, accel, lift, drop, pen, buffer) over the

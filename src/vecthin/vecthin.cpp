@@ -345,19 +345,18 @@ File OpenInput(SpooledInput& input, int& status, const char* name) {
   return in;
 }
 
-int convert_file(const char* name, std::vector<Written>& written) {
-  SpooledInput input(name);
-  int status = 0;
-  File in = OpenInput(input, status, name);
-  if (!in) return status;
-  char outname[kName];
-  if (!vth_name(name, outname, sizeof outname)) {
-    std::fputs(TrFormat("Can't write file `%s.vth'!\n\n",
-                        ShownName(std::string_view(name, StemLength(name))).c_str()).c_str(),
-               stderr);
-    return usage();
+bool IsStdout(const char* name) { return name && std::strcmp(name, "-") == 0; }
+
+// The input `in` (read as `name`) into the file `outname`, or into the standard
+// output for "-"; a result whose input failed part-way is removed.
+int convert_into(std::FILE* in, const char* name, const char* outname,
+                 std::vector<Written>& written) {
+  if (IsStdout(outname)) {
+    int readError = 0;
+    if (simplify(stdout, in, &readError)) return cant_write("stdout");
+    return readError ? cant_read(name, readError) : 0;
   }
-  if (SameFile(in.get(), outname)) return cant_write(outname);
+  if (SameFile(in, outname)) return cant_write(outname);
   if (const Written* w = WrittenAs(written, outname)) {
     std::fputs(TrFormat("Can't write file `%s': it holds the result of `%s'!\n\n",
                         ShownName(outname).c_str(), ShownName(w->input).c_str()).c_str(),
@@ -370,8 +369,7 @@ int convert_file(const char* name, std::vector<Written>& written) {
   FileId id;
   if (FileIdOf(fileno(out.get()), &id)) written.push_back({id, name});
   int readError = 0;
-  int failed = simplify(out.get(), in.get(), &readError);
-  in.reset();
+  int failed = simplify(out.get(), in, &readError);
   if (std::fclose(out.release()) != 0) failed = 1;
   if (readError) {
     // What was read looks like a whole result: none is better than a part.
@@ -381,11 +379,29 @@ int convert_file(const char* name, std::vector<Written>& written) {
   return failed ? cant_write(outname) : 0;
 }
 
-// The standard input to the standard output; refuses an output that is the input.
-int convert_stdin() {
+// output: the name -o gave, or null for the input's .vth name.
+int convert_file(const char* name, std::vector<Written>& written, const char* output) {
+  SpooledInput input(name);
+  int status = 0;
+  File in = OpenInput(input, status, name);
+  if (!in) return status;
+  if (output) return convert_into(in.get(), name, output, written);
+  char outname[kName];
+  if (!vth_name(name, outname, sizeof outname)) {
+    std::fputs(TrFormat("Can't write file `%s.vth'!\n\n",
+                        ShownName(std::string_view(name, StemLength(name))).c_str()).c_str(),
+               stderr);
+    return usage();
+  }
+  return convert_into(in.get(), name, outname, written);
+}
+
+// The standard input to the standard output, or to the file -o names; refuses
+// an output that is the input.
+int convert_stdin(const char* output) {
   FileId a, b;
   struct stat st;
-  if (FileIdOf(STDIN_FILENO, &a) && FileIdOf(STDOUT_FILENO, &b) && a == b &&
+  if (!output && FileIdOf(STDIN_FILENO, &a) && FileIdOf(STDOUT_FILENO, &b) && a == b &&
       fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode)) {
     std::fputs(Tr("Can't write file `stdout': it is the input file!\n\n"), stderr);
     return usage();
@@ -394,9 +410,8 @@ int convert_stdin() {
   int status = 0;
   File in = OpenInput(input, status, "stdin");
   if (!in) return status;
-  int readError = 0;
-  if (simplify(stdout, in.get(), &readError)) return cant_write("stdout");
-  return readError ? cant_read("stdin", readError) : 0;
+  std::vector<Written> written;
+  return convert_into(in.get(), "stdin", output ? output : "-", written);
 }
 
 int bad_tolerance(const char* text) {
@@ -405,28 +420,61 @@ int bad_tolerance(const char* text) {
   return usage();
 }
 
+// The leading words of options: flags "x" and "O", "T MM" and "o NAME" taking
+// the rest of their word or the next one, grouped in a word as in "-xO" or
+// "-xOT0.5". A word with any other letter is a file name, as every word was.
+bool IsOptionWord(const char* word) {
+  if (word[0] != '-' || !word[1]) return false;
+  for (const char* p = word + 1; *p; ++p) {
+    if (*p == 'T' || *p == 'o') return true;
+    if (*p != 'x' && *p != 'O') return false;
+  }
+  return true;
+}
+
+int missing_argument(char letter) {
+  std::fputs(letter == 'T' ? Tr("Option -T needs its argument (0 to 10 mm)!\n\n")
+                           : Tr("Option -o needs its argument (a file name, - for stdout)!\n\n"),
+             stderr);
+  return usage();
+}
+
 int convert_all(int argc, char** argv) {
-  // -x (the extended reading), -O (strokes reordered for less pen-up travel) and
-  // -T MM (-O simplifying within MM millimetres) are additions, left out of the
-  // usage text.
+  // -x (the extended reading), -O (strokes reordered for less pen-up travel),
+  // -T MM (-O simplifying within MM millimetres) and -o NAME (the output) are
+  // additions, left out of the usage text.
   int first = 1;
-  for (; first < argc; ++first) {
-    if (std::strcmp(argv[first], "-x") == 0) {
-      set_hpgl_reading(HpglReading::Extended);
-    } else if (std::strcmp(argv[first], "-O") == 0) {
-      reorder = true;
-    } else if (std::strncmp(argv[first], "-T", 2) == 0) {
-      const char* text = argv[first][2] ? argv[first] + 2 : first + 1 < argc ? argv[++first] : "";
-      if (!ParseTolerance(text, &toleranceMm)) return bad_tolerance(text);
-      reorder = true;
-    } else {
-      break;
+  const char* output = nullptr;
+  for (; first < argc && IsOptionWord(argv[first]); ++first) {
+    for (const char* p = argv[first] + 1; *p; ++p) {
+      if (*p == 'x') {
+        set_hpgl_reading(HpglReading::Extended);
+      } else if (*p == 'O') {
+        reorder = true;
+      } else {
+        const char letter = *p;
+        if (!p[1] && first + 1 >= argc) return missing_argument(letter);
+        const char* text = p[1] ? p + 1 : argv[++first];
+        if (letter == 'o') {
+          output = text;
+        } else {
+          if (!ParseTolerance(text, &toleranceMm)) return bad_tolerance(text);
+          reorder = true;
+        }
+        break;
+      }
     }
   }
-  if (first == argc) return convert_stdin();
+  if (first == argc) return convert_stdin(output);
+  if (output && argc - first > 1) {
+    std::fputs(TrFormat("Can't write %d files into `%s': -o takes one input file!\n\n",
+                        argc - first, ShownName(output).c_str()).c_str(),
+               stderr);
+    return usage();
+  }
   std::vector<Written> written;
   for (int i = first; i < argc; ++i)
-    if (int status = convert_file(argv[i], written)) return status;
+    if (int status = convert_file(argv[i], written, output)) return status;
   return 0;
 }
 
@@ -481,7 +529,7 @@ namespace {
 
 int help() {
   std::fputs(
-      Tr("Usage: vecthin [-x] [-O] [-T mm] [file ...]\n"
+      Tr("Usage: vecthin [-x] [-O] [-T mm] [-o output] [file ...]\n"
          "Rewrites HPGL as plain strokes: IN, PU, PD, PA and SP instructions only, in\n"
          "HPGL plotter units. Without a file, reads the standard input and writes the\n"
          "standard output; each file is written into a file of the same name with the\n"
@@ -493,6 +541,9 @@ int help() {
          "             pen-up travel (default: the file's order)\n"
          "  -T mm      with -O, simplify each stroke within mm millimetres, 0 to 10\n"
          "             (default 0: the same ink)\n"
+         "  -o output  write the result of the one file (or of the standard input)\n"
+         "             into output, - for the standard output; flags may be grouped\n"
+         "             (-xO)\n"
          "  -h, -?     show the classic usage text\n"
          "  --help     show this help\n"
          "  --version  show the version and the licence\n"),
