@@ -276,4 +276,32 @@ TEST(Drawing6470, RoundTripThroughPlotter6470KeepsTheFile) {
   EXPECT_EQ(Slurp(second), a);
 }
 
+// Moves of a .647 file go out before the stroke that follows them, in the steps
+// the file gives, also where the pen already stands; a move that no stroke
+// follows is left out, as the writer leaves it out.
+TEST(Drawing6470, WritesMovesAsTheFileHasThemBeforeTheirStrokes) {
+  struct Case {
+    const char* input;
+    const char* saved;
+  } cases[] = {
+      {"PS;SO;SP1;MA20 20;DA40 40;MA40 40;DA60 60;PK;\r\n",
+       "PS;SO;SP1;MA20 20;DA40 40;MA40 40;DA60 60;PK;\r\n"},
+      {"PS;SO;SP1;MA20 20;MA30 30;DA40 40;PK;\r\n", "PS;SO;SP1;MA30 30;DA40 40;PK;\r\n"},
+      {"PS;SO;MA20 20;SP2;DA40 40;MA50 50;PK;\r\n", "PS;SO;SP2;MA20 20;DA40 40;PK;\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    const std::string out = Temp("moves-out.647", "");
+    {
+      Drawing6470 d(Temp("moves.647", c.input).c_str());
+      OutStreamFile file(out.c_str());
+      FileStream6470 stream(file);
+      Plotter6470 plotter(stream, kA3, Coord());
+      do d >> plotter;
+      while (++d);
+    }
+    EXPECT_EQ(Slurp(out), c.saved);
+  }
+}
+
 }  // namespace

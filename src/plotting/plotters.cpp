@@ -130,19 +130,27 @@ Plotter6470::operator int() { return *stream; }
 
 Plotter::rc Plotter6470::MoveToSteps(long x, long y) {
   const Coord p(x / 20.0, y / 20.0);
+  moveSteps.wanted = false;
   if (closed || shift != Coord(0, 0) || !Over(p)) return MoveTo(p);
-  MoveSteps(x, y);
-  current = last = p;
+  // Deferred as every move is, but kept in steps, and written even where the pen
+  // already stands, as the file has it.
+  current = p;
+  moveSteps = {true, x, y};
   return OK;
 }
 
 Plotter::rc Plotter6470::LineToSteps(long x, long y) {
   const Coord p(x / 20.0, y / 20.0);
+  const bool move = moveSteps.wanted;
+  moveSteps.wanted = false;
   if (closed || shift != Coord(0, 0) || !Over(p) || !Over(current)) return LineTo(p);
   const double d = Distance(current, p);
   length.given += d;
   length.kept += d;
-  if (current != last) DoMoveTo(current);
+  if (move)
+    MoveSteps(moveSteps.x, moveSteps.y);
+  else if (current != last)
+    DoMoveTo(current);
   DrawSteps(x, y);
   current = last = p;
   return OK;

@@ -87,10 +87,11 @@ class Plotter6470 : public Plotter {
 
   int SelectPen(unsigned pen) override;
   operator int() override;
-  // Inside the working zone, unshifted, a move is written at once and a stroke
-  // as it stands, so that a saved stream plots exactly as it was saved (the
-  // millimetres between would lose a step now and then, and a move to where the
-  // pen stands); anything else is clipped as in millimetres.
+  // Inside the working zone, unshifted, a move (before the stroke that follows
+  // it, as every move) and a stroke are written as they stand, so that a saved
+  // stream plots exactly as it was saved (the millimetres between would lose a
+  // step now and then, and a move to where the pen stands); anything else is
+  // clipped as in millimetres.
   rc MoveToSteps(long x, long y) override;
   rc LineToSteps(long x, long y) override;
 
@@ -106,4 +107,8 @@ class Plotter6470 : public Plotter {
  private:
   Stream6470* stream;
   PlotterPlace place;
+  struct {
+    bool wanted = false;  // MoveToSteps's move, not yet written
+    long x = 0, y = 0;
+  } moveSteps;
 };
