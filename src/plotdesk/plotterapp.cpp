@@ -387,9 +387,12 @@ void PlotterApp::DrawingRead(int end, int error) {
   switch (end) {
     case PlotWindow::Read:
       frame->ShowDrawnSize(client->DrawnSize());
-      AddRecent(state.recent, QFileInfo(fileName).absoluteFilePath());
-      frame->ShowRecent(state.recent);
-      SaveSettings();
+      // A pipe, a FIFO or a device gives its drawing once: not one to offer again.
+      if (QFileInfo(fileName).isFile()) {
+        AddRecent(state.recent, QFileInfo(fileName).absoluteFilePath());
+        frame->ShowRecent(state.recent);
+        SaveSettings();
+      }
       UpdateCommands();
       return;
     case PlotWindow::OpenFailed:

@@ -2,6 +2,8 @@
 // loading by the Open dialog, by dropping and from the command line.
 #include "plotdesk/plotterapp.h"
 
+#include <sys/stat.h>
+
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
@@ -456,6 +458,20 @@ void PlotterAppTest::SettingsAndRecentFilesSurviveARestart() {
       first.ShowFile(&name);
       QTRY_COMPARE(first.Recent().value(0), name);
     }
+    // A FIFO is read once; it is not offered again.
+    const QString fifo = dir.filePath("fifo.plt");
+    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    first.ShowFile(&fifo);
+    {
+      QFile writer(fifo);
+      QVERIFY(writer.open(QIODevice::WriteOnly));
+      writer.write("IN;PU0,0;PD400,0;");
+    }
+    QVERIFY(first.Client()->Settle());
+    QCOMPARE(first.FileName(), fifo);
+    // Its reading has been told of: the size shows.
+    QTRY_VERIFY(first.Frame()->DrawnSizeLabel()->isVisibleTo(first.Frame()));
+    QCOMPARE(first.Recent(), (QStringList{b, a}));
     first.Frame()->close();
   }
   PlotterApp second(QString(), kept);
