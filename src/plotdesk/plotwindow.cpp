@@ -74,6 +74,7 @@ struct ReadOutcome {
   int readError = 0;
   bool recordValid = false;
   QString hint;  // for the status bar
+  Extent drawn;  // what the record keeps on the sheet
 };
 
 // A picture job's result.
@@ -121,6 +122,7 @@ void PlotWindow::StartReading(Opener opener, bool expected) {
   const unsigned serial = ++readSerial;
   ++pictureSerial;
   ready = recordValid = false;
+  drawnExtent = Extent();
   loaded = expected;
   picture = QImage();
   pictureKey = wanted = broken = PictureKey();
@@ -161,6 +163,7 @@ void PlotWindow::StartReading(Opener opener, bool expected) {
           }
         }
         outcome->recordValid = record.Valid();
+        outcome->drawn = record.Drawn();
         if (!outcome->readError) outcome->readError = drawing->ReadError();
         if (outcome->recordValid)
           outcome->hint = HintsAfterReading(*drawing, extended, record.Length(), placement);
@@ -179,6 +182,7 @@ void PlotWindow::ReadFinished(const ReadOutcome& o, bool stopped) {
   const bool failed = stopped || o.openError || o.readError;
   ready = o.present && !failed;
   recordValid = ready && o.recordValid;
+  drawnExtent = recordValid ? o.drawn : Extent();
   if (!o.expected && !o.openError) return;
   update(ToQRect(SheetRect()));
   if (stopped) {
@@ -333,8 +337,8 @@ void PlotWindow::ShowPenUp(bool on) {
 }
 
 QSizeF PlotWindow::DrawnSize() const {
-  const Extent& e = record.Drawn();
-  if (!recordValid || e.empty) return QSizeF();
+  const Extent& e = drawnExtent;
+  if (e.empty) return QSizeF();
   return QSizeF(e.max.x - e.min.x, e.max.y - e.min.y);
 }
 

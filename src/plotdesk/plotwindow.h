@@ -264,6 +264,7 @@ class PlotWindow : public QWidget {
   bool loaded = false;       // a drawing has been given, whatever its reading gave
   bool ready = false;        // read through with the current settings
   bool recordValid = false;  // as the last reading left the record
+  Extent drawnExtent;        // and what it keeps on the sheet
   unsigned readSerial = 0, pictureSerial = 0;
   // The drawing as last drawn, and its size: the pixels do not depend on where
   // the area lies. wanted: the size a picture job is drawing; broken: the size
