@@ -705,9 +705,8 @@ void OutputTest::TellsAPlotterThatDoesNotAnswer() {
   QCOMPARE(watch.seen, 1);
   QCOMPARE(hints.size(), 1);
   const QString hint = hints[0][0].toString();
-  QVERIFY2(hint.startsWith("Плоттер не отвечает 10 с: COM2 (" + plotsim.device + "), 9600 бод. "),
-           qPrintable(hint));
-  QVERIFY2(hint.endsWith("«Прервать» прерывает черчение"), qPrintable(hint));
+  QCOMPARE(hint, "Плоттер не отвечает 10 с: проверьте питание, кабель, скорость 9600 бод и порт "
+                 "COM2 (" + plotsim.device + "); ждем, «Прервать» прерывает черчение");
   QVERIFY2(QRegularExpression("^[1-9][0-9]? %, плоттер не отвечает 0:00:1[0-9]$")
                .match(shown)
                .hasMatch(),

@@ -393,9 +393,9 @@ void PlacementTest::ACutDrawingNamesTheFitInTheStatusBar() {
       WriteFile(dir, "big.plt", "IN;SP1;PU0,0;PD12000,0,12000,12000,0,12000,0,0;"));
   QVERIFY(!BlackBox(window).isEmpty());
   QCOMPARE(hints.size(), 1);
+  // 356.45 mm of 1200 kept.
   QCOMPARE(hints[0][0].toString(),
-           QString::fromUtf8("За рабочим полем осталось 70 % пути с опущенным пером "
-                             "(0.844 из 1.200 м): попробуйте «Вписать в рабочее поле»"));
+           QString::fromUtf8("За рабочим полем 70 % чертежа: попробуйте «Вписать в рабочее поле»"));
   Answer(D::IdFit, true);
   window.EditPlacement();
   QVERIFY(!BlackBox(window).isEmpty());

@@ -117,13 +117,13 @@ void PlotWindow::TellAnswers(AnswerWatch& answers, unsigned long confirmed, doub
   const double since = answers.Since(now);
   switch (answers.Look(confirmed, now)) {
     case AnswerWatch::Event::Silent:
-      emit OutputHint(QString::fromUtf8(Tr("Плоттер не отвечает %1 с: %2, %3 бод. Проверьте, что "
-                                           "плоттер включен, что кабель подключен к этому порту и "
-                                           "что скорость линии на плоттере та же («Настроить "
-                                           "плоттер»); «Прервать» прерывает черчение"))
+      // Short enough for the status bar: what to check first.
+      emit OutputHint(QString::fromUtf8(Tr("Плоттер не отвечает %1 с: проверьте питание, кабель, "
+                                           "скорость %2 бод и порт %3; ждем, «Прервать» прерывает "
+                                           "черчение"))
                           .arg(std::lround(answers.Limit()))
-                          .arg(QString::fromStdString(where))
-                          .arg(baud));
+                          .arg(baud)
+                          .arg(QString::fromStdString(where)));
       break;
     case AnswerWatch::Event::Answered:
       emit OutputHint(QString::fromUtf8(Tr("Плоттер ответил через %1 с, черчение продолжается"))

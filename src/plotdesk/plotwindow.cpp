@@ -46,10 +46,11 @@ QString ExtendedHint(const Drawing& drawing, bool extended) {
 // The share of the pen-down length the working zone cut off, when it is worth
 // telling, with the placement that fits an HPGL drawing in: a line, or none.
 QString CutHint(const Drawing& drawing, const DrawnLength& length, Placement placement) {
-  const std::string cut = FormatCutShare(length);
-  if (cut.empty()) return QString();
+  // Short enough for the status bar: the share and what to try.
+  const long percent = CutPercent(length);
+  if (!percent) return QString();
   const bool placeable = dynamic_cast<const DrawingHPGL*>(&drawing) && placement != Placement::Fit;
-  return QString::fromStdString(cut) +
+  return QString::fromUtf8(Tr("За рабочим полем %1 % чертежа")).arg(percent) +
          QString::fromUtf8(placeable ? Tr(": попробуйте «Вписать в рабочее поле»") : "");
 }
 

@@ -1,5 +1,6 @@
 #include "plotting/plotreport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -69,15 +70,19 @@ std::string FormatPlotReport(const PlotReport& r) {
   return text;
 }
 
-std::string FormatCutShare(const DrawnLength& length) {
+long CutPercent(const DrawnLength& length) {
   // Less than this share is a stroke touching the margin, not a drawing placed
   // where it does not fit.
   constexpr double kWorthTelling = 0.01;
   const double share = length.CutShare();
-  if (share < kWorthTelling) return std::string();
+  return share < kWorthTelling ? 0 : std::max(1L, std::lround(share * 100));
+}
+
+std::string FormatCutShare(const DrawnLength& length) {
+  const long percent = CutPercent(length);
+  if (!percent) return std::string();
   return TrFormat("За рабочим полем осталось %ld %% пути с опущенным пером (%.3f из %.3f м)",
-                  std::lround(share * 100), (length.given - length.kept) / 1000,
-                  length.given / 1000);
+                  percent, (length.given - length.kept) / 1000, length.given / 1000);
 }
 
 std::string FormatOptimisation(const PlotReport& a, const PlotReport& b) {

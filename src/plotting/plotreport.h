@@ -32,6 +32,8 @@ std::string FormatPlotReport(const PlotReport& report);
 // worth telling (a stroke on the margin is not): "За рабочим полем осталось 49 %
 // пути с опущенным пером (1.996 из 4.113 м)", without a line feed; else empty.
 std::string FormatCutShare(const DrawnLength& length);
+// The same share in whole percent, 0 when it is not worth telling.
+long CutPercent(const DrawnLength& length);
 
 // The figures of the stream in the file's order and reordered, side by side.
 std::string FormatOptimisation(const PlotReport& before, const PlotReport& after);
