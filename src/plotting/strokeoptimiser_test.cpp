@@ -137,6 +137,23 @@ TEST(StrokeOptimiser, TurnsLoopsToThePointNearestTheWay) {
   }
 }
 
+// A loop that began in the middle of a side, turned to begin at a corner: the
+// point where it began is no corner, and is not drawn to.
+TEST(StrokeOptimiser, DrawsATurnedLoopWithoutItsOldStart) {
+  StrokeStore s;
+  s.MoveTo({50, 0});
+  for (StepPoint p : {StepPoint{100, 0}, StepPoint{100, 100}, StepPoint{0, 100}, StepPoint{0, 0},
+                      StepPoint{50, 0}})
+    s.DrawTo(p);
+  s.Finish();
+  const Drawn before = Play(s, StrokeOptimiser::FileOrder(s));
+  const std::vector<StrokeRef> order = StrokeOptimiser::Arrange(s, {0, 0});
+  EXPECT_EQ(s.Start(0), (StepPoint{0, 0}));
+  const Drawn after = Play(s, order);
+  EXPECT_EQ(SameInk(after.ink, before.ink), "");
+  EXPECT_EQ(after.segments.at(StrokeStore::kNoPen).size(), 4u);
+}
+
 // Hatching written all one way, in a shuffled order: the tour goes back and forth.
 TEST(StrokeOptimiser, TurnsStrokesRound) {
   StrokeStore s;

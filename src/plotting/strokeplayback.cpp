@@ -24,7 +24,10 @@ StrokePlayback& StrokePlayback::operator>>(StrokeSink& sink) {
   if (!joined) sink.Move(entry);
   auto point = [&](std::size_t i) { return back ? p[n - 1 - i] : p[i]; };
   const std::size_t last = GoesStraightOn(point(n - 2), point(n - 1)) ? n - 1 : n;
-  for (std::size_t i = 1; i < last; ++i) sink.Draw(point(i));
+  // A loop turned to begin elsewhere (TurnLoops) may have its old first point in a
+  // straight run now.
+  for (std::size_t i = 1; i < last; ++i)
+    if (i + 1 == n || !Between(point(i - 1), point(i), point(i + 1))) sink.Draw(point(i));
   at = point(n - 1);
   down = true;
   return *this;
