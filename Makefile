@@ -63,8 +63,11 @@ demo: build
 
 # Release build of the programs in a directory of its own, the benchmark tools beside
 # it; prints the figures and writes them into the README's performance section.
+# BENCH_BEFORE: the bin directory of an earlier build, whose -O the optimisation
+# table sets beside this one's.
 BENCH = $(CURDIR)/$(BUILD)-bench
 BENCH_RUNS ?= 7
+BENCH_BEFORE ?=
 bench: deps
 	@cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BENCH) -j $(JOBS) --target plotline vecthin plotsim
@@ -77,7 +80,7 @@ bench: deps
 	  --gnuplot $(CURDIR)/tests/fixtures/optimise/gnuplot-dense.plt
 	@$(BENCH)/tools/optimise_bench --bin $(BENCH)/bin --tools $(BENCH)/tools --work $(BENCH)/data \
 	  --fixtures $(CURDIR)/tests/fixtures/optimise --readme $(CURDIR)/README.md \
-	  --example $(CURDIR)/examples/bracket.plt
+	  --example $(CURDIR)/examples/bracket.plt $(if $(BENCH_BEFORE),--before $(BENCH_BEFORE))
 
 clean:
 	rm -rf $(BUILD)

@@ -1,13 +1,18 @@
 // Measures plotline -O on drawings like real exports and on drawings whose
-// strokes come in no useful order (tests/fixtures/optimise), and its cost on the
-// large generated drawings: pen-up travel, selections and bytes with and without
-// -O, the time and memory -O adds, and how far any order could go: the fewest
-// strokes that draw each segment once. Checks on every drawing that both files
-// draw the same segments with each pen. Writes the figures into the README between
-// "<!-- optimise:begin -->" and "<!-- optimise:end -->"; fails when a target is
-// missed.
+// strokes come in no useful order (tests/fixtures/optimise, the example), and its
+// cost on the large generated drawings: pen-up travel, selections and bytes with
+// and without -O, the time and memory -O adds, and how far any order could go: the
+// fewest strokes that draw each segment once. Then the points, bytes and estimated
+// plot time of -O and of -T 0.025 beside their bound (the same stream with every
+// stroke that goes on from the one before joined to it and every point on the
+// segment between its neighbours left out), and beside -O of the programs in
+// --before DIR when given (the build before). Checks on every drawing that -O
+// draws the same ink with each pen as the file, and -T ink within its tolerance
+// of it. Writes the figures into the README between "<!-- optimise:begin -->" and
+// "<!-- optimise:end -->"; fails when a target is missed.
 //
-// optimise_bench --bin DIR --tools DIR --work DIR --fixtures DIR [--readme FILE]
+// optimise_bench --bin DIR --tools DIR --work DIR --fixtures DIR [--example FILE]
+//                [--before DIR] [--readme FILE]
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,13 +28,20 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "plotting/drawn_strokes_testing.h"
+#include "plotting/measuringstream6470.h"
+#include "plotting/plotters.h"
 #include "support/picture.h"
 
 namespace {
 
 struct Options {
-  std::string bin, tools, work, fixtures, readme;
+  std::string bin, tools, work, fixtures, example, before, readme;
 };
+
+// -T's tolerance in the table: half a plotter step.
+constexpr const char* kTolerance = "0.025";
+constexpr double kToleranceSteps = 0.5;
 
 // Runs the program with its output thrown away, its messages shown; what it cost.
 Sample Run(const std::vector<std::string>& args, const std::string& dir) {
@@ -78,7 +90,7 @@ Pair Compare(const Runs& r, const std::string& name) {
   p.optimisedBytes = static_cast<long long>(y.size());
   p.plain = Read647(x);
   p.optimised = Read647(y);
-  p.same = p.a.status == 0 && p.b.status == 0 && p.plain.segments == p.optimised.segments;
+  p.same = p.a.status == 0 && p.b.status == 0 && SameInk(p.optimised.ink, p.plain.ink).empty();
   return p;
 }
 
@@ -151,6 +163,221 @@ bool WritePiles(const std::string& path) {
   return std::fclose(f) == 0;
 }
 
+// What a command stream costs the plotter: its points (moves and draws), its
+// bytes as a .647 file holds them, and the estimated plot time with the default
+// mechanics at 9600 baud, as plotline -n estimates it.
+struct Cost {
+  long points = 0;
+  long long bytes = 0;
+  double seconds = 0;
+};
+
+Cost CostOf(const std::string& text, const Picture& p) {
+  MeasuringStream6470 m(MotionParams{}, 9600);
+  for (const std::string& line : Lines647(text)) m.Send(line.c_str());
+  return {p.lifts + p.draws, static_cast<long long>(text.size()), m.PlotSeconds()};
+}
+
+// A run of draws with one pen from the move before it; pen 0 before any selection.
+struct Stroke {
+  long pen = 0;
+  std::vector<Picture::Point> points;
+};
+
+// The strokes of a .647 stream in its order.
+std::vector<Stroke> StrokesOf(const std::string& text) {
+  std::vector<Stroke> strokes;
+  long pen = 0;
+  bool open = false;
+  Picture::Point at{0, 0};
+  Each647Command(text, [&](const std::string& mnemonic, const std::vector<double>& n) {
+    if (mnemonic == "SP" && !n.empty()) pen = std::lround(n[0]), open = false;
+    if ((mnemonic != "MA" && mnemonic != "DA") || n.size() < 2) return;
+    const Picture::Point p{std::llround(n[0]), std::llround(n[1])};
+    if (mnemonic == "MA") {
+      open = false;
+    } else {
+      if (!open) strokes.push_back({pen, {at}});
+      open = true;
+      strokes.back().points.push_back(p);
+    }
+    at = p;
+  });
+  return strokes;
+}
+
+// b on the segment from a to c, a to b the way b to c goes.
+bool Between(Picture::Point a, Picture::Point b, Picture::Point c) {
+  const __int128 ux = b.first - a.first, uy = b.second - a.second;
+  const __int128 vx = c.first - b.first, vy = c.second - b.second;
+  return ux * vy == uy * vx && ux * vx + uy * vy > 0;
+}
+
+// The bound of a stream in its order: each stroke that goes on with the same pen
+// from where the one before ended joined to it (a dot there dropped), and every
+// point on the segment between its neighbours left out.
+std::vector<Stroke> Bound(const std::vector<Stroke>& strokes) {
+  std::vector<Stroke> out;
+  auto isDot = [](const Stroke& s) { return s.points.size() == 2 && s.points[0] == s.points[1]; };
+  for (const Stroke& s : strokes) {
+    if (!out.empty() && out.back().pen == s.pen && out.back().points.back() == s.points.front()) {
+      if (isDot(s)) continue;
+      if (isDot(out.back())) {
+        out.back() = s;
+        continue;
+      }
+      out.back().points.insert(out.back().points.end(), s.points.begin() + 1, s.points.end());
+      continue;
+    }
+    out.push_back(s);
+  }
+  for (Stroke& s : out) {
+    std::vector<Picture::Point> kept;
+    for (const Picture::Point& p : s.points) {
+      if (kept.size() >= 2 && Between(kept[kept.size() - 2], kept.back(), p))
+        kept.back() = p;
+      else
+        kept.push_back(p);
+    }
+    s.points.swap(kept);
+  }
+  return out;
+}
+
+// The strokes written as plotline writes them, and what that costs.
+Cost Encode(const std::vector<Stroke>& strokes) {
+  MeasuringStream6470 m(MotionParams{}, 9600);
+  long points = 0;
+  {
+    Plotter6470 plotter(m, Paper(0, 0, 420, 297, 1, 1, 1, 1), Coord(0, 0));
+    long pen = 0;
+    for (const Stroke& s : strokes) {
+      if (s.pen != pen) plotter.SelectNumber(s.pen);
+      pen = s.pen;
+      plotter.MoveSteps(static_cast<long>(s.points[0].first), static_cast<long>(s.points[0].second));
+      for (std::size_t i = 1; i < s.points.size(); ++i)
+        plotter.DrawSteps(static_cast<long>(s.points[i].first), static_cast<long>(s.points[i].second));
+      points += static_cast<long>(s.points.size());
+    }
+  }
+  return {points, m.Bytes(), m.PlotSeconds()};
+}
+
+// One drawing saved with -O, with -T and (with --before) with the earlier -O,
+// against the file's order: what each costs, the bound of -O and of -T, and
+// whether the ink is the same or within the tolerance.
+struct InkRow {
+  Cost plain, fileBound, optimised, bound, tolerant, tolerantBound, before;
+  bool same = false, within = false, hasBefore = false;
+};
+
+InkRow MeasureInk(const Options& o, const std::string& input, const std::string& stem) {
+  InkRow row;
+  auto save = [&](const std::string& bin, std::vector<std::string> options, const char* suffix,
+                  Picture* picture) {
+    const std::string file = o.work + "/" + stem + suffix;
+    std::vector<std::string> args{bin + "/plotline", "-q"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {"-o", file, input});
+    const bool ran = Run(args, o.work).status == 0;
+    const std::string text = ran ? ReadText(file) : std::string();
+    *picture = Read647(text);
+    return text;
+  };
+  Picture plain, optimised, tolerant, before;
+  const std::string a = save(o.bin, {}, ".plain.647", &plain);
+  const std::string b = save(o.bin, {"-O"}, ".opt.647", &optimised);
+  const std::string t = save(o.bin, {"-T", kTolerance}, ".tol.647", &tolerant);
+  row.plain = CostOf(a, plain);
+  row.optimised = CostOf(b, optimised);
+  row.tolerant = CostOf(t, tolerant);
+  row.fileBound = Encode(Bound(StrokesOf(a)));
+  row.bound = Encode(Bound(StrokesOf(b)));
+  row.tolerantBound = Encode(Bound(StrokesOf(t)));
+  row.same = !a.empty() && !b.empty() && SameInk(optimised.ink, plain.ink).empty();
+  row.within = !t.empty() && InkWithin(tolerant.ink, plain.ink, kToleranceSteps).empty();
+  if (!o.before.empty()) {
+    row.before = CostOf(save(o.before, {"-O"}, ".before.647", &before), before);
+    row.hasBefore = true;
+  }
+  return row;
+}
+
+std::string Change(double now, double was) {
+  return was > 0 ? Format("%+.1f %%", (now / was - 1) * 100) : "";
+}
+
+// The second table; false when a target is missed.
+bool InkTable(const Options& o, const std::vector<std::string>& inputs, std::string& out) {
+  out += "\n### Same ink, fewer points (plotline -O, -T " + std::string(kTolerance) + ")\n\n";
+  out += "Points are the moves and draws the plotter stops at; time is the estimated plot time "
+         "(default mechanics, 9600 baud). The bound of a stream is the same stream with every "
+         "stroke that goes on where the one before it ended joined to it and every point on the "
+         "segment between its neighbours left out; -O must reach it within 1 %. The bound of the "
+         "file's order is that of the stream without -O, whose pens and strokes come as the file "
+         "has them.";
+  out += o.before.empty() ? "\n\n" : " \"-O before\" is plotline -O of the build before.\n\n";
+  out += "| drawing | points | bound of the file's order | -O | bound | -T | bytes | -O before | "
+         "-O | bound | -T | time s | -O before | -O | bound | -T | -O against before, bytes / time "
+         "| same ink | -T within " + std::string(kTolerance) + " mm |\n"
+         "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+  bool ok = true, reached = true, dense = true;
+  Cost sum[7];
+  for (const std::string& in : inputs) {
+    const std::string name = std::filesystem::path(in).filename().string();
+    const InkRow r = MeasureInk(o, in, name);
+    const Cost* all[7] = {&r.plain, &r.before, &r.optimised, &r.bound, &r.tolerant, &r.tolerantBound,
+                          &r.fileBound};
+    for (int i = 0; i < 7; ++i) {
+      sum[i].points += all[i]->points;
+      sum[i].bytes += all[i]->bytes;
+      sum[i].seconds += all[i]->seconds;
+    }
+    const bool near = r.optimised.points <= 1.01 * r.bound.points &&
+                      r.optimised.bytes <= 1.01 * r.bound.bytes &&
+                      r.optimised.seconds <= 1.01 * r.bound.seconds;
+    reached = reached && near;
+    const std::string before = r.hasBefore ? Format("%lld", r.before.bytes) : "";
+    const std::string beforeTime = r.hasBefore ? Format("%.1f", r.before.seconds) : "";
+    const std::string against =
+        r.hasBefore ? Change(r.optimised.bytes, r.before.bytes) + " / " +
+                          Change(r.optimised.seconds, r.before.seconds)
+                    : "";
+    if (r.hasBefore && name == "gnuplot-dense.plt")
+      dense = r.optimised.bytes <= 0.70 * r.before.bytes && r.optimised.seconds <= 0.80 * r.before.seconds;
+    out += Format("| %s | %ld | %ld | %ld | %ld | %ld | %lld | %s | %lld | %lld | %lld | %.1f | %s | "
+                  "%.1f | %.1f | %.1f | %s | %s | %s |\n",
+                  name.c_str(), r.plain.points, r.fileBound.points, r.optimised.points, r.bound.points,
+                  r.tolerant.points, r.plain.bytes, before.c_str(), r.optimised.bytes,
+                  r.bound.bytes, r.tolerant.bytes, r.plain.seconds, beforeTime.c_str(),
+                  r.optimised.seconds, r.bound.seconds, r.tolerant.seconds, against.c_str(),
+                  r.same ? "yes" : "NO", r.within ? "yes" : "NO");
+    ok = ok && r.same && r.within;
+  }
+  out += Format("| all | %ld | %ld | %ld | %ld | %ld | %lld | %s | %lld | %lld | %lld | %.1f | %s | "
+                "%.1f | %.1f | %.1f | %s | | |\n",
+                sum[0].points, sum[6].points, sum[2].points, sum[3].points, sum[4].points, sum[0].bytes,
+                o.before.empty() ? "" : Format("%lld", sum[1].bytes).c_str(), sum[2].bytes,
+                sum[3].bytes, sum[4].bytes, sum[0].seconds,
+                o.before.empty() ? "" : Format("%.1f", sum[1].seconds).c_str(), sum[2].seconds,
+                sum[3].seconds, sum[4].seconds,
+                o.before.empty() ? ""
+                                 : (Change(sum[2].bytes, sum[1].bytes) + " / " +
+                                    Change(sum[2].seconds, sum[1].seconds))
+                                       .c_str());
+  out += "\n| target | value | target | |\n|---|---|---|---|\n";
+  out += Format("| -O within 1 %% of its bound (points, bytes, time) | %s | every drawing | %s |\n",
+                reached ? "yes" : "no", Mark(reached));
+  if (!o.before.empty()) {
+    out += Format("| gnuplot-dense.plt against -O before | %s | <= -30 %% bytes, <= -20 %% time | %s |\n",
+                  dense ? "yes" : "no", Mark(dense));
+  }
+  out += Format("| -T %s against -O over the set | %s bytes, %s time | | |\n", kTolerance,
+                Change(sum[4].bytes, sum[2].bytes).c_str(),
+                Change(sum[4].seconds, sum[2].seconds).c_str());
+  return ok && reached && dense;
+}
+
 bool WriteReadme(const std::string& path, const std::string& body) {
   std::string text = ReadText(path);
   const std::string begin = "<!-- optimise:begin -->", end = "<!-- optimise:end -->";
@@ -175,21 +402,24 @@ int main(int argc, char** argv) {
     if (k == "--work") o.work = v;
     if (k == "--fixtures") o.fixtures = v;
     if (k == "--readme") o.readme = v;
+    if (k == "--example") o.example = v;
+    if (k == "--before") o.before = v;
   }
   if (o.bin.empty() || o.tools.empty() || o.work.empty() || o.fixtures.empty()) {
     std::fputs("usage: optimise_bench --bin DIR --tools DIR --work DIR --fixtures DIR "
-               "[--readme FILE]\n",
+               "[--example FILE] [--before DIR] [--readme FILE]\n",
                stderr);
     return 2;
   }
   std::filesystem::create_directories(o.work);
   // The programs run in the work directory.
-  for (std::string* dir : {&o.bin, &o.tools, &o.work, &o.fixtures})
-    *dir = std::filesystem::absolute(*dir).string();
+  for (std::string* dir : {&o.bin, &o.tools, &o.work, &o.fixtures, &o.example, &o.before})
+    if (!dir->empty()) *dir = std::filesystem::absolute(*dir).string();
   std::vector<std::string> inputs;
   for (const auto& e : std::filesystem::directory_iterator(o.fixtures))
     if (e.path().extension() == ".plt") inputs.push_back(e.path().string());
   std::sort(inputs.begin(), inputs.end());
+  if (!o.example.empty()) inputs.push_back(o.example);
   const struct {
     const char* name;
     long bytes;
@@ -230,9 +460,10 @@ int main(int argc, char** argv) {
                   when, sysconf(_SC_NPROCESSORS_ONLN), load[0]);
   }
   out += "### Plot optimisation (plotline -O): " + std::to_string(inputs.size()) +
-         " drawings of tests/fixtures/optimise\n\n";
+         " drawings of tests/fixtures/optimise" +
+         (o.example.empty() ? "" : " and the example") + "\n\n";
   out += "| drawing | pen-up m | with -O | ratio | lifts | with -O | selections | with -O | "
-         "strokes | with -O | fewest | bytes | with -O | same picture |\n"
+         "strokes | with -O | fewest | bytes | with -O | same ink |\n"
          "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
   std::vector<double> ratios;
   long long bytesA = 0, bytesB = 0, fewerStillBytes = 0;
@@ -272,30 +503,40 @@ int main(int argc, char** argv) {
                 Mark(once));
   out += Format("| no drawing with more pen-up travel | %s | every drawing | %s |\n",
                 neverMore ? "yes" : "no", Mark(neverMore));
-  out += Format("| the same segments per pen | %s | every drawing | %s |\n", same ? "yes" : "no",
+  out += Format("| the same ink per pen | %s | every drawing | %s |\n", same ? "yes" : "no",
                 Mark(same));
   ok = ok && median <= 0.35 && saved >= 0.15 && once && neverMore && same;
+  ok = InkTable(o, inputs, out) && ok;
 
   // The cost on the large drawings, measured first: a child's peak memory counts
   // this program's own at the fork, which is small only before anything is read.
   out += "\n### Plot optimisation on the large drawings\n\n";
   out += "| drawing | points | pen-up m | with -O | selections | with -O | bytes | with -O | "
          "-o s | -O -o s | -O s per 10^6 points | -O peak memory | bytes per point | same "
-         "picture |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+         "ink | -T " + std::string(kTolerance) + " bytes | -T within |\n"
+         "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
   for (std::size_t i = 0; i < std::size(big); ++i) {
     const Pair p = Compare(bigRuns[i], big[i].name);
+    const std::string tolerant = o.work + "/" + big[i].name + ".tol.647";
+    const bool simplified = Run({o.bin + "/plotline", "-q", "-T", kTolerance, "-o", tolerant,
+                                 o.work + "/" + big[i].name},
+                                o.work)
+                                .status == 0;
+    const std::string tolerantText = simplified ? ReadText(tolerant) : std::string();
+    const bool within =
+        simplified && InkWithin(Read647(tolerantText).ink, p.plain.ink, kToleranceSteps).empty();
     const double points = static_cast<double>(Points(p.plain));
     const double extra = p.b.cpu - p.a.cpu;
     const double perMillion = points > 0 ? extra / (points / 1e6) : 0;
     const double perPoint = points > 0 ? p.b.maxrssKiB * 1024.0 / points : 0;
     out += Format(
         "| %s | %.0f | %.1f | %.1f | %zu | %zu | %lld | %lld | %.2f | %.2f | %.2f | %.1f MiB | "
-        "%.1f | %s |\n",
+        "%.1f | %s | %zu | %s |\n",
         big[i].name, points, p.plain.penUp / 20000, p.optimised.penUp / 20000,
         p.plain.selections.size(), p.optimised.selections.size(), p.plainBytes,
         p.optimisedBytes, p.a.cpu, p.b.cpu, perMillion, p.b.maxrssKiB / 1024.0, perPoint,
-        p.same ? "yes" : "NO");
-    ok = ok && p.same && perMillion <= 1.0 && perPoint <= 24;
+        p.same ? "yes" : "NO", tolerantText.size(), within ? "yes" : "NO");
+    ok = ok && p.same && within && perMillion <= 1.0 && perPoint <= 24;
   }
   out +=
       "\ndrawing10 and drawing100 are the generated exports above; scatter2m.plt is two "

@@ -74,6 +74,28 @@ TEST(Optimise, PlotlineDrawsTheSameInk) {
   }
 }
 
+// HP-GL/2 exports (fills, encoded polylines) and saved .647 streams, placed to fit.
+TEST(Optimise, PlotlineDrawsTheSameInkOfOtherDrawings) {
+  std::vector<std::string> names;
+  for (const char* dir : {"tests/fixtures/hpgl2", "tests/fixtures/placement"})
+    for (const auto& e : std::filesystem::directory_iterator(source_path(dir))) {
+      const std::string ext = e.path().extension().string();
+      if (ext != ".ref" && ext != ".sh" && ext != ".py" && ext != ".plt") names.push_back(e.path().string());
+    }
+  std::sort(names.begin(), names.end());
+  ASSERT_GT(names.size(), 5u);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const Picture a = Read647(Saved(name, {"-x", "-a", "fit"}));
+    const Picture b = Read647(Saved(name, {"-x", "-a", "fit", "-O"}));
+    const Picture t = Read647(Saved(name, {"-x", "-a", "fit", "-T", "0.025"}));
+    EXPECT_GT(a.draws, 0);
+    EXPECT_EQ(SameInk(b.ink, a.ink), "");
+    EXPECT_EQ(InkWithin(t.ink, a.ink, 0.5), "");
+    EXPECT_LE(t.draws, b.draws);
+  }
+}
+
 // Half a plotter step, and a millimetre: in steps, in vecthin's hundredths of a unit.
 TEST(Optimise, PlotlineSimplifiesWithinTheTolerance) {
   for (const std::string& name : Drawings()) {

@@ -211,6 +211,21 @@ class Ink {
       return found;
     }
 
+    // Calls f(i) once for each piece listed in the cells along p; seen holds the
+    // last query that met each piece, query this one's number.
+    template <class F>
+    void EachNear(const Piece& p, std::vector<uint32_t>& seen, uint32_t query, F f) const {
+      Samples(p, [&](long long x, long long y) {
+        const std::size_t c = static_cast<std::size_t>(y * width + x);
+        for (std::size_t k = first[c]; k < first[c + 1]; ++k) {
+          const uint32_t i = listed[k];
+          if (seen[i] == query) continue;
+          seen[i] = query;
+          f(i);
+        }
+      });
+    }
+
     // A segment among pieces passes through q exactly.
     bool Touches(const std::vector<Piece>& pieces, Point q) const {
       for (uint32_t i : Near({q, q})) {
@@ -279,9 +294,25 @@ class Ink {
     const long double r = tolerance * (1 + 1e-9) + 1e-9;
     const Grid grid(those, tolerance);
     std::vector<std::pair<long double, long double>> spans;
+    std::vector<uint32_t> seen(those.size(), UINT32_MAX);
+    auto lo = [](const Piece& p) {
+      return Point{std::min(p.a.first, p.b.first), std::min(p.a.second, p.b.second)};
+    };
+    auto hi = [](const Piece& p) {
+      return Point{std::max(p.a.first, p.b.first), std::max(p.a.second, p.b.second)};
+    };
     for (std::size_t i = 0; i < these.size(); ++i) {
       spans.clear();
-      for (uint32_t k : grid.Near(these[i])) Within(these[i], those[k], r, spans);
+      const Point l = lo(these[i]), h = hi(these[i]);
+      const long long reach = static_cast<long long>(std::ceil(r));
+      grid.EachNear(these[i], seen, static_cast<uint32_t>(i), [&](uint32_t k) {
+        // Boxes further apart than the tolerance hold no points that close.
+        const Point kl = lo(those[k]), kh = hi(those[k]);
+        if (kl.first > h.first + reach || kh.first < l.first - reach ||
+            kl.second > h.second + reach || kh.second < l.second - reach)
+          return;
+        Within(these[i], those[k], r, spans);
+      });
       std::sort(spans.begin(), spans.end());
       long double reached = 0;
       for (const auto& [from, to] : spans)

@@ -58,18 +58,12 @@ std::vector<double> Numbers(const std::string& args) {
 
 }  // namespace
 
-Picture Read647(const std::string& text) {
-  Picture pic;
-  Reader r(pic);
+void Each647Command(const std::string& text,
+                    const std::function<void(const std::string&, const std::vector<double>&)>& f) {
   std::string mnemonic, command;
   auto finish = [&](bool repeat) {
     if (!repeat && command.size() >= 2) mnemonic = command.substr(0, 2);
-    const std::vector<double> n = Numbers(repeat ? command : command.substr(std::min<size_t>(2, command.size())));
-    if (mnemonic == "SP" && !n.empty()) r.Pen(std::lround(n[0]));
-    if ((mnemonic == "MA" || mnemonic == "DA") && n.size() >= 2) {
-      const Picture::Point p{std::llround(n[0]), std::llround(n[1])};
-      mnemonic == "MA" ? r.Move(p) : r.Draw(p);
-    }
+    f(mnemonic, Numbers(repeat ? command : command.substr(std::min<size_t>(2, command.size()))));
     command.clear();
   };
   bool repeat = false;
@@ -82,6 +76,18 @@ Picture Read647(const std::string& text) {
     }
     command += c;
   }
+}
+
+Picture Read647(const std::string& text) {
+  Picture pic;
+  Reader r(pic);
+  Each647Command(text, [&r](const std::string& mnemonic, const std::vector<double>& n) {
+    if (mnemonic == "SP" && !n.empty()) r.Pen(std::lround(n[0]));
+    if ((mnemonic == "MA" || mnemonic == "DA") && n.size() >= 2) {
+      const Picture::Point p{std::llround(n[0]), std::llround(n[1])};
+      mnemonic == "MA" ? r.Move(p) : r.Draw(p);
+    }
+  });
   return pic;
 }
 

@@ -2,6 +2,7 @@
 // What an output draws, read back from its text: each pen's segments as unordered
 // pairs of points (zero-length draws aside), its ink, and what the drawing costs.
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -25,5 +26,9 @@ struct Picture {
 
 // A .647 command stream; units are plotter steps.
 Picture Read647(const std::string& text);
+// Calls f with each command of a .647 stream, its mnemonic ("#" repeats the one
+// before) and its numbers.
+void Each647Command(const std::string& text,
+                    const std::function<void(const std::string&, const std::vector<double>&)>& f);
 // vecthin's output (PU, PD and SP, one pair each); units are hundredths of a unit.
 Picture ReadSimpleHpgl(const std::string& text);
