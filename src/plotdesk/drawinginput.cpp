@@ -105,8 +105,8 @@ OpenedDrawing OpenDrawing(const QString& name, const Coord& center,
   if (!file) {
     opened.error = errno ? errno : ENOMEM;
   } else {
-    const DrawingKind kind = DrawingKindOf(QFile::encodeName(name).toStdString(), file);
-    opened.drawing = OpenDrawingAs<StoppableDrawing>(kind, file, center, control);
+    opened.kind = DrawingKindOf(QFile::encodeName(name).toStdString(), file);
+    opened.drawing = OpenDrawingAs<StoppableDrawing>(opened.kind, file, center, control);
   }
   return opened;
 }

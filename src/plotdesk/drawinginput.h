@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "plotdesk/replayworker.h"
+#include "plotting/drawingkind.h"
 
 class Drawing;
 struct Coord;
@@ -19,6 +20,7 @@ struct OpenedDrawing {
   std::unique_ptr<Drawing> drawing;
   int error = 0;
   bool readFailed = false;  // the error came while spooling, not at the open
+  DrawingKind kind = DrawingKind::HPGL;  // what its name and first bytes say
 };
 
 // The file as the kind its name and its first bytes say (DrawingKindOf), an HPGL

@@ -111,6 +111,7 @@ class PlacementTest : public QObject {
   void ToleranceSimplifiesWhatIsSaved();
   void Hpgl2SettingReadsTheDrawingAnew();
   void ACutDrawingNamesTheFitInTheStatusBar();
+  void AFileThatIsNoDrawingIsTold();
   void DialogSetsTheMotionModel();
 };
 
@@ -423,6 +424,29 @@ void PlacementTest::DialogSetsTheMotionModel() {
   QCOMPARE(d.result(), int(QDialog::Accepted));
   QCOMPARE(motion.downSpeed, 80.0);
   QCOMPARE(motion.penChange, 3.0);
+}
+
+// An empty file and a picture are neither HPGL nor CM-6470 commands; a .647
+// name is taken at its word.
+void PlacementTest::AFileThatIsNoDrawingIsTold() {
+  QTemporaryDir dir;
+  const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    bool told;
+  } cases[] = {{"empty.plt", "", true}, {"a.png", png, true}, {"b.647", "", false}};
+  for (const auto& c : cases) {
+    PlotWindow window;
+    QSignalSpy hints(&window, &PlotWindow::ReadingHint);
+    window.SetDrawingFile(WriteFile(dir, c.name, c.bytes));
+    BlackBox(window);
+    QCOMPARE(hints.size(), c.told ? 1 : 0);
+    if (c.told) {
+      QCOMPARE(hints[0][0].toString(),
+               QString::fromUtf8("Файл не похож на чертеж (пуст или содержит двоичные данные)"));
+    }
+  }
 }
 
 QTEST_MAIN(PlacementTest)

@@ -54,12 +54,15 @@ QString CutHint(const Drawing& drawing, const DrawnLength& length, Placement pla
          QString::fromUtf8(placeable ? Tr(": попробуйте «Вписать в рабочее поле»") : "");
 }
 
-// The status bar's line after a reading: each hint that applies.
-QString HintsAfterReading(const Drawing& drawing, bool extended, const DrawnLength& length,
-                          Placement placement) {
+// The status bar's line after a reading: each hint that applies. Without a
+// record (a drawing too large for it) nothing tells the length cut off.
+QString HintsAfterReading(const Drawing& drawing, DrawingKind kind, bool extended,
+                          const DrawnLength* length, Placement placement) {
   QStringList hints;
-  for (const QString& hint :
-       {ExtendedHint(drawing, extended), CutHint(drawing, length, placement)}) {
+  if (kind == DrawingKind::Unknown)
+    hints << QString::fromUtf8(Tr("Файл не похож на чертеж (пуст или содержит двоичные данные)"));
+  for (const QString& hint : {ExtendedHint(drawing, extended),
+                              length ? CutHint(drawing, *length, placement) : QString()}) {
     if (!hint.isEmpty()) hints << hint;
   }
   return hints.join(QString::fromUtf8("; "));
@@ -146,6 +149,7 @@ void PlotWindow::StartReading(Opener opener, bool expected) {
           drawing.reset();
           OpenedDrawing opened = opener();
           drawing = std::move(opened.drawing);
+          readKind = opened.kind;
           (opened.readFailed ? outcome->readError : outcome->openError) = opened.error;
         }
         if (!drawing) return;
@@ -166,10 +170,9 @@ void PlotWindow::StartReading(Opener opener, bool expected) {
         outcome->recordValid = record.Valid();
         outcome->drawn = record.Drawn();
         if (!outcome->readError) outcome->readError = drawing->ReadError();
-        if (outcome->recordValid)
-          outcome->hint = HintsAfterReading(*drawing, extended, record.Length(), placement);
-        else
-          outcome->hint = ExtendedHint(*drawing, extended);
+        outcome->hint = HintsAfterReading(*drawing, readKind, extended,
+                                          outcome->recordValid ? &record.Length() : nullptr,
+                                          placement);
         readThrough = !c.stop && !outcome->readError;
       },
       [this, serial, outcome](bool stopped) {

@@ -259,6 +259,7 @@ class PlotWindow : public QWidget {
   std::atomic<int> replays{0};
   bool readThrough = false;  // the last reading reached the drawing's end
   bool readExtended = false;  // the HPGL reading it was read with
+  DrawingKind readKind = DrawingKind::HPGL;  // what its name and first bytes said
 
   // The GUI thread's own.
   bool loaded = false;       // a drawing has been given, whatever its reading gave
