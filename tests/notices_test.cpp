@@ -42,6 +42,7 @@ TEST(Notices, TellWhatOnlyExtendedReadingDrawsAndWhatTheZoneCutOff) {
   struct Case {
     std::vector<std::string> args;
     std::string err;
+    bool afterRun = true;  // a notice after the run, else one before it
   } saves[] = {
       {{"sine.plt"}, kSineCut},
       {{"-O", "sine.plt"}, kSineCut},  // the strokes are clipped before they are reordered
@@ -49,6 +50,8 @@ TEST(Notices, TellWhatOnlyExtendedReadingDrawsAndWhatTheZoneCutOff) {
       {{"-a", "fit", "sine.plt"}, ""},
       {{"-q", "sine.plt"}, ""},
       {{"sine.647"}, ""},  // what was saved lies in the zone
+      {{"-a", "fit", "sine.647"},
+       "Команды CM-6470 (.647) уже в шагах плоттера: ключ -a их не сдвигает\n", false},
       // A4 ends where the A3 sheet's centre was: no placement moves a .647 file.
       {{"-p", "A4", "sine.647"},
        "За рабочим полем осталось 100 % пути с опущенным пером (2.118 из 2.118 м)\n"},
@@ -75,7 +78,8 @@ TEST(Notices, TellWhatOnlyExtendedReadingDrawsAndWhatTheZoneCutOff) {
     if (r.out.empty()) {
       EXPECT_EQ(c.err, "");  // -q: no report to end
     } else {
-      EXPECT_EQ(AfterReport(r.out), c.err);
+      EXPECT_EQ(AfterReport(r.out), c.afterRun ? c.err : "");
+      EXPECT_EQ(r.err, c.afterRun ? "" : c.err);
     }
   }
 }

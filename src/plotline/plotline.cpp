@@ -479,6 +479,10 @@ int plotline_main(int ac, char** av) {
   if (!InputReady(input, files.infile)) return 1;
   state = input.Path().c_str();
   state.options.kind = InputKind(files.infile, input.Path().c_str(), quiet);
+  if (state.options.kind == DrawingKind::Cm6470 && state.options.placement != Placement::Centre &&
+      !quiet) {
+    PutText(Tr("Команды CM-6470 (.647) уже в шагах плоттера: ключ -a их не сдвигает\n"), stderr);
+  }
   // The measuring pass: the estimate, the report of -v, the totals of the time
   // left, and whether the resume line is in the stream at all.
   Measured measured;
