@@ -122,7 +122,9 @@ Drawing::Drawing(const char* name) : file(nullptr) {
     return;
   }
   input.Release();
-  std::setvbuf(file, nullptr, _IOFBF, kReadBuffer);
+  // glibc keeps its own block size (4 KB) for a buffer it is not handed.
+  readBuffer = std::make_unique<char[]>(kReadBuffer);
+  std::setvbuf(file, readBuffer.get(), _IOFBF, kReadBuffer);
 }
 
 void Drawing::NoteEnd() {

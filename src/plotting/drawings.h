@@ -53,6 +53,9 @@ class Drawing {
   std::FILE* file;
   int error = 0;
   int readError = 0;
+
+ private:
+  std::unique_ptr<char[]> readBuffer;  // the file's, when this drawing opened it
 };
 
 // An HPGL file read through the interpreter, one instruction per element. The

@@ -506,8 +506,12 @@ bool vth_name(const char* in, char* out, std::size_t size) {
 }
 
 int simplify(std::FILE* out, std::FILE* in, int* readError) {
-  std::setvbuf(in, nullptr, _IOFBF, kStreamBuffer);
-  std::setvbuf(out, nullptr, _IOFBF, kStreamBuffer);
+  // glibc keeps its own block size (4 KB) for a buffer it is not handed. One
+  // input and one output are open at a time, each closed before the next opens;
+  // the standard output keeps its buffer to the end of the program.
+  static char inBuffer[kStreamBuffer], outBuffer[kStreamBuffer];
+  std::setvbuf(in, inBuffer, _IOFBF, kStreamBuffer);
+  std::setvbuf(out, outBuffer, _IOFBF, kStreamBuffer);
   initialize_hpgl();
   std::fputs("IN;PU;PA0,0;", out);
   if (reorder) {
