@@ -221,6 +221,10 @@ TEST(PlotlineCli, OptionsComposeAndSayWhatTheyDo) {
     EXPECT_EQ(r.out, saved);
   }
   r = run({"-q", "-n", "-"}, hpgl);
+  EXPECT_EQ(r.out.substr(0, r.out.find("Байт")), "Элементов HPGL: 6\nСтрок: 1\n");
+  // A saved stream's elements are its commands: PS, SO, SP, MA, DA, MA, DA, PK.
+  r = run({"-q", "-n", "-"}, saved);
+  EXPECT_EQ(r.out.substr(0, r.out.find("Байт")), "Команд CM-6470: 8\nСтрок: 1\n");
   EXPECT_NE(r.out.find("Байт: 63\n"), std::string::npos) << r.out;
 }
 

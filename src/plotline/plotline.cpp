@@ -271,6 +271,13 @@ int WrittenOut(std::FILE* f) {
   return 1;
 }
 
+// The figures; the elements of a .647 drawing are CM-6470 commands, not HPGL.
+std::string ReportOf(const PlotReport& report, DrawingKind kind) {
+  std::string text = FormatPlotReport(report);
+  if (kind == DrawingKind::Cm6470) text = Tr("Команд CM-6470") + text.substr(text.find(':'));
+  return text;
+}
+
 // What -n makes of -o and -r, before its figures: a line each.
 std::string EstimateOf(const Files& files, const DriverState::Options& options) {
   std::string text;
@@ -492,7 +499,7 @@ int plotline_main(int ac, char** av) {
     if (Measure(state, &measured) != MeasureResult::Measured) return 1;
     if (files.estimate && texts) PutText(EstimateOf(files, state.options).c_str(), texts);
     if ((files.estimate || verbose) && texts) {
-      PutText(FormatPlotReport(measured.report).c_str(), texts);
+      PutText(ReportOf(measured.report, state.options.kind).c_str(), texts);
     }
     if ((files.estimate || verbose) && measured.optimised && texts)
       PutText(FormatOptimisation(measured.unoptimised, measured.reordered).c_str(), texts);
