@@ -190,6 +190,14 @@ TEST(Languages, TheLanguageFollowsTheEnvironment) {
   }
 }
 
+// plotsim speaks through LANGUAGE; the command it runs gets the user's own list.
+TEST(Languages, PlotsimsCommandGetsTheUsersLanguageList) {
+  RunResult r = RunWith({"plotsim", "--fast", "--quiet", "--", "/bin/sh", "-c", "echo \"$LANGUAGE\""},
+                        {"LANGUAGE=xx:yy", "LC_ALL=", "LC_MESSAGES=", "LANG=en_US.UTF-8"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "xx:yy\n");
+}
+
 const char* const kLocales[] = {"C.UTF-8", "C", "en_US.UTF-8", "ru_RU.UTF-8"};
 
 // Without a display or a port.
