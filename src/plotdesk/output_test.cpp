@@ -678,6 +678,9 @@ void OutputTest::ShowsThePercentAndTheTimeLeft() {
   QCOMPARE(window.ResumeLine(), 0ul);
   window.paper.MLeft = 1;
   QCOMPARE(window.ResumeLine(), 6ul);
+  // The stream was not reordered: its tolerance changes nothing.
+  window.tolerance = 0.5;
+  QCOMPARE(window.ResumeLine(), 6ul);
   window.SetDrawingFile(input);
   QCOMPARE(window.ResumeLine(), 0ul);
 }
@@ -852,6 +855,7 @@ void OutputTest::EstimatesAsPlotlineDoes_data() {
   QTest::newRow("defaults") << QStringList{};
   QTest::newRow("fit, reordered, slower, 2400 baud")
       << QStringList{"-a", "fit", "-O", "-M", "down=80,pen=3", "-s", "2,2400"};
+  QTest::newRow("simplified within half a step") << QStringList{"-T", "0.025"};
 }
 
 // "Оценка..." shows what plotline -n reports for the same drawing and settings.
@@ -861,7 +865,8 @@ void OutputTest::EstimatesAsPlotlineDoes() {
       qEnvironmentVariable("CM6470_SOURCE_DIR") + "/examples/bracket.plt";
   PlotWindow window;
   if (options.contains("fit")) window.placement = Placement::Fit;
-  window.optimise = options.contains("-O");
+  window.optimise = options.contains("-O") || options.contains("-T");
+  if (options.contains("-T")) window.tolerance = 0.025;
   if (options.contains("-M")) ParseMotion("down=80,pen=3", &window.motion);
   if (options.contains("-s")) window.serial.BaudRate = 2400;
   window.SetDrawingFile(input);  // placed as the settings say
