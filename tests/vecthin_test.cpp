@@ -176,6 +176,31 @@ TEST(Vecthin, GroupedFlagsAndTheOutputName) {
   EXPECT_EQ(read_file(dir / "a.plt"), hpgl);
 }
 
+// A saved stream of CM-6470 commands, by its .647 name or its first bytes,
+// becomes the same strokes in HPGL: a step is two plotter units.
+TEST(Vecthin, CommandFilesBecomeTheSameStrokes) {
+  TempDir dir;
+  const std::string saved = "PS;SO;SP1;MA200 400;DA600 400#600 800;SP2;MA3 5;DA7 9;PK;\r\n";
+  write_file(dir / "b.647", saved);
+  write_file(dir / "b.out", saved);
+  const std::string strokes =
+      "IN;PU;PA0,0;SP1;\nPU400,800;\nPD1200,800;\nPD1200,1600;\nSP2;\nPU6,10;\nPD14,18;\nSP;\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+  } cases[] = {{{"-o", "-", "b.647"}, ""}, {{"-o", "-", "b.out"}, ""}, {{}, saved}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "stdin" : c.args.back());
+    RunResult r = Vecthin(dir, c.args, c.input);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, strokes);
+  }
+  // -O draws the same segments: here the second stroke from its nearer end.
+  EXPECT_EQ(Vecthin(dir, {"-O", "-o", "-", "b.647"}).out,
+            "IN;PU;PA0,0;SP1;\nPU400,800;\nPD1200,800;\nPD1200,1600;\nSP2;\nPU14,18;\nPD6,10;"
+            "\nSP;\n");
+}
+
 TEST(Vecthin, OutputThatWouldOverwriteTheInputThroughALink) {
   TempDir dir;
   write_file(dir / "in.plt", "SP1;PD3,3;");

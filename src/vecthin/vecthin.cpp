@@ -18,6 +18,8 @@
 #include "platform/l10n.h"
 #include "platform/spooled_input.h"
 #include "platform/version_text.h"
+#include "plotting/drawingkind.h"
+#include "plotting/plotters.h"
 #include "plotting/strokeoptimiser.h"
 #include "plotting/strokeplayback.h"
 #include "plotting/strokestore.h"
@@ -353,7 +355,7 @@ int convert_into(std::FILE* in, const char* name, const char* outname,
                  std::vector<Written>& written) {
   if (IsStdout(outname)) {
     int readError = 0;
-    if (simplify(stdout, in, &readError)) return cant_write("stdout");
+    if (simplify(stdout, in, &readError, name)) return cant_write("stdout");
     return readError ? cant_read(name, readError) : 0;
   }
   if (SameFile(in, outname)) return cant_write(outname);
@@ -369,7 +371,7 @@ int convert_into(std::FILE* in, const char* name, const char* outname,
   FileId id;
   if (FileIdOf(fileno(out.get()), &id)) written.push_back({id, name});
   int readError = 0;
-  int failed = simplify(out.get(), in, &readError);
+  int failed = simplify(out.get(), in, &readError, name);
   if (std::fclose(out.release()) != 0) failed = 1;
   if (readError) {
     // What was read looks like a whole result: none is better than a part.
@@ -505,7 +507,62 @@ bool vth_name(const char* in, char* out, std::size_t size) {
   return true;
 }
 
-int simplify(std::FILE* out, std::FILE* in, int* readError) {
+namespace {
+
+using PointCallback = void (*)(void*, double, double);
+using PenCallback = void (*)(void*, int);
+
+// Hands what a drawing draws to the callbacks of the interpreter's plot
+// commands, in plotter units; nothing is clipped.
+class CallbackPlotter : public Plotter {
+ public:
+  CallbackPlotter(void* arg, PointCallback move, PointCallback draw, PenCallback pen)
+      : Plotter(Paper(-1e12, -1e12, 2e12, 2e12, 0, 0, 0, 0), Coord(0, 0)),
+        arg(arg), move(move), draw(draw), pen(pen) {}
+
+  // Pens counted from 0, 65535 for none: HPGL's count from 1, 0 for none.
+  int SelectPen(unsigned p) override {
+    pen(arg, static_cast<std::uint16_t>(p + 1));
+    return 0;
+  }
+
+ protected:
+  int DoMoveTo(const Coord& c) override {
+    move(arg, c.x * DrawingHPGL::kUnitsPerMm, c.y * DrawingHPGL::kUnitsPerMm);
+    return 0;
+  }
+  int DoLineTo(const Coord& c) override {
+    draw(arg, c.x * DrawingHPGL::kUnitsPerMm, c.y * DrawingHPGL::kUnitsPerMm);
+    return 0;
+  }
+
+ private:
+  void* arg;
+  PointCallback move, draw;
+  PenCallback pen;
+};
+
+// A .647 drawing on the caller's file, which it leaves open.
+class Borrowed6470 : public Drawing6470 {
+ public:
+  using Drawing6470::Drawing6470;
+  ~Borrowed6470() { file = nullptr; }
+};
+
+// The commands of a .647 file through the callbacks; answers the read error
+// that ended it early, or 0.
+int Replay6470(std::FILE* in, std::FILE* out, void* arg, PointCallback move, PointCallback draw,
+               PenCallback pen) {
+  Borrowed6470 drawing(in);
+  CallbackPlotter plotter(arg, move, draw, pen);
+  do drawing >> plotter;
+  while (!std::ferror(out) && ++drawing);
+  return drawing.ReadError();
+}
+
+}  // namespace
+
+int simplify(std::FILE* out, std::FILE* in, int* readError, const char* name) {
   // glibc keeps its own block size (4 KB) for a buffer it is not handed. One
   // input and one output are open at a time, each closed before the next opens;
   // the standard output keeps its buffer to the end of the program.
@@ -513,18 +570,28 @@ int simplify(std::FILE* out, std::FILE* in, int* readError) {
   std::setvbuf(in, inBuffer, _IOFBF, kStreamBuffer);
   std::setvbuf(out, outBuffer, _IOFBF, kStreamBuffer);
   initialize_hpgl();
+  // A saved stream of CM-6470 commands becomes the same strokes in HPGL.
+  const bool commands = name && DrawingKindOf(name, in) == DrawingKind::Cm6470;
+  int failedRead = 0;
   std::fputs("IN;PU;PA0,0;", out);
   if (reorder) {
     Reordering r(out);
-    while (!std::ferror(out) && prepare_hpgl_cmd(in) != -1)
-      play_cmd_buf(&r, opt_move_to, opt_draw_to, opt_plot_at, opt_set_pen);
+    if (commands) {
+      failedRead = Replay6470(in, out, &r, opt_move_to, opt_draw_to, opt_set_pen);
+    } else {
+      while (!std::ferror(out) && prepare_hpgl_cmd(in) != -1)
+        play_cmd_buf(&r, opt_move_to, opt_draw_to, opt_plot_at, opt_set_pen);
+    }
     if (!std::ferror(out)) r.Finish();
+  } else if (commands) {
+    failedRead = Replay6470(in, out, out, move_to, draw_to, set_pen);
   } else {
     while (!std::ferror(out) && prepare_hpgl_cmd(in) != -1)
       play_cmd_buf(out, move_to, draw_to, plot_at, set_pen);
   }
   // The interpreter reads nothing after a failed read: errno still tells why.
-  if (readError) *readError = std::ferror(in) ? (errno ? errno : EIO) : 0;
+  if (!commands) failedRead = std::ferror(in) ? (errno ? errno : EIO) : 0;
+  if (readError) *readError = failedRead;
   if (!nopen) std::fputs("SP;\n", out);
   return std::fflush(out) != 0 || std::ferror(out) ? 1 : 0;
 }

@@ -23,8 +23,11 @@ const char* str_xy(double x, double y);
 
 // Converts one input; closes neither stream. 0 when everything was written, 1 after
 // a write error (the conversion stops there). readError, when given, receives the
-// errno of a read failure that ended the input early, else 0.
-int simplify(std::FILE* out, std::FILE* in, int* readError = nullptr);
+// errno of a read failure that ended the input early, else 0. With its name, an
+// input that holds CM-6470 commands (a .647 file, by its name or its first
+// bytes) is written as the same strokes; without, it is read as HPGL.
+int simplify(std::FILE* out, std::FILE* in, int* readError = nullptr,
+             const char* name = nullptr);
 
 // The output name for an input: its extension (the text from the last "." after
 // the last "/" or "\") replaced by ".vth", or ".vth" appended. False when the name
