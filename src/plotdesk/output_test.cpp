@@ -202,6 +202,7 @@ class OutputTest : public QObject {
   void EstimatesAsPlotlineDoes();
   void TellsHowAnOutputEnded_data();
   void TellsHowAnOutputEnded();
+  void SavesWithTheKeptSettingsAsPlotlineDoes();
 };
 
 void OutputTest::IndicatorTurnsAtTheRightEdge() {
@@ -913,6 +914,32 @@ void OutputTest::TellsHowAnOutputEnded() {
   o.line = line;
   o.file = "/tmp/a.647";
   QCOMPARE(OutcomeText(o), text);
+}
+
+// The settings a run kept reach the next run's output: saved with them, the file
+// holds what plotline -o writes with the same options.
+void OutputTest::SavesWithTheKeptSettingsAsPlotlineDoes() {
+  QTemporaryDir dir;
+  const QString input = qEnvironmentVariable("CM6470_SOURCE_DIR") + "/examples/bracket.plt";
+  const QString kept = dir.filePath("plotdesk.conf");
+  WriteFile(kept,
+            "[General]\nformat=cm6470-plotdesk-1\nplacement=fit\noptimise=true\n"
+            "tolerance=0.1\npaper=\"297,210,5,6,7,8\"\n");
+  PlotterApp app(input, kept);
+  app.InitMainWindow();
+  QVERIFY(app.Client()->Settle());
+  const QString saved = dir.filePath("saved.647");
+  QCOMPARE(app.Client()->Save(saved), int(QDialog::Accepted));
+  RunOptions in;
+  in.cwd = dir.path().toStdString();
+  const RunResult plotline =
+      run_program({"plotline", "-q", "-a", "fit", "-O", "-T", "0.1", "-p", "297x210", "-m",
+                   "5,6,7,8", "-o", "plotline.647", input.toStdString()},
+                  in);
+  QCOMPARE(plotline.status, 0);
+  const QByteArray expected = ReadAll(dir.filePath("plotline.647"));
+  QVERIFY(expected.size() > 1000);
+  QVERIFY(ReadAll(saved) == expected);
 }
 
 QTEST_MAIN(OutputTest)
