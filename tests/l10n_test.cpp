@@ -102,7 +102,7 @@ TEST(Languages, PlotlineSpeaksEnglish) {
            "  plot time (estimate)          0:00:09 -> 0:00:09\n",
        ""},
       {{"-q", "-n", "-r", "999", "a.plt"}, 1, "",
-       "Cannot go on at line 999: the command stream has only 1 lines\n"},
+       "Cannot go on at line 999: the command stream ends at line 1\n"},
       {{"-o", "x.647", "pe.plt"}, 0, "",
        "The drawing holds HP-GL/2 instructions that only -x draws: PE\n", false},
       {{"-o", "x.647", "far.plt"}, 0, "", "of the pen-down path (0.541 of 0.750 m): try -a fit\n",
