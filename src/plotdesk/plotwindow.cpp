@@ -17,6 +17,7 @@
 #include "plotdesk/papersetupdialog.h"
 #include "plotdesk/serialsetupdialog.h"
 #include "plotting/drawings.h"
+#include "plotting/drawingsvg.h"
 #include "plotting/plotreport.h"
 
 namespace {
@@ -49,7 +50,9 @@ QString CutHint(const Drawing& drawing, const DrawnLength& length, Placement pla
   // Short enough for the status bar: the share and what to try.
   const long percent = CutPercent(length);
   if (!percent) return QString();
-  const bool placeable = dynamic_cast<const DrawingHPGL*>(&drawing) && placement != Placement::Fit;
+  const bool placeable = (dynamic_cast<const DrawingHPGL*>(&drawing) ||
+                          dynamic_cast<const DrawingSVG*>(&drawing)) &&
+                         placement != Placement::Fit;
   return QString::fromUtf8(Tr("За рабочим полем %1 % чертежа")).arg(percent) +
          QString::fromUtf8(placeable ? Tr(": попробуйте «Вписать в рабочее поле»") : "");
 }
@@ -159,6 +162,7 @@ void PlotWindow::StartReading(Opener opener, bool expected) {
         if (hpgl && !opener && extended != readExtended) hpgl->layout = Layout();
         readExtended = extended;
         if (hpgl) Place(*hpgl, placement, paper);
+        if (auto* svg = dynamic_cast<DrawingSVG*>(drawing.get())) svg->Place(placement, paper);
         *drawing << paper;
         ++replays;
         if (!record.Record(*drawing, paper, &c.stop)) {

@@ -19,7 +19,7 @@ MeasureResult Measure(const DriverState& state, Measured* out) {
   }
   const DriverState::Options& options = state.options;
   const long baud = DosSerialPort::LineBaud(state, options.fossil);
-  int readError;
+  DrawingEnd end;
   {
     const std::unique_ptr<Drawing> opened = OpenInput(state);
     Drawing& drawing = *opened;
@@ -28,12 +28,9 @@ MeasureResult Measure(const DriverState& state, Measured* out) {
     // The run of the stream that goes out notes its findings.
     EstimateStream(drawing, optimised.get(), {state, options.motion, baud, options.from}, out,
                    nullptr, [&](OutputRun& run) { NoteRun(run, optimised.get()); });
-    readError = drawing.ReadError();
+    end = EndOf(drawing);
   }
-  if (readError) {
-    ReportRead(input, readError);
-    return MeasureResult::Failed;
-  }
+  if (ReportEnd(input, end)) return MeasureResult::Failed;
   if (options.from > out->lines) {
     PutText(TrFormat("Нельзя продолжить со строки %lu: строк в потоке команд всего %lu\n",
                      static_cast<unsigned long>(options.from),

@@ -64,5 +64,36 @@ std::unique_ptr<Drawing> OpenInput(const DriverState& state) {
   // Measured for -a fit, it is read once when it fits the bound.
   if (auto* hpgl = dynamic_cast<DrawingHPGL*>(drawing.get()))
     Place(*hpgl, state.options.placement, paper, DrawingHPGL::kHeldBytes);
+  if (auto* svg = dynamic_cast<DrawingSVG*>(drawing.get())) {
+    svg->Place(state.options.placement, paper);
+    // The measuring pass and the output each open the drawing.
+    static bool told = false;
+    for (const SvgNote& notice : svg->Notices()) {
+      if (!told)
+        PutNamed(Tr("Чертеж `"), static_cast<const char*>(state), "': " + notice.Shown(Tr) + "\n", stderr);
+    }
+    told = true;
+  }
   return drawing;
+}
+
+DrawingEnd EndOf(const Drawing& drawing) {
+  DrawingEnd end;
+  end.readError = drawing.ReadError();
+  if (auto* svg = dynamic_cast<const DrawingSVG*>(&drawing); svg && svg->Failed()) {
+    if (svg->FailureLine() > 0)
+      end.failure = Tr("строка ") + std::to_string(svg->FailureLine()) + ": ";
+    end.failure += svg->Failure().Shown(Tr);
+  }
+  return end;
+}
+
+bool ReportEnd(const char* name, const DrawingEnd& end) {
+  if (end.readError) {
+    ReportRead(name, end.readError);
+    return true;
+  }
+  if (end.failure.empty()) return false;
+  PutNamed(std::string(Tr("Ошибка чтения файла")) + " `", name, "': " + end.failure + "\n", stderr);
+  return true;
 }

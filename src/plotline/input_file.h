@@ -2,6 +2,7 @@
 // The drawing file, checked before any output is made.
 
 #include <memory>
+#include <string>
 
 #include "platform/file_id.h"
 #include "plotting/drawingkind.h"
@@ -28,4 +29,15 @@ bool InputReady(const SpooledInput& input, const char* name);
 DrawingKind InputKind(const char* name, const char* path, bool quiet);
 
 // The drawing of state's file, of the kind found for it, placed on its paper.
+// What an SVG drawing does not draw as its document has it is told on the error
+// stream, once a run.
 std::unique_ptr<Drawing> OpenInput(const DriverState& state);
+
+// How the reading of a drawing ended, kept past the drawing's life.
+struct DrawingEnd {
+  int readError = 0;    // the file could not be read to its end: an errno value
+  std::string failure;  // an SVG document that could not be read: where and why
+};
+DrawingEnd EndOf(const Drawing& drawing);
+// Reports under `name` a drawing that was not read to its end; true when it was not.
+bool ReportEnd(const char* name, const DrawingEnd& end);

@@ -226,7 +226,7 @@ PlotResult Plot(const DriverState& state, const PlotReport* totals) {
   Console console;
   const Paper& paper = state;
   bool lost;
-  int readError;
+  DrawingEnd end;
   unsigned long stopped = 0;  // the resume line when the plot ended early
   {
     const std::unique_ptr<Drawing> opened = OpenInput(state);
@@ -279,7 +279,7 @@ PlotResult Plot(const DriverState& state, const PlotReport* totals) {
     }
     if (!brokenOff) AwaitFinal(run, follow);
     lost = run.State() == OutputRun::Status::LineLost;
-    readError = drawing.ReadError();
+    end = EndOf(drawing);
     NoteRun(run, optimised.get());
     if (run.State() != OutputRun::Status::Done) stopped = brokenOff ? stopLine : follow.StopLine();
   }
@@ -287,9 +287,6 @@ PlotResult Plot(const DriverState& state, const PlotReport* totals) {
   if (lost) Report(Tr("Связь с плоттером потеряна: ") + std::string(os.Port().Error()));
   if (stopped) std::fputs(resumeHint.Text(stopped).c_str(), stderr);
   if (lost) return PlotResult::Failed;
-  if (readError) {
-    ReportRead(input, readError);
-    return PlotResult::Failed;
-  }
+  if (ReportEnd(input, end)) return PlotResult::Failed;
   return PlotResult::Plotted;
 }

@@ -75,7 +75,7 @@ SaveResult Save(const DriverState& state, const char* name) {
   std::FILE* texts = TextStreamFor(name);
   const Paper& paper = state;
   int error;
-  int readError;
+  DrawingEnd end;
   {
     const std::unique_ptr<Drawing> opened = OpenInput(state);
     Drawing& drawing = *opened;
@@ -95,7 +95,7 @@ SaveResult Save(const DriverState& state, const char* name) {
       if (texts) std::fputs("Aborted\n", texts);
     }
     error = run.Error();
-    readError = drawing.ReadError();
+    end = EndOf(drawing);
     NoteRun(run, optimised.get());
   }
   // The closing commands' flush after a break-off may have been the first write
@@ -108,9 +108,6 @@ SaveResult Save(const DriverState& state, const char* name) {
     return SaveResult::Failed;
   }
   // What was read is saved and closed properly, but it is not the whole drawing.
-  if (readError) {
-    ReportRead(input, readError);
-    return SaveResult::Failed;
-  }
+  if (ReportEnd(input, end)) return SaveResult::Failed;
   return SaveResult::Done;
 }

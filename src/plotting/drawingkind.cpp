@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "svg/svgfile.h"
+
 namespace {
 
 bool IsBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -37,6 +39,10 @@ struct KindRule {
 
 const KindRule kRules[] = {
     {DrawingKind::Cm6470, [](std::string_view name, std::string_view) { return Is6470Name(name); }},
+    {DrawingKind::SVG,
+     [](std::string_view, std::string_view head) {
+       return LooksLikeSvg(reinterpret_cast<const unsigned char*>(head.data()), head.size());
+     }},
     {DrawingKind::Unknown,
      [](std::string_view, std::string_view head) { return head.empty() || IsBinary(head); }},
     {DrawingKind::Cm6470,
@@ -73,6 +79,8 @@ const char* DrawingKindName(DrawingKind kind) {
       return "HPGL";
     case DrawingKind::Cm6470:
       return "CM-6470 (.647)";
+    case DrawingKind::SVG:
+      return "SVG";
     case DrawingKind::Unknown:
       break;
   }

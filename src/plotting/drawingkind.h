@@ -11,10 +11,12 @@
 #include <string_view>
 
 #include "plotting/drawings.h"
+#include "plotting/drawingsvg.h"
 
 enum class DrawingKind {
   HPGL,     // HPGL, classic or HP-GL/2 with its PCL wrapper
   Cm6470,   // CM-6470 commands, as a .647 file holds them
+  SVG,      // an SVG document, gzip-compressed (.svgz) or not
   Unknown,  // neither: an empty file, or binary data; read as HPGL
 };
 
@@ -22,8 +24,9 @@ enum class DrawingKind {
 constexpr std::size_t kKindHead = 512;
 
 // A name whose extension (the text after its last ".") is "647" holds CM-6470
-// commands; of any other name, a file that is empty or holds binary data is
-// Unknown, one that begins as every .647 file does ("PS;SO;") holds CM-6470
+// commands; of any other name, an XML document whose root element is svg, or a
+// gzip stream, is SVG (svg/svgfile.h), a file that is empty or holds binary data
+// is Unknown, one that begins as every .647 file does ("PS;SO;") holds CM-6470
 // commands, and anything else is HPGL.
 DrawingKind DrawingKindOf(std::string_view name, std::string_view head);
 // The same for an open file: reads its first kKindHead bytes and seeks back to
@@ -46,6 +49,8 @@ std::unique_ptr<Drawing> OpenDrawingAs(DrawingKind kind, Source source, const Co
   switch (kind) {
     case DrawingKind::Cm6470:
       return std::make_unique<Wrap<Drawing6470>>(source, std::forward<Extra>(extra)...);
+    case DrawingKind::SVG:
+      return std::make_unique<Wrap<DrawingSVG>>(source, std::forward<Extra>(extra)...);
     case DrawingKind::HPGL:
     case DrawingKind::Unknown:
       break;

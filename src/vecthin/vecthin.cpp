@@ -19,6 +19,7 @@
 #include "platform/spooled_input.h"
 #include "platform/version_text.h"
 #include "plotting/drawingkind.h"
+#include "plotting/drawingsvg.h"
 #include "plotting/plotters.h"
 #include "plotting/strokeoptimiser.h"
 #include "plotting/strokeplayback.h"
@@ -293,6 +294,15 @@ int cant_read(const char* name, int error) {
   return usage();
 }
 
+// An SVG document that could not be read: where and why.
+int cant_read(const char* name, const SvgContent& svg) {
+  std::string why = svg.failure.Shown(Tr);
+  if (svg.failureLine > 0) why = Tr("line ") + std::to_string(svg.failureLine) + ": " + why;
+  std::fputs(TrFormat("Can't read file `%s': %s!\n\n", ShownName(name).c_str(), why.c_str()).c_str(),
+             stderr);
+  return usage();
+}
+
 int cant_write(const char* name) {
   std::fputs(TrFormat("Can't write file `%s'!\n\n", ShownName(name).c_str()).c_str(), stderr);
   return usage();
@@ -355,7 +365,9 @@ int convert_into(std::FILE* in, const char* name, const char* outname,
                  std::vector<Written>& written) {
   if (IsStdout(outname)) {
     int readError = 0;
-    if (simplify(stdout, in, &readError, name)) return cant_write("stdout");
+    SvgContent svg;
+    if (simplify(stdout, in, &readError, name, &svg)) return cant_write("stdout");
+    if (svg.Failed()) return cant_read(name, svg);
     return readError ? cant_read(name, readError) : 0;
   }
   if (SameFile(in, outname)) return cant_write(outname);
@@ -371,8 +383,13 @@ int convert_into(std::FILE* in, const char* name, const char* outname,
   FileId id;
   if (FileIdOf(fileno(out.get()), &id)) written.push_back({id, name});
   int readError = 0;
-  int failed = simplify(out.get(), in, &readError, name);
+  SvgContent svg;
+  int failed = simplify(out.get(), in, &readError, name, &svg);
   if (std::fclose(out.release()) != 0) failed = 1;
+  if (svg.Failed()) {
+    std::remove(outname);
+    return cant_read(name, svg);
+  }
   if (readError) {
     // What was read looks like a whole result: none is better than a part.
     std::remove(outname);
@@ -560,9 +577,19 @@ int Replay6470(std::FILE* in, std::FILE* out, void* arg, PointCallback move, Poi
   return drawing.ReadError();
 }
 
+// An SVG document's strokes through the callbacks, its page's lower-left corner
+// on (0, 0).
+void ReplaySvg(SvgContent content, void* arg, PointCallback move, PointCallback draw,
+               PenCallback pen) {
+  DrawingSVG drawing(std::move(content));
+  CallbackPlotter plotter(arg, move, draw, pen);
+  do drawing >> plotter;
+  while (++drawing);
+}
+
 }  // namespace
 
-int simplify(std::FILE* out, std::FILE* in, int* readError, const char* name) {
+int simplify(std::FILE* out, std::FILE* in, int* readError, const char* name, SvgContent* svg) {
   // glibc keeps its own block size (4 KB) for a buffer it is not handed. One
   // input and one output are open at a time, each closed before the next opens;
   // the standard output keeps its buffer to the end of the program.
@@ -570,11 +597,29 @@ int simplify(std::FILE* out, std::FILE* in, int* readError, const char* name) {
   std::setvbuf(in, inBuffer, _IOFBF, kStreamBuffer);
   std::setvbuf(out, outBuffer, _IOFBF, kStreamBuffer);
   initialize_hpgl();
-  // A saved stream of CM-6470 commands becomes the same strokes in HPGL.
-  const bool commands = name && DrawingKindOf(name, in) == DrawingKind::Cm6470;
+  // A saved stream of CM-6470 commands, or an SVG document, becomes the same
+  // strokes in HPGL.
+  const DrawingKind kind = name ? DrawingKindOf(name, in) : DrawingKind::HPGL;
+  const bool commands = kind == DrawingKind::Cm6470;
+  const bool isSvg = svg && kind == DrawingKind::SVG;
   int failedRead = 0;
+  if (isSvg) {
+    *svg = LoadSvg(in, failedRead);
+    if (svg->Failed()) {
+      if (readError) *readError = 0;
+      return 0;
+    }
+  }
   std::fputs("IN;PU;PA0,0;", out);
-  if (reorder) {
+  if (isSvg) {
+    Reordering r(out);
+    if (reorder)
+      ReplaySvg(std::move(*svg), &r, opt_move_to, opt_draw_to, opt_set_pen);
+    else
+      ReplaySvg(std::move(*svg), out, move_to, draw_to, set_pen);
+    *svg = SvgContent();
+    if (reorder && !std::ferror(out)) r.Finish();
+  } else if (reorder) {
     Reordering r(out);
     if (commands) {
       failedRead = Replay6470(in, out, &r, opt_move_to, opt_draw_to, opt_set_pen);
@@ -590,7 +635,7 @@ int simplify(std::FILE* out, std::FILE* in, int* readError, const char* name) {
       play_cmd_buf(out, move_to, draw_to, plot_at, set_pen);
   }
   // The interpreter reads nothing after a failed read: errno still tells why.
-  if (!commands) failedRead = std::ferror(in) ? (errno ? errno : EIO) : 0;
+  if (!commands && !isSvg) failedRead = std::ferror(in) ? (errno ? errno : EIO) : 0;
   if (readError) *readError = failedRead;
   if (!nopen) std::fputs("SP;\n", out);
   return std::fflush(out) != 0 || std::ferror(out) ? 1 : 0;

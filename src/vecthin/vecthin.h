@@ -26,8 +26,12 @@ const char* str_xy(double x, double y);
 // errno of a read failure that ended the input early, else 0. With its name, an
 // input that holds CM-6470 commands (a .647 file, by its name or its first
 // bytes) is written as the same strokes; without, it is read as HPGL.
+// With `svg` given too, an SVG document (by its first bytes) is written as its
+// strokes, its page's lower-left corner on (0, 0); one that cannot be read leaves
+// its failure there, and nothing is written.
+struct SvgContent;
 int simplify(std::FILE* out, std::FILE* in, int* readError = nullptr,
-             const char* name = nullptr);
+             const char* name = nullptr, SvgContent* svg = nullptr);
 
 // The output name for an input: its extension (the text from the last "." after
 // the last "/" or "\") replaced by ".vth", or ".vth" appended. False when the name

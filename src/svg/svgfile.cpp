@@ -1,0 +1,148 @@
+#include "svg/svgfile.h"
+
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "platform/l10n.h"
+
+namespace {
+
+constexpr std::size_t kChunk = 64 << 10;
+
+bool IsGzip(std::string_view s) {
+  return s.size() >= 2 && static_cast<unsigned char>(s[0]) == 0x1f &&
+         static_cast<unsigned char>(s[1]) == 0x8b;
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool IsNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-' || c == '.' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Past `end` from `at`; npos when it is not there.
+std::size_t Past(std::string_view s, std::size_t at, std::string_view end) {
+  const std::size_t p = s.find(end, at);
+  return p == std::string_view::npos ? p : p + end.size();
+}
+
+// Past a DOCTYPE, whose internal subset may hold '>' inside its brackets.
+std::size_t PastDoctype(std::string_view s, std::size_t at) {
+  int depth = 0;
+  for (std::size_t i = at; i < s.size(); ++i) {
+    if (s[i] == '[') ++depth;
+    if (s[i] == ']') --depth;
+    if (s[i] == '>' && depth <= 0) return i + 1;
+  }
+  return std::string_view::npos;
+}
+
+// Cut off in its prologue, a text that began as XML does, or whose DOCTYPE
+// names svg, is taken for SVG: no other drawing begins so.
+bool RootIsSvg(std::string_view s) {
+  std::size_t i = s.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  bool xml = false;
+  while (i < s.size()) {
+    if (IsSpace(s[i])) {
+      ++i;
+      continue;
+    }
+    if (s[i] != '<') return false;
+    const std::string_view rest = s.substr(i);
+    if (rest.substr(0, 5) == "<?xml") xml = true;
+    if (rest.substr(0, 13) == "<!DOCTYPE svg") xml = true;
+    if (rest.substr(0, 2) == "<?")
+      i = Past(s, i, "?>");
+    else if (rest.substr(0, 4) == "<!--")
+      i = Past(s, i, "-->");
+    else if (rest.substr(0, 9) == "<!DOCTYPE")
+      i = PastDoctype(s, i);
+    else
+      break;
+    if (i == std::string_view::npos) return xml;
+  }
+  if (i >= s.size()) return xml;
+  std::size_t n = i + 1;
+  std::size_t name = n;
+  while (n < s.size() && (IsNameChar(s[n]) || s[n] == ':')) {
+    if (s[n] == ':') name = n + 1;
+    ++n;
+  }
+  if (n >= s.size()) return false;
+  return s.substr(name, n - name) == "svg" && (IsSpace(s[n]) || s[n] == '>' || s[n] == '/');
+}
+
+struct Inflater {
+  z_stream z{};
+  bool ready = false;
+  Inflater() { ready = inflateInit2(&z, 16 + MAX_WBITS) == Z_OK; }
+  ~Inflater() {
+    if (ready) inflateEnd(&z);
+  }
+};
+
+// As much of the inflated stream as `limit` takes; false on a broken stream.
+bool Inflate(std::string_view in, std::string& out, std::size_t limit, Inflater& inf) {
+  inf.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+  inf.z.avail_in = static_cast<uInt>(in.size());
+  char buf[kChunk];
+  while (inf.z.avail_in > 0 && out.size() < limit) {
+    inf.z.next_out = reinterpret_cast<Bytef*>(buf);
+    inf.z.avail_out = sizeof buf;
+    const int rc = inflate(&inf.z, Z_NO_FLUSH);
+    out.append(buf, sizeof buf - inf.z.avail_out);
+    if (rc == Z_STREAM_END) {
+      // Concatenated members, as gzip writes them, go on.
+      if (inf.z.avail_in == 0 || inflateReset(&inf.z) != Z_OK) return true;
+      continue;
+    }
+    if (rc != Z_OK && rc != Z_BUF_ERROR) return false;
+    if (rc == Z_BUF_ERROR && inf.z.avail_in > 0 && sizeof buf == inf.z.avail_out) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LooksLikeSvg(const unsigned char* bytes, std::size_t size) {
+  std::string_view s(reinterpret_cast<const char*>(bytes), size);
+  return IsGzip(s) || RootIsSvg(s);
+}
+
+SvgText ReadSvgText(std::FILE* file) {
+  SvgText t;
+  std::rewind(file);
+  std::string raw;
+  char buf[kChunk];
+  std::size_t n;
+  Inflater inf;
+  bool gzip = false, first = true;
+  while ((n = std::fread(buf, 1, sizeof buf, file)) > 0) {
+    if (first) gzip = IsGzip(std::string_view(buf, n));
+    first = false;
+    if (gzip) {
+      if (!inf.ready) {
+        t.failure = N_("не хватает памяти");
+        return t;
+      }
+      if (!Inflate(std::string_view(buf, n), t.bytes, kMaxSvgBytes + 1, inf)) {
+        t.failure = N_("сжатый файл поврежден");
+        return t;
+      }
+    } else {
+      t.bytes.append(buf, n);
+    }
+    if (t.bytes.size() > kMaxSvgBytes) {
+      t.failure = N_("документ больше 256 МБ");
+      t.bytes.clear();
+      return t;
+    }
+  }
+  if (std::ferror(file)) t.readError = errno ? errno : EIO;
+  return t;
+}

@@ -1,0 +1,794 @@
+#include "svg/svgreader.h"
+
+// The traversal below takes more named parameters than Boost allows by default.
+#define BOOST_PARAMETER_MAX_ARITY 12
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// svgpp reports through its error policy; the one below never throws, but the
+// library's own parsers may (a bad_alloc, a Boost exception): ReadSvg catches them
+// where the library is entered.
+#include <svgpp/policy/xml/libxml2.hpp>
+#include <svgpp/svgpp.hpp>
+#include <svgpp/utility/arc_endpoint_to_center.hpp>
+
+#include "platform/l10n.h"
+#include "plotting/pen_colours.h"
+#include "svg/svgpens.h"
+
+namespace {
+
+using namespace svgpp;
+
+// The page's user unit: a CSS pixel, 96 to the inch.
+constexpr double kMmPerPx = 25.4 / 96;
+// Further from the page than this (10 km) a point is taken for an overflow.
+constexpr double kFar = 1e7;
+// Elements read, use references expanded: beyond any drawing, short of a
+// reference chain that multiplies them without end.
+constexpr long kMaxElements = 1L << 22;
+// A curve is cut into at most this many chords: a curve needing more would be
+// kilometres across, far off any sheet.
+constexpr int kMaxChords = 4096;
+
+constexpr const char* kTooManyPoints = N_("слишком много точек, более 8 миллионов");
+constexpr const char* kOwnAncestor = N_("ссылка use на свой элемент или его предка пропущена: ");
+
+using Matrix = std::array<double, 6>;  // a b c d e f: x' = a x + c y + e, y' = b x + d y + f
+
+constexpr Matrix kIdentity = {1, 0, 0, 1, 0, 0};
+
+// p after m: the point goes through m first.
+Matrix Then(const Matrix& p, const Matrix& m) {
+  return {p[0] * m[0] + p[2] * m[1], p[1] * m[0] + p[3] * m[1],
+          p[0] * m[2] + p[2] * m[3], p[1] * m[2] + p[3] * m[3],
+          p[0] * m[4] + p[2] * m[5] + p[4], p[1] * m[4] + p[3] * m[5] + p[5]};
+}
+
+struct Paint {
+  enum class Kind { None, Colour, Current, Other };
+  Kind kind;
+  int rgb;
+};
+
+constexpr int kWhite = 0xffffff;
+
+// The properties an element hands down to its children, and its own.
+struct Style {
+  Paint stroke{Paint::Kind::None, 0};
+  Paint fill{Paint::Kind::Colour, 0};
+  int color = 0;
+  double strokeWidth = 1;
+  double strokeOpacity = 1, fillOpacity = 1;
+  double opacity = 1;  // the product of the element's and its ancestors'
+  bool hidden = false;
+  int layerPen = -1;
+  std::string layer;  // the label of the Inkscape layer the element is in
+};
+
+enum class Kind { Other, Group, Shape, Line, Use, Switch };
+
+struct Frame {
+  Matrix m = kIdentity;
+  Style style;
+  factory::length::unitless<> lengths;
+  Kind kind = Kind::Other;
+  xmlNode* node = nullptr;
+  bool skip = false;  // nothing of it is drawn (display:none, an error in it)
+  bool root = false;
+  bool rootTranslate = false;  // the outermost svg's x and y, which do not apply
+  bool switchDone = false;
+  double useX = 0, useY = 0;
+  std::optional<double> useWidth, useHeight;
+};
+
+std::string_view Text(const xmlChar* s) {
+  return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
+}
+
+// An attribute by local name in any namespace (or none), as libxml2 holds it.
+std::string Attribute(xmlNode* node, const char* name, const char* ns = nullptr) {
+  for (xmlAttr* a = node->properties; a; a = a->next) {
+    if (Text(a->name) != name) continue;
+    if (ns && !(a->ns && Text(a->ns->href) == ns)) continue;
+    if (!ns && a->ns && Text(a->ns->href) != "http://www.w3.org/1999/xlink") continue;
+    xmlChar* v = xmlNodeListGetString(node->doc, a->children, 1);
+    std::string s = v ? reinterpret_cast<const char*>(v) : "";
+    xmlFree(v);
+    return s;
+  }
+  return {};
+}
+
+constexpr const char* kInkscape = "http://www.inkscape.org/namespaces/inkscape";
+
+long LineOf(xmlNode* node) { return node ? xmlGetLineNo(node) : 0; }
+
+class Reader;
+
+template <class ParentContext, class ElementTag>
+class EnterElement : boost::noncopyable {
+ public:
+  typedef ParentContext type;
+  EnterElement(ParentContext& c, xmlNode* const& node) : context(c) {
+    context.Enter(ElementTag(), node);
+  }
+  type& get() const { return context; }
+  void on_exit_element() const { context.on_exit_element(); }
+
+ private:
+  type& context;
+};
+
+struct EnterElements {
+  template <class ParentContext, class ElementTag>
+  struct apply {
+    typedef EnterElement<ParentContext, ElementTag> type;
+  };
+};
+
+// Elements without a namespace are taken for SVG, as a hand-written file often
+// has them; elements of other namespaces (Inkscape's, metadata) are passed over.
+struct XmlElements : policy::xml::element_iterator<xmlNode*> {
+  static bool Ours(xmlNode* e) {
+    return !e->ns || Text(e->ns->href) == "http://www.w3.org/2000/svg";
+  }
+  template <bool TextsAlso>
+  static void Next(iterator_type& e) {
+    for (; e; e = e->next) {
+      if (e->type == XML_ELEMENT_NODE && Ours(e)) return;
+      if (TextsAlso && (e->type == XML_TEXT_NODE || e->type == XML_CDATA_SECTION_NODE)) return;
+    }
+  }
+  static void advance_element(iterator_type& e) {
+    e = e->next;
+    Next<false>(e);
+  }
+  static void advance_element_or_text(iterator_type& e) {
+    e = e->next;
+    Next<true>(e);
+  }
+  static iterator_type get_child_elements(iterator_type e) {
+    iterator_type c = e->children;
+    Next<false>(c);
+    return c;
+  }
+  static iterator_type get_child_elements_and_texts(iterator_type e) {
+    iterator_type c = e->children;
+    Next<true>(c);
+    return c;
+  }
+  // The text of a text node, where it lies (the library's own copy would be
+  // freed before it is used).
+  static element_text_type get_text(iterator_type e) {
+    return boost::as_literal(e->content ? reinterpret_cast<const char*>(e->content) : "");
+  }
+};
+
+template <class Context>
+struct Lenient : policy::error::raise_exception<Context> {
+  template <class XMLElement, class ElementName>
+  static bool unknown_element(Context const&, XMLElement const&, ElementName const&) {
+    return true;
+  }
+  template <class XMLAttribute, class AttributeName, class Namespace>
+  static bool unknown_attribute(Context const&, XMLAttribute const&, AttributeName const&,
+                                Namespace, tag::source::attribute) {
+    return true;
+  }
+  template <class XMLAttribute, class AttributeName>
+  static bool unknown_attribute(Context const&, XMLAttribute const&, AttributeName const&,
+                                tag::source::css) {
+    return true;
+  }
+  static bool unexpected_attribute(Context const&, detail::attribute_id, tag::source::attribute) {
+    return true;
+  }
+  template <class XMLElement>
+  static bool unexpected_element(Context const&, XMLElement const&) {
+    return true;
+  }
+  template <class AttributeTag>
+  static bool required_attribute_not_found(Context const& c, AttributeTag) {
+    const_cast<Context&>(c).Drop();
+    return true;
+  }
+  template <class AttributeTag, class AttributeValue>
+  static bool parse_failed(Context const& c, AttributeTag, AttributeValue const&) {
+    const_cast<Context&>(c).Invalid(attribute_name<char>::get<AttributeTag>());
+    return true;
+  }
+  template <class AttributeTag>
+  static bool negative_value(Context const& c, AttributeTag) {
+    const_cast<Context&>(c).Drop();
+    return true;
+  }
+};
+
+template <class Context>
+struct Control {
+  static bool proceed_to_element_content(Context& c) { return c.GoIn(); }
+  static bool proceed_to_next_child(Context& c) { return c.GoOn(); }
+  template <class XMLElement>
+  static bool process_child(Context&, XMLElement&) {
+    return true;
+  }
+};
+
+// Absolute coordinates, no shorthands, quadratic curves raised to cubic ones
+// (exactly); elliptical arcs kept, to be flattened as arcs.
+struct PathEvents {
+  static const bool absolute_coordinates_only = true;
+  static const bool no_ortho_line_to = true;
+  static const bool no_quadratic_bezier_shorthand = true;
+  static const bool no_cubic_bezier_shorthand = true;
+  static const bool quadratic_bezier_as_cubic = true;
+  static const bool arc_as_cubic_bezier = false;
+};
+
+typedef boost::mpl::set<tag::element::svg, tag::element::g, tag::element::a, tag::element::switch_,
+                        tag::element::path, tag::element::rect, tag::element::circle,
+                        tag::element::ellipse, tag::element::line, tag::element::polyline,
+                        tag::element::polygon, tag::element::use_>::type Drawn;
+
+typedef boost::mpl::insert<Drawn, tag::element::symbol>::type Referenced;
+
+typedef boost::mpl::fold<
+    boost::mpl::protect<
+        boost::mpl::joint_view<traits::shapes_attributes_by_element, traits::viewport_attributes>>,
+    boost::mpl::set<tag::attribute::transform, tag::attribute::stroke, tag::attribute::fill,
+                    tag::attribute::color, tag::attribute::stroke_width,
+                    tag::attribute::stroke_opacity, tag::attribute::fill_opacity,
+                    tag::attribute::opacity, tag::attribute::display, tag::attribute::visibility,
+                    boost::mpl::pair<tag::element::use_, tag::attribute::x>,
+                    boost::mpl::pair<tag::element::use_, tag::attribute::y>,
+                    boost::mpl::pair<tag::element::use_, tag::attribute::width>,
+                    boost::mpl::pair<tag::element::use_, tag::attribute::height>>::type,
+    boost::mpl::insert<boost::mpl::_1, boost::mpl::_2>>::type Attributes;
+
+typedef document_traversal<
+    context_factories<EnterElements>, xml_element_policy<XmlElements>,
+    processed_elements<Drawn>, processed_attributes<Attributes>,
+    viewport_policy<policy::viewport::as_transform>,
+    length_policy<policy::length::forward_to_method<Reader, factory::length::unitless<> const>>,
+    transform_policy<policy::transform::matrix>, path_policy<PathEvents>,
+    error_policy<Lenient<Reader>>, document_traversal_control_policy<Control<Reader>>>
+    Traversal;
+
+// A path as the element gives it, in its user units, until its style and
+// transform are all known.
+enum class Op : unsigned char { Move, Line, Cubic, Arc, Close };
+
+class Reader {
+ public:
+  typedef factory::length::unitless<> const length_factory_type;
+
+  Reader(SvgContent& out, xmlDoc* doc) : out(out), doc(doc) {
+    Frame base;
+    base.lengths.set_em_coefficient(16);
+    frames.push_back(base);
+    Index(xmlDocGetRootElement(doc));
+  }
+
+  // The root's own size when it has none: its viewBox's, as a standalone
+  // renderer takes it.
+  void Start(xmlNode* root) {
+    const std::string box = Attribute(root, "viewBox");
+    double v[4];
+    const char* p = box.c_str();
+    int n = 0;
+    for (; n < 4; ++n) {
+      while (*p == ' ' || *p == ',' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+      char* end;
+      v[n] = std::strtod(p, &end);
+      if (end == p || !std::isfinite(v[n])) break;
+      p = end;
+    }
+    const bool hasBox = n == 4 && v[2] > 0 && v[3] > 0;
+    if (hasBox) frames[0].lengths.set_viewport_size(v[2], v[3]);
+    out.pageKnown = hasBox || (!Attribute(root, "width").empty() && !Attribute(root, "height").empty());
+    const std::string page = NamedviewColour(root);
+    if (!page.empty()) pageColour = ParseColour(page, kWhite);
+  }
+
+  bool Stopped() const { return stopped; }
+
+  // Called by the traversal.
+  template <class ElementTag>
+  void Enter(ElementTag, xmlNode* node) {
+    Frame f = frames.back();
+    f.node = node;
+    f.kind = KindOf(ElementTag());
+    f.root = frames.size() == 1;
+    f.rootTranslate = false;
+    f.switchDone = false;
+    f.useWidth.reset();
+    f.useHeight.reset();
+    f.useX = f.useY = 0;
+    if (f.kind == Kind::Group && Attribute(node, "groupmode", kInkscape) == "layer") {
+      f.style.layer = Attribute(node, "label", kInkscape);
+      const int pen = PenOfLayer(f.style.layer);
+      if (pen >= 0) f.style.layerPen = pen;
+    }
+    frames.push_back(std::move(f));
+    if (++elements > kMaxElements) Stop(N_("слишком много элементов, более 4 миллионов"), node);
+  }
+
+  void on_exit_element() {
+    Frame& f = frames.back();
+    if (!stopped && !f.skip) {
+      if (f.kind == Kind::Shape || f.kind == Kind::Line) Emit(f);
+      if (f.kind == Kind::Use) Use(f);
+    }
+    ops.clear();
+    args.clear();
+    frames.pop_back();
+    Frame& parent = frames.back();
+    if (parent.kind == Kind::Switch) parent.switchDone = true;
+  }
+
+  bool GoIn() const { return !stopped && !frames.back().skip; }
+  bool GoOn() const { return !stopped && !frames.back().switchDone; }
+  void Drop() { frames.back().skip = true; }
+  void Invalid(const char* attribute) {
+    out.Note(N_("значение атрибута прочитано до ошибки в нем, строка "),
+             std::to_string(LineOf(frames.back().node)) + ": " + attribute);
+  }
+
+  length_factory_type& length_factory() { return frames.back().lengths; }
+
+  void transform_matrix(const boost::array<double, 6>& m) {
+    Frame& f = frames.back();
+    Matrix own = {m[0], m[1], m[2], m[3], m[4], m[5]};
+    // The viewport's transform begins with the move to its x and y.
+    if (f.rootTranslate) own = Then({1, 0, 0, 1, -rootX, -rootY}, own);
+    f.rootTranslate = false;
+    f.m = Then(f.m, own);
+  }
+  void transform_translate(double tx, double ty) {
+    Frame& f = frames.back();
+    f.m = Then(f.m, {1, 0, 0, 1, tx, ty});
+  }
+  void transform_scale(double sx, double sy) {
+    Frame& f = frames.back();
+    f.m = Then(f.m, {sx, 0, 0, sy, 0, 0});
+  }
+
+  void set_viewport(double x, double y, double w, double h) {
+    Frame& f = frames.back();
+    f.lengths.set_viewport_size(w, h);
+    if (!f.root) return;
+    // The outermost svg's x and y place nothing: it is the page.
+    f.rootTranslate = true;
+    rootX = x;
+    rootY = y;
+    out.width = w * kMmPerPx;
+    out.height = h * kMmPerPx;
+  }
+  void set_viewbox_size(double w, double h) { frames.back().lengths.set_viewport_size(w, h); }
+  void get_reference_viewport_size(double& w, double& h) {
+    if (frames.size() < 2) return;
+    const Frame& use = frames[frames.size() - 2];
+    if (use.kind != Kind::Use) return;
+    if (use.useWidth) w = *use.useWidth;
+    if (use.useHeight) h = *use.useHeight;
+  }
+  void disable_rendering() { frames.back().skip = true; }
+
+  void path_move_to(double x, double y, tag::coordinate::absolute) { Add(Op::Move, {x, y}); }
+  void path_line_to(double x, double y, tag::coordinate::absolute) { Add(Op::Line, {x, y}); }
+  void path_cubic_bezier_to(double x1, double y1, double x2, double y2, double x, double y,
+                            tag::coordinate::absolute) {
+    Add(Op::Cubic, {x1, y1, x2, y2, x, y});
+  }
+  void path_elliptical_arc_to(double rx, double ry, double rotation, bool large, bool sweep,
+                              double x, double y, tag::coordinate::absolute) {
+    Add(Op::Arc, {rx, ry, rotation, large ? 1.0 : 0.0, sweep ? 1.0 : 0.0, x, y});
+  }
+  void path_close_subpath() { Add(Op::Close, {}); }
+  void path_exit() {}
+
+  void set(tag::attribute::stroke, tag::value::none) { Style().stroke = {Paint::Kind::None, 0}; }
+  void set(tag::attribute::stroke, tag::value::currentColor) {
+    Style().stroke = {Paint::Kind::Current, 0};
+  }
+  void set(tag::attribute::stroke, int rgb) { Style().stroke = {Paint::Kind::Colour, rgb}; }
+  template <class... Rest>
+  void set(tag::attribute::stroke, int rgb, Rest const&...) {
+    Style().stroke = {Paint::Kind::Colour, rgb};
+  }
+  void set(tag::attribute::fill, tag::value::none) { Style().fill = {Paint::Kind::None, 0}; }
+  void set(tag::attribute::fill, tag::value::currentColor) {
+    Style().fill = {Paint::Kind::Current, 0};
+  }
+  void set(tag::attribute::fill, int rgb) { Style().fill = {Paint::Kind::Colour, rgb}; }
+  template <class... Rest>
+  void set(tag::attribute::fill, int rgb, Rest const&...) {
+    Style().fill = {Paint::Kind::Colour, rgb};
+  }
+  // A gradient or a pattern: drawn, in the first pen.
+  template <class Range, class... Rest>
+  void set(tag::attribute::stroke, tag::iri_fragment, Range const&, Rest const&...) {
+    Style().stroke = {Paint::Kind::Other, 0};
+  }
+  template <class Range, class... Rest>
+  void set(tag::attribute::fill, tag::iri_fragment, Range const&, Rest const&...) {
+    Style().fill = {Paint::Kind::Other, 0};
+  }
+  template <class Range, class... Rest>
+  void set(tag::attribute::stroke, Range const&, Rest const&...) {
+    Style().stroke = {Paint::Kind::Other, 0};
+  }
+  template <class Range, class... Rest>
+  void set(tag::attribute::fill, Range const&, Rest const&...) {
+    Style().fill = {Paint::Kind::Other, 0};
+  }
+  void set(tag::attribute::stroke, tag::value::inherit) {}
+  void set(tag::attribute::fill, tag::value::inherit) {}
+  void set(tag::attribute::color, int rgb) { Style().color = rgb; }
+  void set(tag::attribute::stroke_width, double w) { Style().strokeWidth = w; }
+  void set(tag::attribute::stroke_opacity, double v) { Style().strokeOpacity = v; }
+  void set(tag::attribute::fill_opacity, double v) { Style().fillOpacity = v; }
+  void set(tag::attribute::opacity, double v) {
+    Style().opacity *= v < 0 ? 0 : v > 1 ? 1 : v;
+  }
+  void set(tag::attribute::display, tag::value::none) { frames.back().skip = true; }
+  void set(tag::attribute::visibility, tag::value::hidden) { Style().hidden = true; }
+  void set(tag::attribute::visibility, tag::value::collapse) { Style().hidden = true; }
+  void set(tag::attribute::visibility, tag::value::visible) { Style().hidden = false; }
+  void set(tag::attribute::x, double v) { frames.back().useX = v; }
+  void set(tag::attribute::y, double v) { frames.back().useY = v; }
+  void set(tag::attribute::width, double v) { frames.back().useWidth = v; }
+  void set(tag::attribute::height, double v) { frames.back().useHeight = v; }
+  template <class... Any>
+  void set(Any const&...) {}
+
+ private:
+  ::Style& Style() { return frames.back().style; }
+
+  template <class Tag>
+  static Kind KindOf(Tag) {
+    if constexpr (std::is_same_v<Tag, tag::element::g> || std::is_same_v<Tag, tag::element::a>)
+      return Kind::Group;
+    else if constexpr (std::is_same_v<Tag, tag::element::switch_>)
+      return Kind::Switch;
+    else if constexpr (std::is_same_v<Tag, tag::element::use_>)
+      return Kind::Use;
+    else if constexpr (std::is_same_v<Tag, tag::element::line>)
+      return Kind::Line;
+    else if constexpr (boost::mpl::has_key<traits::shape_elements, Tag>::value)
+      return Kind::Shape;
+    else
+      return Kind::Other;
+  }
+
+  void Stop(const char* why, xmlNode* node) {
+    if (stopped) return;
+    stopped = true;
+    out.Fail(why, "", LineOf(node));
+  }
+
+  void Add(Op op, std::initializer_list<double> values) {
+    if (stopped) return;
+    if (args.size() / 2 >= SvgContent::kMaxPoints) {
+      Stop(kTooManyPoints, frames.back().node);
+      return;
+    }
+    ops.push_back(op);
+    args.insert(args.end(), values);
+  }
+
+  void Index(xmlNode* root) {
+    // The tree is at most libxml2's 256 levels deep, but a stack of our own costs
+    // nothing either.
+    std::vector<xmlNode*> todo;
+    if (root) todo.push_back(root);
+    while (!todo.empty()) {
+      xmlNode* n = todo.back();
+      todo.pop_back();
+      for (xmlAttr* a = n->properties; a; a = a->next) {
+        if (Text(a->name) != "id" || (a->ns && Text(a->ns->prefix) != "xml")) continue;
+        xmlChar* v = xmlNodeListGetString(doc, a->children, 1);
+        if (v) ids.emplace(reinterpret_cast<const char*>(v), n);
+        xmlFree(v);
+      }
+      for (xmlNode* c = n->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE) todo.push_back(c);
+    }
+  }
+
+  static std::string NamedviewColour(xmlNode* root) {
+    for (xmlNode* c = root->children; c; c = c->next)
+      if (c->type == XML_ELEMENT_NODE && Text(c->name) == "namedview")
+        return Attribute(c, "pagecolor");
+    return {};
+  }
+
+  bool Visible(const Paint& p, double opacity) const {
+    return p.kind != Paint::Kind::None && opacity > 0;
+  }
+  int Rgb(const Paint& p, const ::Style& s) const {
+    return p.kind == Paint::Kind::Current ? s.color : p.rgb;
+  }
+
+  void Emit(const Frame& f) {
+    const ::Style& s = f.style;
+    if (s.hidden || s.opacity <= 0) return;
+    const bool stroked = Visible(s.stroke, s.strokeOpacity) && s.strokeWidth > 0;
+    bool filled = f.kind != Kind::Line && Visible(s.fill, s.fillOpacity);
+    // A fill the paper shows anyway: the background of a plot.
+    if (filled && s.fill.kind != Paint::Kind::Other) {
+      const int rgb = Rgb(s.fill, s);
+      if (rgb == kWhite || rgb == pageColour) filled = false;
+    }
+    if (!stroked && !filled) return;
+    const Paint& p = stroked ? s.stroke : s.fill;
+    unsigned pen = 0;
+    if (s.layerPen >= 0)
+      pen = static_cast<unsigned>(s.layerPen);
+    else if (p.kind != Paint::Kind::Other)
+      pen = NearestPen(Rgb(p, s));
+    Flatten(f.m, pen);
+  }
+
+  // The element's path into polylines of page millimetres.
+  void Flatten(const Matrix& user, unsigned pen) {
+    const Matrix m = Then({kMmPerPx, 0, 0, kMmPerPx, 0, 0}, user);
+    auto at = [&](double x, double y) {
+      return SvgPoint{m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]};
+    };
+    SvgPoint start{0, 0}, here{0, 0};
+    SvgPoint startUser{0, 0}, hereUser{0, 0};  // the same in user units
+    bool open = false;  // a polyline of this element takes points
+    std::size_t a = 0;
+    for (Op op : ops) {
+      switch (op) {
+        case Op::Move:
+          startUser = hereUser = {args[a], args[a + 1]};
+          here = start = at(args[a], args[a + 1]);
+          a += 2;
+          open = false;
+          break;
+        case Op::Line:
+          Point(here, open, pen);
+          hereUser = {args[a], args[a + 1]};
+          here = at(args[a], args[a + 1]);
+          a += 2;
+          Point(here, open, pen);
+          break;
+        case Op::Arc: {
+          Point(here, open, pen);
+          const SvgPoint to{args[a + 5], args[a + 6]};
+          Arc(m, hereUser, &args[a], at, open, pen);
+          a += 7;
+          hereUser = to;
+          here = at(to.x, to.y);
+          break;
+        }
+        case Op::Cubic: {
+          Point(here, open, pen);
+          const SvgPoint p1 = at(args[a], args[a + 1]), p2 = at(args[a + 2], args[a + 3]),
+                         p3 = at(args[a + 4], args[a + 5]);
+          hereUser = {args[a + 4], args[a + 5]};
+          a += 6;
+          Cubic(here, p1, p2, p3, open, pen);
+          here = p3;
+          break;
+        }
+        case Op::Close:
+          Point(here, open, pen);
+          Point(start, open, pen);
+          here = start;
+          hereUser = startUser;
+          open = false;
+          break;
+      }
+      if (stopped) return;
+    }
+  }
+
+  // An elliptical arc from `from` as SVG gives it (rx, ry, rotation in degrees,
+  // the two flags, the end point), in chords within the tolerance of the arc as
+  // it lies on the page: the transform's Frobenius norm bounds how much it
+  // stretches a radius.
+  template <class At>
+  void Arc(const Matrix& m, SvgPoint from, const double* v, At at, bool& open, unsigned pen) {
+    double rx = std::fabs(v[0]), ry = std::fabs(v[1]);
+    const double phi = v[2] * M_PI / 180;
+    const SvgPoint to{v[5], v[6]};
+    if (from.x == to.x && from.y == to.y) return;
+    if (rx == 0 || ry == 0 || !std::isfinite(rx) || !std::isfinite(ry))
+      return Point(at(to.x, to.y), open, pen);
+    double cx, cy, t1, t2;
+    arc_endpoint_to_center(from.x, from.y, to.x, to.y, rx, ry, phi, v[3] != 0, v[4] != 0, cx, cy, t1, t2);
+    double sweep = t2 - t1;
+    if (v[4] != 0 && sweep < 0) sweep += 2 * M_PI;
+    if (v[4] == 0 && sweep > 0) sweep -= 2 * M_PI;
+    const double stretch = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2] + m[3] * m[3]);
+    const double r = std::max(rx, ry) * stretch;
+    double want = 1;
+    if (r > kSvgTolerance) want = std::ceil(std::fabs(sweep) / (2 * std::acos(1 - kSvgTolerance / r)));
+    if (!(want >= 1)) want = 1;
+    if (want > kMaxChords) want = kMaxChords;
+    const int n = static_cast<int>(want);
+    const double c = std::cos(phi), s = std::sin(phi);
+    for (int i = 1; i < n; ++i) {
+      const double t = t1 + sweep * i / n;
+      const double ex = rx * std::cos(t), ey = ry * std::sin(t);
+      Point(at(cx + c * ex - s * ey, cy + s * ex + c * ey), open, pen);
+      if (stopped) return;
+    }
+    Point(at(to.x, to.y), open, pen);
+  }
+
+  // Chords within the tolerance: a cubic's distance from its chords of equal
+  // parameter steps is at most 3/4 of the larger second difference of its control
+  // points over n squared.
+  void Cubic(SvgPoint p0, SvgPoint p1, SvgPoint p2, SvgPoint p3, bool& open, unsigned pen) {
+    const double ddx = std::max(std::fabs(p0.x - 2 * p1.x + p2.x), std::fabs(p1.x - 2 * p2.x + p3.x));
+    const double ddy = std::max(std::fabs(p0.y - 2 * p1.y + p2.y), std::fabs(p1.y - 2 * p2.y + p3.y));
+    const double dd = std::hypot(ddx, ddy);
+    double want = std::ceil(std::sqrt(0.75 * dd / kSvgTolerance));
+    if (!(want >= 1)) want = 1;
+    if (want > kMaxChords) want = kMaxChords;
+    const int n = static_cast<int>(want);
+    for (int i = 1; i <= n; ++i) {
+      const double t = static_cast<double>(i) / n, u = 1 - t;
+      const double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
+      Point({b0 * p0.x + b1 * p1.x + b2 * p2.x + b3 * p3.x,
+             b0 * p0.y + b1 * p1.y + b2 * p2.y + b3 * p3.y},
+            open, pen);
+      if (stopped) return;
+    }
+  }
+
+  // Adds a point to the open polyline, or starts one with it. A point that is
+  // no number or lies far out breaks the polyline.
+  void Point(SvgPoint p, bool& open, unsigned pen) {
+    if (!(std::fabs(p.x) <= kFar && std::fabs(p.y) <= kFar)) {
+      out.Note(N_("точки с бесконечными или слишком далекими координатами пропущены"));
+      open = false;
+      return;
+    }
+    if (open && p.x == out.points.back().x && p.y == out.points.back().y) return;
+    if (out.points.size() >= SvgContent::kMaxPoints) {
+      Stop(kTooManyPoints, frames.back().node);
+      return;
+    }
+    if (!open) {
+      // A polyline of one point draws nothing: its place is taken.
+      if (!out.lines.empty() && out.End(out.lines.size() - 1) - out.lines.back().first == 1) {
+        out.points.pop_back();
+        out.lines.pop_back();
+      }
+      out.lines.push_back({out.points.size(), pen});
+      open = true;
+    }
+    out.points.push_back(p);
+  }
+
+  void Use(Frame& f) {
+    std::string href = Attribute(f.node, "href", "http://www.w3.org/1999/xlink");
+    if (href.empty()) href = Attribute(f.node, "href");
+    if (href.empty()) return;
+    if (href[0] != '#') {
+      out.Note(N_("внешняя ссылка не прочитана: "), href);
+      return;
+    }
+    auto it = ids.find(href.substr(1));
+    if (it == ids.end()) {
+      out.Note(N_("ссылка на несуществующий элемент: "), href);
+      return;
+    }
+    xmlNode* target = it->second;
+    for (xmlNode* n = f.node; n; n = n->parent) {
+      if (n == target) {
+        out.Note(kOwnAncestor, href);
+        return;
+      }
+    }
+    for (xmlNode* n : referenced) {
+      if (n == target) {
+        out.Note(kOwnAncestor, href);
+        return;
+      }
+    }
+    f.m = Then(f.m, {1, 0, 0, 1, f.useX, f.useY});
+    referenced.push_back(target);
+    Traversal::load_referenced_element<referencing_element<tag::element::use_>,
+                                       expected_elements<traits::reusable_elements>,
+                                       processed_elements<Referenced>>::load(target, *this);
+    referenced.pop_back();
+  }
+
+  SvgContent& out;
+  xmlDoc* doc;
+  std::vector<Frame> frames;
+  std::vector<Op> ops;
+  std::vector<double> args;
+  std::unordered_map<std::string, xmlNode*> ids;
+  std::vector<xmlNode*> referenced;  // the targets of the use elements being expanded
+  int pageColour = kWhite;
+  double rootX = 0, rootY = 0;
+  long elements = 0;
+  bool stopped = false;
+};
+
+struct DocFree {
+  void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+struct ContextFree {
+  void operator()(xmlParserCtxt* c) const { xmlFreeParserCtxt(c); }
+};
+
+// The parser's first error, which names the fault; later ones often follow from it.
+struct FirstError {
+  bool set = false;
+  std::string message;
+  long line = 0;
+};
+
+void Keep(void* data, xmlError* e) {
+  auto* first = static_cast<FirstError*>(data);
+  if (first->set || !e || e->level < XML_ERR_ERROR) return;
+  first->set = true;
+  first->message = e->message ? e->message : "";
+  while (!first->message.empty() && (first->message.back() == '\n' || first->message.back() == ' '))
+    first->message.pop_back();
+  first->line = e->line;
+}
+
+// libxml2's error handler is the thread's: set for one parse, then given back.
+class ErrorsKept {
+ public:
+  explicit ErrorsKept(FirstError* first) { xmlSetStructuredErrorFunc(first, Keep); }
+  ~ErrorsKept() { xmlSetStructuredErrorFunc(nullptr, nullptr); }
+  ErrorsKept(const ErrorsKept&) = delete;
+  ErrorsKept& operator=(const ErrorsKept&) = delete;
+};
+
+}  // namespace
+
+void ReadSvg(const char* bytes, std::size_t size, SvgContent& out) {
+  if (size > static_cast<std::size_t>(INT_MAX)) return out.Fail(N_("документ больше 2 ГБ"));
+  std::unique_ptr<xmlParserCtxt, ContextFree> ctxt(xmlNewParserCtxt());
+  if (!ctxt) return out.Fail(N_("не хватает памяти"));
+  // No network, no DTD loaded, entities left as references (libxml2 bounds their
+  // expansion), at most 256 levels deep (no XML_PARSE_HUGE).
+  const int options = XML_PARSE_NONET | XML_PARSE_NOCDATA;
+  FirstError first;
+  std::unique_ptr<xmlDoc, DocFree> doc;
+  {
+    ErrorsKept kept(&first);
+    doc.reset(xmlCtxtReadMemory(ctxt.get(), bytes, static_cast<int>(size), nullptr, nullptr, options));
+  }
+  if (!doc || first.set)
+    return out.Fail(first.set ? "" : N_("документ XML не разобран"), first.message, first.line);
+  xmlNode* root = xmlDocGetRootElement(doc.get());
+  if (!root || Text(root->name) != "svg") return out.Fail(N_("корневой элемент не svg"), "", LineOf(root));
+  try {
+    Reader reader(out, doc.get());
+    reader.Start(root);
+    // The traversal enters the root's children through the context factory, but
+    // the root itself it enters directly.
+    reader.Enter(tag::element::svg(), root);
+    Traversal::load_document(root, reader);
+    reader.on_exit_element();
+  } catch (const std::exception& x) {
+    out.Fail(N_("документ SVG не прочитан: "), x.what());
+  } catch (...) {
+    out.Fail(N_("документ SVG не прочитан"));
+  }
+}

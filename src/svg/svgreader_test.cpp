@@ -1,0 +1,293 @@
+#include "svg/svgreader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+SvgContent Read(const std::string& xml) {
+  SvgContent c;
+  ReadSvg(xml.data(), xml.size(), c);
+  return c;
+}
+
+// "pen: x,y x,y | pen: ..." in mm to 0.01.
+std::string Lines(const SvgContent& c) {
+  std::string s;
+  for (std::size_t i = 0; i < c.lines.size(); ++i) {
+    if (i) s += " | ";
+    s += std::to_string(c.lines[i].pen + 1) + ":";
+    for (std::size_t p = c.lines[i].first; p < c.End(i); ++p) {
+      char t[64];
+      std::snprintf(t, sizeof t, " %.2f,%.2f", c.points[p].x + 0.0, c.points[p].y + 0.0);
+      s += t;
+    }
+  }
+  return s;
+}
+
+const char* kPage = "width='100mm' height='50mm' viewBox='0 0 100 50'";
+
+std::string Doc(const std::string& body, const std::string& svg = kPage) {
+  return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+         "xmlns:inkscape='http://www.inkscape.org/namespaces/inkscape' " +
+         svg + ">" + body + "</svg>";
+}
+
+// Each case: the svg element's attributes, its content, the polylines drawn.
+struct Case {
+  const char* what;
+  const char* svg;
+  const char* body;
+  const char* lines;
+};
+
+const Case kGeometry[] = {
+    {"user units are mm through the viewBox", kPage,
+     "<path d='M10 10 L20 10 20 20' stroke='black' fill='none'/>",
+     "1: 10.00,10.00 20.00,10.00 20.00,20.00"},
+    {"px without a viewBox, 96 to the inch", "width='1in' height='1in'",
+     "<path d='M0 0 H96' stroke='black'/>", "1: 0.00,0.00 25.40,0.00"},
+    {"cm, pt and pc sizes with a viewBox scale", "width='10cm' height='72pt' viewBox='0 0 10 2.54'",
+     "<path d='M1 1 h1' stroke='black'/>", "1: 10.00,10.00 20.00,10.00"},
+    {"a viewBox of another aspect is centred (xMidYMid meet)", "width='100mm' height='50mm' viewBox='0 0 10 10'",
+     "<path d='M0 0 H10' stroke='black'/>", "1: 25.00,0.00 75.00,0.00"},
+    {"preserveAspectRatio none stretches", "width='100mm' height='50mm' viewBox='0 0 10 10' preserveAspectRatio='none'",
+     "<path d='M0 10 H10' stroke='black'/>", "1: 0.00,50.00 100.00,50.00"},
+    {"no size: the viewBox's, in px", "viewBox='0 0 96 96'",
+     "<path d='M0 0 H96' stroke='black'/>", "1: 0.00,0.00 25.40,0.00"},
+    {"the outermost svg's x and y do not move the page", "x='50' y='50' width='100mm' height='50mm' viewBox='0 0 100 50'",
+     "<path d='M1 1 H2' stroke='black'/>", "1: 1.00,1.00 2.00,1.00"},
+    {"group transforms compose", kPage,
+     "<g transform='translate(10 5)'><g transform='scale(2)'><path d='M1 1 L2 1' stroke='black'/></g></g>",
+     "1: 12.00,7.00 14.00,7.00"},
+    {"a nested svg places its viewBox at x, y", kPage,
+     "<svg x='10' y='10' width='20' height='20' viewBox='0 0 2 2'><path d='M0 0 H2' stroke='black'/></svg>",
+     "1: 10.00,10.00 30.00,10.00"},
+    {"percentages of the viewport", kPage, "<line x1='0' y1='50%' x2='50%' y2='50%' stroke='black'/>",
+     "1: 0.00,25.00 50.00,25.00"},
+    {"relative commands and closing", kPage, "<path d='m10 10 h10 v10 z m5 5 l1 0' stroke='black'/>",
+     "1: 10.00,10.00 20.00,10.00 20.00,20.00 10.00,10.00 | 1: 15.00,15.00 16.00,15.00"},
+    {"a drawing after a close starts again at the subpath's start", kPage,
+     "<path d='M10 10 h10 z l0 10' stroke='black'/>",
+     "1: 10.00,10.00 20.00,10.00 10.00,10.00 | 1: 10.00,10.00 10.00,20.00"},
+    {"polygon closes, polyline does not", kPage,
+     "<polygon points='0,0 10,0 10,10' stroke='black'/><polyline points='20,0 30,0' stroke='black'/>",
+     "1: 0.00,0.00 10.00,0.00 10.00,10.00 0.00,0.00 | 1: 20.00,0.00 30.00,0.00"},
+    {"use places a defined path at x, y", kPage,
+     "<defs><path id='p' d='M0 0 H5' stroke='black'/></defs><use xlink:href='#p' x='10' y='20'/>",
+     "1: 10.00,20.00 15.00,20.00"},
+    {"use with SVG 2's plain href, after the use's transform", kPage,
+     "<defs><path id='p' d='M0 0 H5' stroke='black'/></defs><use href='#p' x='1' transform='translate(10 0)'/>",
+     "1: 11.00,0.00 16.00,0.00"},
+    {"use of a symbol maps its viewBox to the use's size", kPage,
+     "<symbol id='s' viewBox='0 0 1 1'><path d='M0 0 H1' stroke='black'/></symbol>"
+     "<use xlink:href='#s' x='10' y='10' width='20' height='20'/>",
+     "1: 10.00,10.00 30.00,10.00"},
+    {"a symbol or defs alone draws nothing", kPage,
+     "<symbol id='s'><path d='M0 0 H1' stroke='black'/></symbol><defs><path d='M0 0 H1' stroke='black'/></defs>",
+     ""},
+    {"a rect with rx only rounds both ways, clamped at half the side", kPage,
+     "<rect width='10' height='4' rx='3' stroke='black' fill='none'/>", "round"},
+    {"display none hides the subtree", kPage,
+     "<g display='none'><path d='M0 0 H1' stroke='black' visibility='visible'/></g>", ""},
+    {"visibility hidden is inherited, a child may be visible", kPage,
+     "<g visibility='hidden'><path d='M0 0 H1' stroke='black'/><path d='M0 1 H1' stroke='black' visibility='visible'/></g>",
+     "1: 0.00,1.00 1.00,1.00"},
+    {"switch draws its first child only", kPage,
+     "<switch><path d='M0 0 H1' stroke='black'/><path d='M0 1 H1' stroke='black'/></switch>",
+     "1: 0.00,0.00 1.00,0.00"},
+    {"elements of another namespace are passed over", kPage,
+     "<metadata><path d='M0 0 H1' stroke='black'/></metadata><foo:g xmlns:foo='urn:x'><path d='M0 2 H1' stroke='black'/></foo:g>",
+     ""},
+    {"a negative width is an error: not drawn", kPage,
+     "<rect width='-10' height='4' stroke='black'/><circle r='-1' stroke='black'/>", ""},
+    {"a missing required size draws nothing", kPage, "<rect height='4' stroke='black'/><circle cx='3' stroke='black'/>",
+     ""},
+    {"path data is drawn up to an error in it", kPage, "<path d='M0 0 H5 L 3 x 9 9' stroke='black'/>",
+     "1: 0.00,0.00 5.00,0.00"},
+};
+
+TEST(SvgReader, TakesElementsWithoutANamespaceForSvg) {
+  SvgContent got = Read("<svg width='10mm' height='10mm' viewBox='0 0 10 10'><g><path d='M0 0 H1' stroke='black'/></g></svg>");
+  EXPECT_EQ("1: 0.00,0.00 1.00,0.00", Lines(got));
+}
+
+TEST(SvgReader, Geometry) {
+  for (const Case& c : kGeometry) {
+    SCOPED_TRACE(c.what);
+    SvgContent got = Read(Doc(c.body, c.svg));
+    EXPECT_FALSE(got.Failed()) << got.failure.detail;
+    if (std::string(c.lines) == "round") {
+      ASSERT_EQ(1u, got.lines.size());
+      double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+      for (const SvgPoint& p : got.points) {
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+      }
+      EXPECT_NEAR(0, minX, 1e-9);
+      EXPECT_NEAR(10, maxX, 1e-9);
+      EXPECT_NEAR(4, maxY, 1e-9);
+      // ry = rx = 3, then ry clamped to 2 (half the height): the corner at (0, 0)
+      // is cut by the quarter of the ellipse of radii 3 and 2 about (3, 2).
+      double nearest = 1e9, corner = 1e9;
+      for (const SvgPoint& p : got.points) nearest = std::min(nearest, std::hypot(p.x, p.y));
+      for (double t = 0; t < 1.6; t += 1e-4)
+        corner = std::min(corner, std::hypot(3 - 3 * std::cos(t), 2 - 2 * std::sin(t)));
+      EXPECT_NEAR(corner, nearest, kSvgTolerance);
+      continue;
+    }
+    EXPECT_EQ(c.lines, Lines(got));
+  }
+}
+
+// Which shapes are drawn and with which pen: the first line's pen, or "-".
+struct PenCase {
+  const char* what;
+  const char* body;
+  const char* pens;
+};
+
+std::string Pens(const SvgContent& c) {
+  std::string s;
+  for (const SvgLine& l : c.lines) s += std::to_string(l.pen + 1);
+  return s.empty() ? "-" : s;
+}
+
+const PenCase kPens[] = {
+    {"no stroke and no fill", "<rect width='5' height='5' fill='none'/>", "-"},
+    {"a white fill without a stroke: a background", "<rect width='5' height='5' fill='#fff'/>", "-"},
+    {"the page colour Inkscape gives",
+     "<sodipodi:namedview xmlns:sodipodi='http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd' pagecolor='#ffffe0'/>"
+     "<rect width='5' height='5' fill='#ffffe0'/>",
+     "-"},
+    {"a white fill with a stroke", "<rect width='5' height='5' fill='white' stroke='blue'/>", "4"},
+    {"the fill's colour without a stroke (black by default)", "<rect width='5' height='5'/><rect width='5' height='5' fill='rgb(250,10,10)'/>",
+     "12"},
+    {"the stroke's colour before the fill's", "<rect width='5' height='5' fill='red' stroke='#00f'/>", "4"},
+    {"the nearest pen colour", "<path d='M0 0 H1' stroke='#20e020'/><path d='M0 0 H1' stroke='#0a96f0'/>", "36"},
+    {"currentColor", "<g color='red'><path d='M0 0 H1' stroke='currentColor'/></g>", "2"},
+    {"a gradient: the first pen", "<path d='M0 0 H1' stroke='url(#g)'/>", "1"},
+    {"stroke inherited from the group", "<g stroke='blue' fill='none'><path d='M0 0 H1'/></g>", "4"},
+    {"style beats the presentation attribute", "<path d='M0 0 H1' stroke='red' style='stroke:blue'/>", "4"},
+    {"opacity 0 on a group", "<g opacity='0'><path d='M0 0 H1' stroke='red'/></g>", "-"},
+    {"stroke-opacity 0 and no fill", "<path d='M0 0 H1' stroke='red' stroke-opacity='0' fill='none'/>", "-"},
+    {"stroke-width 0 and no fill", "<path d='M0 0 H1' stroke='red' stroke-width='0' fill='none'/>", "-"},
+    {"a line with a fill only has nothing visible", "<line x2='5' fill='red'/>", "-"},
+    {"an Inkscape layer named by its pen number",
+     "<g inkscape:groupmode='layer' inkscape:label='3 green'><path d='M0 0 H1' stroke='red'/></g>"
+     "<g inkscape:groupmode='layer' inkscape:label='Pen 5'><g><path d='M0 0 H1' stroke='red'/></g></g>"
+     "<g inkscape:groupmode='layer' inkscape:label='Outline'><path d='M0 0 H1' stroke='red'/></g>",
+     "352"},
+    {"a group that is no layer names no pen", "<g inkscape:label='3'><path d='M0 0 H1' stroke='red'/></g>", "2"},
+};
+
+TEST(SvgReader, Visibility) {
+  for (const PenCase& c : kPens) {
+    SCOPED_TRACE(c.what);
+    SvgContent got = Read(Doc(c.body));
+    EXPECT_FALSE(got.Failed()) << got.failure.detail;
+    EXPECT_EQ(c.pens, Pens(got));
+  }
+}
+
+TEST(SvgReader, FlattensCurvesWithinTheTolerance) {
+  // A circle of 100 mm radius and one of 0.5 mm.
+  for (double r : {100.0, 0.5}) {
+    SCOPED_TRACE(r);
+    SvgContent got = Read(Doc("<circle cx='200' cy='200' r='" + std::to_string(r) + "' stroke='black'/>",
+                              "width='400mm' height='400mm' viewBox='0 0 400 400'"));
+    ASSERT_EQ(1u, got.lines.size());
+    double worst = 0;
+    for (std::size_t i = 1; i < got.points.size(); ++i) {
+      const SvgPoint a = got.points[i - 1], b = got.points[i];
+      // Both ends on the circle; the chord's middle is nearest the centre.
+      EXPECT_NEAR(r, std::hypot(a.x - 200, a.y - 200), 1e-3 * r);
+      worst = std::max(worst, r - std::hypot((a.x + b.x) / 2 - 200, (a.y + b.y) / 2 - 200));
+    }
+    EXPECT_LE(worst, kSvgTolerance);
+    // Not needlessly fine either: chords of a tolerance's sagitta would need
+    // pi / acos(1 - t / r) of them.
+    EXPECT_LE(got.points.size(), 4 * M_PI / std::acos(1 - kSvgTolerance / r));
+  }
+}
+
+// Bad documents: each fails with its reason, or is read with a notice.
+struct BadCase {
+  const char* what;
+  std::string xml;
+  const char* failure;  // part of the failure, or "" when the document is read
+  long line;
+  const char* notice;   // part of a notice, or ""
+};
+
+std::string Nested(int depth) {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += "<g>";
+  for (int i = 0; i < depth; ++i) s += "</g>";
+  return Doc(s);
+}
+
+// Ten use elements of the one before, ten deep: 10^10 paths if expanded.
+std::string Multiplied() {
+  std::string s = "<defs><path id='u0' d='M0 0 H1' stroke='black'/>";
+  for (int i = 1; i <= 10; ++i) {
+    s += "<g id='u" + std::to_string(i) + "'>";
+    for (int k = 0; k < 10; ++k) s += "<use xlink:href='#u" + std::to_string(i - 1) + "'/>";
+    s += "</g>";
+  }
+  return Doc(s + "</defs><use xlink:href='#u10'/>");
+}
+
+std::string Laughs() {
+  std::string s = "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a0 'ha'>";
+  for (int i = 1; i <= 12; ++i) {
+    s += "<!ENTITY a" + std::to_string(i) + " '";
+    for (int k = 0; k < 10; ++k) s += "&a" + std::to_string(i - 1) + ";";
+    s += "'>";
+  }
+  return s + "]>" + Doc("<path d='&a12;'/>");
+}
+
+TEST(SvgReader, BadDocuments) {
+  const BadCase cases[] = {
+      {"not well-formed", "<svg xmlns='http://www.w3.org/2000/svg'>\n<g>\n</svg>", "mismatch", 3, ""},
+      {"not SVG", "<html/>", "корневой элемент не svg", 1, ""},
+      {"an entity bomb", Laughs(), "entit", 1, ""},
+      {"nesting thousands deep", Nested(5000), "depth", 1, ""},
+      {"a use of its own ancestor", Doc("<g id='a'><path d='M0 0 H1' stroke='black'/><use xlink:href='#a'/></g>"), "", 0,
+       "ссылка use на свой элемент или его предка"},
+      {"uses of each other", Doc("<defs><g id='a'><use xlink:href='#b'/></g><g id='b'><use xlink:href='#a'/></g></defs><use xlink:href='#a'/>"),
+       "", 0, "ссылка use на свой элемент или его предка"},
+      {"uses multiplying without end", Multiplied(), "слишком много элементов, более 4 миллионов", 1, ""},
+      {"an external reference", Doc("<use xlink:href='other.svg#x'/><use xlink:href='http://example.com/a.svg#b'/>"), "", 0,
+       "внешняя ссылка не прочитана: other.svg#x"},
+      {"an external entity", "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY e SYSTEM 'file:///etc/passwd'>]>" + Doc("<path d='&e;' stroke='black'/>"),
+       "external entity 'e'", 1, ""},
+      {"a number beyond a double", Doc("<path d='M0 0 L1e400 0 L 5 5 L 6 6' stroke='black'/>"), "", 0,
+       "значение атрибута прочитано до ошибки в нем, строка 1: d"},
+      {"a huge viewBox scale", Doc("<path d='M0 0 L1 1' stroke='black'/>", "width='1e300mm' height='1e300mm' viewBox='0 0 1e-300 1e-300'"), "", 0,
+       "бесконечными или слишком далекими"},
+      {"a bad value", Doc("<path d='M0 0 H1' stroke='black' transform='rotate(x)'/>"), "", 0, "значение атрибута прочитано до ошибки в нем, строка 1: transform"},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    SvgContent got = Read(c.xml);
+    const std::string failure = got.failure.Shown([](const char* t) { return t; });
+    EXPECT_NE(std::string::npos, failure.find(c.failure)) << failure;
+    if (*c.failure) {
+      EXPECT_EQ(c.line, got.failureLine);
+      EXPECT_TRUE(got.points.empty());
+    } else {
+      EXPECT_FALSE(got.Failed()) << got.failure.detail;
+    }
+    std::string notices;
+    for (const SvgNote& n : got.notices) notices += n.Shown([](const char* t) { return t; }) + "\n";
+    EXPECT_NE(std::string::npos, notices.find(c.notice)) << notices;
+  }
+}
+
+}  // namespace
