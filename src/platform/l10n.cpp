@@ -36,6 +36,22 @@ std::string WithoutCodeset(std::string_view entry) {
   return std::string(entry.substr(0, entry.find_first_of(".@")));
 }
 
+// The user's settings as they were before UseUserLanguage set LANGUAGE.
+LanguageSettings UserSettings() {
+  static const LanguageSettings s = [] {
+    LanguageSettings u;
+    if (const char* v = std::getenv("LANGUAGE")) userLanguage = v;
+    u.language = userLanguage.value_or("");
+    u.lcAll = Env("LC_ALL");
+    u.lcMessages = Env("LC_MESSAGES");
+    u.lang = Env("LANG");
+    const char zhe[] = {'\xD0', '\x96', '\0'};  // "Ж" in UTF-8, no text to translate
+    u.showsCyrillic = ToCodeset(zhe, LocaleCodeset()) != "?";
+    return u;
+  }();
+  return s;
+}
+
 }  // namespace
 
 std::string ChooseCatalogue(const LanguageSettings& s,
@@ -66,22 +82,6 @@ std::string CatalogueDirectory() {
   const std::size_t up = path.rfind('/');
   path.erase(up == std::string::npos ? 0 : up);
   return path + "/share/locale";
-}
-
-// The user's settings as they were before UseUserLanguage set LANGUAGE.
-static LanguageSettings UserSettings() {
-  static const LanguageSettings s = [] {
-    LanguageSettings u;
-    if (const char* v = std::getenv("LANGUAGE")) userLanguage = v;
-    u.language = userLanguage.value_or("");
-    u.lcAll = Env("LC_ALL");
-    u.lcMessages = Env("LC_MESSAGES");
-    u.lang = Env("LANG");
-    const char zhe[] = {'\xD0', '\x96', '\0'};  // "Ж" in UTF-8, no text to translate
-    u.showsCyrillic = ToCodeset(zhe, LocaleCodeset()) != "?";
-    return u;
-  }();
-  return s;
 }
 
 void UseUserLanguage() {

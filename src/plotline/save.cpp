@@ -92,7 +92,7 @@ SaveResult Save(const DriverState& state, const char* name) {
     } else if (keys.KeyWaiting()) {
       run.BreakOff();
       keys.ReadKey();
-      if (texts) std::fputs("Aborted\n", texts);
+      if (texts) std::fputs(Tr("Aborted\n"), texts);
     }
     error = run.Error();
     end = EndOf(drawing);
