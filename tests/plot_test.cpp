@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,29 @@ std::string Drawing(int circles) {
     hpgl += "PU" + std::to_string(i * 40) + "," + std::to_string(i * 25) + ";CI" +
             std::to_string(200 + i * 7) + ";";
   return hpgl;
+}
+
+// One PD of 3000 points, a spiral of about 180 lines.
+std::string Spiral() {
+  std::string hpgl = "IN;SP1;PA0,0;PD";
+  for (int i = 0; i < 3000; ++i) {
+    const double r = 200 + i * 2.5;
+    hpgl += (i ? "," : "") + std::to_string(std::lround(r * std::cos(i * 0.05))) + "," +
+            std::to_string(std::lround(r * std::sin(i * 0.05)));
+  }
+  return hpgl + ";PU;";
+}
+
+// The first n lines of a .647 stream, each framed as they go on the wire.
+std::string FramedLines(const std::string& saved, int n) {
+  std::string framed;
+  size_t at = 0;
+  for (int i = 0; i < n && at < saved.size(); ++i) {
+    const size_t end = saved.find("\r\n", at);
+    framed += "\n" + saved.substr(at, end - at) + "\n";
+    at = end + 2;
+  }
+  return framed;
 }
 
 struct Driver {
@@ -218,8 +243,11 @@ TEST(Plot, KeyBreaksOffWithoutWaitingForThePlotter) {
   EXPECT_NE(console.screen.find("\b\bпрервано!\r\r\n"), std::string::npos);
   EXPECT_EQ(console.screen.find('k'), std::string::npos);
   plotter.Serve(false);
-  // The closing line still went out, unasked.
-  EXPECT_EQ(plotter.received.substr(plotter.received.size() - 5), ";PK;\n");
+  // The closing line still went out, unasked, right behind the one line the
+  // plotter was asked for (the key may come before that line is full).
+  EXPECT_TRUE(plotter.received.ends_with("PK;\n")) << plotter.received;
+  EXPECT_LE(std::count(plotter.received.begin(), plotter.received.end(), '\n'), 4)
+      << plotter.received;
 }
 
 // A plotter that does not answer for 10 s is told once, with what to check,
@@ -293,6 +321,43 @@ TEST(Plot, BreakOffNamesTheLineToGoOnFrom) {
     ASSERT_TRUE(console.ReadUntil(hint + c.tail, plotter, false)) << console.screen;
     EXPECT_EQ(console.End(plotter, false), c.status);
     EXPECT_LT(console.screen.find(c.before), console.screen.find(hint)) << console.screen;
+  }
+}
+
+// The plotter answers three lines of the spiral's PD, then nothing: whatever ends
+// the plot, it gets the closing line right after line 4, and the plot goes on there.
+TEST(Plot, BreakOffInALongInstructionSendsOnlyTheClosingLine) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* type;  // typed, or else SIGTERM sent
+    int status;
+  } cases[] = {
+      {"key", {"a.plt"}, "k", 0},
+      {"Ctrl-C", {"-q", "a.plt"}, "\x03", 128 + SIGINT},
+      {"SIGTERM", {"a.plt"}, nullptr, 128 + SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir / "a.plt", Spiral());
+    const std::string saved = SavedStream(dir.path(), "a.plt");
+    ASSERT_GT(std::count(saved.begin(), saved.end(), '\n'), 150) << saved;
+    Plotter plotter;
+    plotter.Ready();
+    plotter.answerLimit = 3;
+    Console console(dir, c.args, plotter.Device());
+    ASSERT_TRUE(console.ReadUntil("never", plotter, true, 500) || plotter.answered == 3);
+    ASSERT_EQ(plotter.answered, 3);
+    if (c.type)
+      console.Type(c.type);
+    else
+      console.Signal(SIGTERM);
+    ASSERT_TRUE(console.ReadUntil("Черчение остановлено на строке 4. ", plotter, false))
+        << console.screen;
+    EXPECT_EQ(console.End(plotter, false), c.status);
+    plotter.Serve(false);
+    EXPECT_EQ(plotter.received, FramedLines(saved, 4) + "\nPK;\n");
   }
 }
 

@@ -82,7 +82,21 @@ void get_piece(void* piece, unsigned sz, std::size_t* ptr) {
 int play_cmd_buf(void* arg, HPGL_PointFn move_to, HPGL_PointFn draw_to, HPGL_PointFn plot_at,
                  HPGL_PenFn set_pen) {
   std::size_t pos = 0;
+  return play_cmd_buf_from(&pos, arg, move_to, draw_to, plot_at, set_pen, nullptr, nullptr);
+}
+
+int play_cmd_buf_from(std::size_t* at, void* arg, HPGL_PointFn move_to, HPGL_PointFn draw_to,
+                      HPGL_PointFn plot_at, HPGL_PenFn set_pen, HPGL_StopFn stop,
+                      void* stop_arg) {
+  // Each call replays at least one record, so that it always gets on.
+  const std::size_t start = *at;
+  std::size_t pos = start;
+  *at = 0;
   while (pos != cbptr) {
+    if (stop && pos != start && stop(stop_arg)) {
+      *at = pos;
+      return 2;
+    }
     unsigned char op = cb[pos++];
     switch (op) {
       case NOP:

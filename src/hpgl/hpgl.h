@@ -87,6 +87,14 @@ void get_piece(void* piece, unsigned sz, std::size_t* ptr);
 // 0 the whole buffer was replayed, 1 an unknown opcode stopped the replay.
 int play_cmd_buf(void* arg, HPGL_PointFn move_to, HPGL_PointFn draw_to, HPGL_PointFn plot_at,
                  HPGL_PenFn set_pen);
+// Asked after a record whether the replay should stop there for now.
+using HPGL_StopFn = bool (*)(void* arg);
+// play_cmd_buf from *pos on, which stops after any record for which stop(stop_arg)
+// answers true and leaves *pos past it, so that the next call goes on from there;
+// 2 when it stopped so. At the end of the buffer *pos is 0 again.
+int play_cmd_buf_from(std::size_t* pos, void* arg, HPGL_PointFn move_to, HPGL_PointFn draw_to,
+                      HPGL_PointFn plot_at, HPGL_PenFn set_pen, HPGL_StopFn stop,
+                      void* stop_arg);
 
 // Diagnostic log: silent until init_hpgl_log() names a stream (which also starts
 // the counts below afresh). hpgl_log writes a program's own lines as they are;

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -187,6 +188,7 @@ class OutputTest : public QObject {
   void ReportsAWriteErrorWhileSaving();
   void PlotsToTheEmulatorAsTheFileHolds();
   void BreaksOffAPlotToASilentPlotter();
+  void BreaksOffALongInstructionAfterTheLineInFlight();
   void ShowsTheDrawingFaintBeforeTheFirstReply();
   void ReportsAPortThatCannotOpenWithoutADialog();
   void ReportsADeviceLostDuringThePlot();
@@ -504,6 +506,43 @@ void OutputTest::BreaksOffAPlotToASilentPlotter() {
   QVERIFY(messages.texts.isEmpty());
   QVERIFY(plotsim.Finished());
   QCOMPARE(ReadAll(record), QByteArray("PS;SO;PK;\r\n"));
+}
+
+// One PD of 3000 points is about 180 lines; the plotter answers five of them.
+// "Прервать" gives it the closing line right after the sixth, and the plot can
+// go on at that one.
+void OutputTest::BreaksOffALongInstructionAfterTheLineInFlight() {
+  QTemporaryDir dir;
+  const QString input = dir.filePath("spiral.plt"), record = dir.filePath("record.647");
+  QByteArray hpgl = "IN;SP1;PA0,0;PD";
+  for (int i = 0; i < 3000; ++i) {
+    const double r = 200 + i * 2.5;
+    hpgl += (i ? "," : "") + QByteArray::number(qRound(r * std::cos(i * 0.05))) + "," +
+            QByteArray::number(qRound(r * std::sin(i * 0.05)));
+  }
+  WriteFile(input, hpgl + ";PU;");
+  const QByteArray saved = PlotlineOutput(dir.path(), "spiral.plt");
+  QVERIFY(saved.count("\r\n") > 150);
+  Emulator plotsim(record, {"--silent-after", "5"});
+  QVERIFY(!plotsim.device.isEmpty());
+  PlotWindow window;
+  window.SetDrawingFile(input);
+  Com2 com(plotsim.device);
+  MessageCapture messages;
+  DialogWatch watch(
+      [](OutputDialog* d) { QTest::mouseClick(d->BreakButton(), Qt::LeftButton); }, 300);
+  window.Plot();
+  QCOMPARE(watch.seen, 1);
+  QVERIFY(messages.texts.isEmpty());
+  QVERIFY(plotsim.Finished());
+  QByteArray six;
+  for (qsizetype at = 0, n = 0; n < 6; ++n) {
+    const qsizetype end = saved.indexOf("\r\n", at) + 2;
+    six += saved.mid(at, end - at);
+    at = end;
+  }
+  QCOMPARE(ReadAll(record), six + "PK;\r\n");
+  QCOMPARE(window.ResumeLine(), 6ul);
 }
 
 // A plotter that never answers has drawn nothing: the window shows the whole

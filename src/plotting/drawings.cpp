@@ -162,6 +162,7 @@ int DrawingHPGL::Rewind() {
   initialize_hpgl();
   set_hpgl_sheet(sheet);
   fine = hpgl_reading() == HpglReading::Extended;
+  part = 0;
   return Drawing::Rewind();
 }
 
@@ -195,6 +196,7 @@ void DrawingHPGL::ReadFor(const Paper& paper) {
 }
 
 int DrawingHPGL::operator++() {
+  part = 0;
   // Past the end until rewound, as a file is.
   if (Held()) return cursor && cursor->Next() ? 1 : 0;
   if (!file) return 0;
@@ -245,6 +247,17 @@ DrawingHPGL& DrawingHPGL::operator>>(Plotter& p) {
   p_n_d context = {&p, this};
   play_cmd_buf(&context, MoveTo, LineTo, PlotAt, SetPen);
   return *this;
+}
+
+bool DrawingHPGL::Replay(Plotter& p, ReplayPause& pause) {
+  if (Held()) {
+    HeldReplay replay{p, *this};
+    return !cursor || cursor->ReplayPart(replay, [&pause] { return pause.Now(); });
+  }
+  if (!file) return true;
+  p_n_d context = {&p, this};
+  auto now = [](void* arg) { return static_cast<ReplayPause*>(arg)->Now(); };
+  return play_cmd_buf_from(&part, &context, MoveTo, LineTo, PlotAt, SetPen, now, &pause) != 2;
 }
 
 DrawingHPGL& DrawingHPGL::operator<<(const Paper& paper) {

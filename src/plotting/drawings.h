@@ -13,6 +13,7 @@
 #include "plotting/geometry.h"
 #include "plotting/heldelements.h"
 #include "plotting/placement.h"
+#include "plotting/replaypause.h"
 
 class Plotter;
 
@@ -32,6 +33,14 @@ class Drawing {
   virtual int Rewind();
   // Replays the current element.
   virtual Drawing& operator>>(Plotter& p) = 0;
+  // Replays the current element, or what is left of it after the last call, and
+  // stops between two of its parts once `pause` asks for it: true when the element
+  // is replayed to its end. A drawing whose elements are short replays them whole.
+  virtual bool Replay(Plotter& p, ReplayPause& pause) {
+    (void)pause;
+    *this >> p;
+    return true;
+  }
   // Moves to the next element; 0 when there is none.
   virtual int operator++() = 0;
   // Takes the paper the drawing is placed on.
@@ -71,6 +80,8 @@ class DrawingHPGL : public Drawing {
 
   int Rewind() override;
   DrawingHPGL& operator>>(Plotter& p) override;
+  // One instruction can hold millions of points (one PD): it stops between records.
+  bool Replay(Plotter& p, ReplayPause& pause) override;
   int operator++() override;
   // Centres the drawing on the whole sheet (margins not counted).
   DrawingHPGL& operator<<(const Paper& paper) override;
@@ -130,6 +141,7 @@ class DrawingHPGL : public Drawing {
   std::optional<HeldElements::Cursor> cursor;  // from the first Rewind once complete
   int firstAnswer = 0;                         // what the first ++ answered
   bool fine = false;  // the points as read, not truncated to whole units
+  std::size_t part = 0;  // where a paused replay of the current instruction goes on
 };
 
 // The context handed through the interpreter's replay to the drawing's callbacks.

@@ -78,7 +78,8 @@ bool HeldElements::Cursor::Next() {
   if (start >= held->used) return false;
   if (!decoded) {
     Skip skip;
-    Decode(skip);
+    resume = 0;
+    Decode(skip, [] { return false; });
   }
   start = end;
   x = endX;

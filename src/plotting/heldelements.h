@@ -37,18 +37,25 @@ class HeldElements {
     // nothing past the last.
     template <class Sink>
     void Replay(Sink& sink);
+    // As Replay, but asks stop() before each call after the first and stops
+    // there when it answers true; the next ReplayPart goes on from there. True
+    // when the element is replayed to its end.
+    template <class Sink, class Stop>
+    bool ReplayPart(Sink& sink, Stop stop);
     // On to the next element; false past the last.
     bool Next();
 
    private:
-    template <class Sink>
-    void Decode(Sink& sink);
+    template <class Sink, class Stop>
+    bool Decode(Sink& sink, Stop stop);
 
     const HeldElements* held;
     std::size_t start = 0, end = 0;  // the element's bytes; end once decoded
     int64_t x = 0, y = 0;            // the point before the element
     int64_t endX = 0, endY = 0;      // the element's last point, once decoded
     bool decoded = false;
+    std::size_t resume = 0;          // where a stopped ReplayPart goes on; 0: none
+    int64_t resumeX = 0, resumeY = 0;
   };
 
  private:
@@ -70,18 +77,34 @@ class HeldElements {
 
 template <class Sink>
 void HeldElements::Cursor::Replay(Sink& sink) {
-  Decode(sink);
+  resume = 0;
+  Decode(sink, [] { return false; });
 }
 
-template <class Sink>
-void HeldElements::Cursor::Decode(Sink& sink) {
-  if (start >= held->used) return;
+template <class Sink, class Stop>
+bool HeldElements::Cursor::ReplayPart(Sink& sink, Stop stop) {
+  return Decode(sink, stop);
+}
+
+template <class Sink, class Stop>
+bool HeldElements::Cursor::Decode(Sink& sink, Stop stop) {
+  if (start >= held->used) return true;
   const unsigned char* const base = held->bytes.get();
-  const unsigned char* p = base + start;
-  int64_t px = x, py = y;
-  for (;;) {
-    const unsigned char op = *p++;
-    if (op == kEnd) break;
+  const unsigned char* p = base + (resume ? resume : start);
+  int64_t px = resume ? resumeX : x, py = resume ? resumeY : y;
+  for (bool first = true;; first = false) {
+    const unsigned char op = *p;
+    if (op == kEnd) {
+      ++p;
+      break;
+    }
+    if (!first && stop()) {
+      resume = static_cast<std::size_t>(p - base);
+      resumeX = px;
+      resumeY = py;
+      return false;
+    }
+    ++p;
     if (op == kPen) {
       sink.Pen(static_cast<signed char>(*p++));
       continue;
@@ -97,6 +120,8 @@ void HeldElements::Cursor::Decode(Sink& sink) {
   endX = px;
   endY = py;
   decoded = true;
+  resume = 0;
+  return true;
 }
 
 // A difference as a zigzag number, seven bits a byte, low bits first.

@@ -55,15 +55,22 @@ OptimisedDrawing6470::OptimisedDrawing6470(Drawing& drawing, const Paper& paper,
 }
 
 OptimisedDrawing6470& OptimisedDrawing6470::operator>>(Plotter& plotter) {
-  if (!playback) return *this;
+  Play(plotter, nullptr);
+  return *this;
+}
+
+bool OptimisedDrawing6470::Replay(Plotter& plotter, ReplayPause& pause) {
+  return Play(plotter, &pause);
+}
+
+bool OptimisedDrawing6470::Play(Plotter& plotter, ReplayPause* pause) {
+  if (!playback) return true;
   if (auto* writer = dynamic_cast<Plotter6470*>(&plotter)) {
     Sink6470 sink(*writer);
-    *playback >> sink;
-  } else {
-    SinkMm sink(plotter);
-    *playback >> sink;
+    return playback->Replay(sink, pause);
   }
-  return *this;
+  SinkMm sink(plotter);
+  return playback->Replay(sink, pause);
 }
 
 int OptimisedDrawing6470::operator++() { return playback ? ++*playback : 0; }

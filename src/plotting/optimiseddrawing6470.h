@@ -31,9 +31,13 @@ class OptimisedDrawing6470 : public Drawing {
 
   int Rewind() override;
   OptimisedDrawing6470& operator>>(Plotter& plotter) override;
+  // A stroke can hold millions of points: it stops between them.
+  bool Replay(Plotter& plotter, ReplayPause& pause) override;
   int operator++() override;
 
  private:
+  bool Play(Plotter& plotter, ReplayPause* pause);
+
   StrokeStore store;
   std::optional<StrokePlayback> playback;
   DrawnLength length;

@@ -39,8 +39,9 @@ OutputRun::Status OutputRun::Step(unsigned budget) {
   if (closed) return AskReady(stream) ? status = Status::Done : NotReady();
   for (unsigned n = 0; n < budget; ++n) {
     if (!AskReady(*front)) return NotReady();
-    ++elements;
-    drawing >> *front;
+    if (!partway) ++elements;
+    partway = !drawing.Replay(*front, *this);
+    if (partway) return NotReady();
     if (!++drawing) return Finish();
   }
   return status = Status::Running;
@@ -48,8 +49,10 @@ OutputRun::Status OutputRun::Step(unsigned budget) {
 
 void OutputRun::BreakOff() {
   if (Ended()) return;
-  // Lines held back for the plotter's reply go first, then the closing line.
-  stream.NoWait(1);
+  // What was held back would keep a plotter drawing long after it was stopped;
+  // the line on the wire finishes and the closing line follows it.
+  const bool dropped = stream.BreakOff() > 0;
+  if (closed && dropped) writer.WriteClosing();  // it was among them
   CloseChain();
   status = Status::BrokenOff;
 }

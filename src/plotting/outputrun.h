@@ -21,11 +21,12 @@
 
 #include "plotting/geometry.h"
 #include "plotting/plotters.h"
+#include "plotting/replaypause.h"
 #include "plotting/streams.h"
 
 class Drawing;
 
-class OutputRun : private LineWatch {
+class OutputRun : private LineWatch, private ReplayPause {
  public:
   enum class Status {
     Running,      // more to replay; step again
@@ -84,10 +85,17 @@ class OutputRun : private LineWatch {
   // for a plotter is its reply to the closing line. Never blocks: a stream that is
   // not ready is asked again for the bytes already waiting, then Waiting.
   Status Step(unsigned budget);
-  // Ends the run where it stands: the closing commands go out at once and the
-  // stream is not waited for (a plotter is not waited for even when the drawing
-  // had already run out). Does nothing once the run has ended.
+  // Ends the run where it stands: lines the stream still holds back for the
+  // plotter are dropped (a plot goes on from the first line without a reply), the
+  // closing commands go out at once and the stream is not waited for (a plotter
+  // is not waited for even when the drawing had already run out). Does nothing
+  // once the run has ended.
   void BreakOff();
+
+  // Lines a stream holds back for the plotter at most while an element is
+  // replayed: one element can make thousands of lines, which wait for the
+  // plotter's replies a few at a time.
+  static constexpr int kAhead = 4;
 
   Status State() const { return status; }
   bool Ended() const { return status != Status::Running && status != Status::Waiting; }
@@ -111,6 +119,7 @@ class OutputRun : private LineWatch {
 
  private:
   void LineHanded(const char* line, std::size_t length) override;
+  bool Now() override { return stream.Held() >= kAhead; }
   Status NotReady();
   Status Finish();
   Status Fail();
@@ -125,6 +134,7 @@ class OutputRun : private LineWatch {
   Status status = Status::Running;
   bool closed = false;  // the closing commands went to the stream
   bool ranOut = false;  // the drawing ran out
+  bool partway = false; // the current element is replayed in part
   unsigned long elements = 0;
   Line last;
   int error = 0;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,6 +14,7 @@
 
 #include "plotting/fake_port_testing.h"
 #include "plotting/line_recorder_testing.h"
+#include "plotting/optimiseddrawing6470.h"
 #include "plotting/script_drawing_testing.h"
 #include "plotting/serialstream6470.h"
 
@@ -251,6 +255,129 @@ class Forwarding : public Plotter {
  private:
   Plotter6470& writer;
 };
+
+// One HPGL instruction of 3000 points, a spiral drawn with one PD (about 180
+// lines), then the last one, a zigzag of three lines.
+std::string Spiral() {
+  std::string hpgl = "IN;SP1;PA0,0;PD";
+  for (int i = 0; i < 3000; ++i) {
+    const double r = 200 + i * 2.5;
+    if (i) hpgl += ",";
+    hpgl += std::to_string(std::lround(r * std::cos(i * 0.05))) + "," +
+            std::to_string(std::lround(r * std::sin(i * 0.05)));
+  }
+  hpgl += ";PU;PA-4000,-4000;PD";
+  for (int i = 0; i < 40; ++i)
+    hpgl += (i ? "," : "") + std::to_string(-4000 + 50 * i) + "," + (i % 2 ? "-3950" : "-4000");
+  return hpgl + ";";
+}
+
+// The spiral read from a file in memory: as it is, read once and replayed from
+// what the drawing holds (as -a fit reads it), or reordered as -O reorders it.
+enum class Spirals { AsRead, Held, Reordered };
+const char* Name(Spirals k) {
+  return k == Spirals::AsRead ? "as read" : k == Spirals::Held ? "held" : "reordered";
+}
+
+class SpiralSource {
+ public:
+  explicit SpiralSource(Spirals kind)
+      : text(Spiral()),
+        hpgl(fmemopen(text.data(), text.size(), "rb"), Coord(210, 148.5)) {
+    if (kind == Spirals::Held) {
+      hpgl.ReadUnits(DrawingHPGL::kHeldBytes);
+      hpgl.Rewind();
+      EXPECT_TRUE(hpgl.Held());
+    }
+    if (kind == Spirals::Reordered)
+      optimised = std::make_unique<OptimisedDrawing6470>(hpgl, kA3, Coord(0, 0));
+  }
+  Drawing& Get() { return optimised ? static_cast<Drawing&>(*optimised) : hpgl; }
+
+ private:
+  std::string text;
+  DrawingHPGL hpgl;
+  std::unique_ptr<OptimisedDrawing6470> optimised;
+};
+
+// A plotter that is ready, then answers each line it gets, up to `answers` of them.
+struct AnsweringLine {
+  AnsweringLine() {
+    for (char c : std::string("TTTT\r")) line.in.push_back(c);
+  }
+  FakeLine line;
+  size_t answered = 0;
+  size_t Sent() const { return static_cast<size_t>(std::count(line.out.begin(), line.out.end(), '\n')) / 2; }
+  void Answer(size_t answers) {
+    for (; answered < std::min(Sent(), answers); ++answered)
+      for (char c : std::string("TTTT\r")) line.in.push_back(c);
+  }
+};
+
+// A long instruction waits for the plotter a few lines at a time, and the plotter
+// gets every byte a file gets.
+TEST(OutputRun, HoldsAFewLinesOfALongInstructionAtATime) {
+  for (Spirals kind : {Spirals::AsRead, Spirals::Held, Spirals::Reordered}) {
+    SCOPED_TRACE(Name(kind));
+    LineRecorder file;
+    {
+      SpiralSource source(kind);
+      OutputRun saving(source.Get(), file, {kA3, Coord(0, 0), OutputRun::Destination::File});
+      while (saving.Step(1000) == OutputRun::Status::Running) {
+      }
+    }
+    ASSERT_GT(file.lines.size(), 150u);
+    SpiralSource source(kind);
+    AnsweringLine plotter;
+    SerialStream6470 os(SerialParams(), std::make_unique<FakePort>(plotter.line));
+    OutputRun run(source.Get(), os, {kA3, Coord(0, 0), OutputRun::Destination::Plotter});
+    int most = 0;
+    for (int step = 0; step < 10000 && !run.Ended(); ++step) {
+      plotter.Answer(SIZE_MAX);
+      run.Step(20);
+      most = std::max(most, os.Held());
+    }
+    EXPECT_EQ(run.State(), OutputRun::Status::Done);
+    EXPECT_LE(most, OutputRun::kAhead);
+    EXPECT_GT(most, 0);
+    // Not EXPECT_EQ: a difference would print both streams, 30 KB each.
+    EXPECT_TRUE(plotter.line.out == Framed(file.lines))
+        << plotter.Sent() << " lines sent of " << file.lines.size();
+  }
+}
+
+// A break-off in the middle of a long instruction, or once the drawing has run
+// out with its last lines (the zigzag's and the closing one) still held: after
+// the line the plotter has not answered only the closing line goes out.
+TEST(OutputRun, BreakOffSendsTheClosingLineRightAfterTheLineInFlight) {
+  struct Case {
+    Spirals kind;
+    bool ranOut;
+  } cases[] = {{Spirals::AsRead, false}, {Spirals::Held, false}, {Spirals::Reordered, false},
+               {Spirals::AsRead, true}, {Spirals::Held, true}};
+  for (const auto [kind, ranOut] : cases) {
+    SCOPED_TRACE(std::string(Name(kind)) + (ranOut ? ", after the last element" : ", in the middle"));
+    SpiralSource source(kind);
+    AnsweringLine plotter;
+    SerialStream6470 os(SerialParams(), std::make_unique<FakePort>(plotter.line));
+    OutputRun run(source.Get(), os, {kA3, Coord(0, 0), OutputRun::Destination::Plotter});
+    const size_t answers = ranOut ? 10000 : 10;
+    while (!run.Replayed() && plotter.answered < answers) {
+      plotter.Answer(answers);
+      run.Step(20);
+    }
+    ASSERT_EQ(run.State(), OutputRun::Status::Waiting);
+    ASSERT_EQ(run.Replayed(), ranOut);
+    ASSERT_GT(os.Held(), 0);
+    const std::string sent = plotter.line.out;
+    const unsigned long inFlight = os.Confirmed() + 1;
+    EXPECT_EQ(plotter.Sent(), inFlight);
+    run.BreakOff();
+    EXPECT_EQ(run.State(), OutputRun::Status::BrokenOff);
+    EXPECT_EQ(plotter.line.out, sent + "\nPK;\n");
+    EXPECT_EQ(os.Held(), 0);
+  }
+}
 
 TEST(OutputRun, ReplaysThroughAStageInFrontOfTheWriter) {
   LineRecorder direct, staged;

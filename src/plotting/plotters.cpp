@@ -168,7 +168,9 @@ int Plotter6470::DoLineTo(const Coord& c) {
 
 // The last line goes out whatever its length, and on to the file, so that a
 // failed write shows in the readiness.
-void Plotter6470::DoClose() {
+void Plotter6470::DoClose() { WriteClosing(); }
+
+void Plotter6470::WriteClosing() {
   *stream << "PK;";
   stream->Flush();
   stream->Sync();

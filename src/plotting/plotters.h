@@ -94,6 +94,9 @@ class Plotter6470 : public Plotter {
   // clipped as in millimetres.
   rc MoveToSteps(long x, long y) override;
   rc LineToSteps(long x, long y) override;
+  // The closing commands, in a line of their own when the line was empty; Close
+  // writes them once, this again when they were lost.
+  void WriteClosing();
 
   // The place after the last complete command. While a command is being written
   // (and the stream hands on the line it completes) it is still the one before.

@@ -35,6 +35,8 @@ class ResumeStream6470 : public Stream6470 {
   void Sync() override { target->Sync(); }
   int Failed() override { return target->Failed(); }
   void NoWait(short n) override { target->NoWait(n); }
+  int Held() const override { return target->Held(); }
+  int DropHeld() override { return target->DropHeld(); }
   int WaitHandle() const override { return target->WaitHandle(); }
 
   // Lines of the whole stream seen so far, those held back included.

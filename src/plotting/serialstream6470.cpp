@@ -49,6 +49,7 @@ int SerialStream6470::Send(const char* line) {
     // The status is kept: it may be the reply to the line still unanswered.
     held.append(line);
     held.push_back('\0');
+    ++heldLines;
   } else {
     Transmit(line);
   }
@@ -71,6 +72,7 @@ void SerialStream6470::SendHeld() {
   size_t end = held.find('\0');
   Transmit(held.substr(0, end).c_str());
   held.erase(0, end + 1);
+  --heldLines;
 }
 
 void SerialStream6470::NoWait(short n) {
@@ -78,10 +80,11 @@ void SerialStream6470::NoWait(short n) {
   while (noWait && !held.empty()) SendHeld();
 }
 
-int SerialStream6470::Held() const {
-  int n = 0;
-  for (char c : held) n += c == 0;
-  return n;
+int SerialStream6470::DropHeld() {
+  const int dropped = heldLines;
+  held.clear();
+  heldLines = 0;
+  return dropped;
 }
 
 int SerialStream6470::Failed() { return port->Failed(); }

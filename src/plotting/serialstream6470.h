@@ -43,7 +43,8 @@ class SerialStream6470 : public Stream6470 {
 
   const SerialPort& Port() const { return *port; }
   // Lines completed but not yet sent, waiting for the plotter's ready reply.
-  int Held() const;
+  int Held() const override { return heldLines; }
+  int DropHeld() override;
   // Lines the plotter has answered with its ready reply (a repeated line once).
   unsigned long Confirmed() const { return confirmed; }
 
@@ -62,4 +63,5 @@ class SerialStream6470 : public Stream6470 {
   bool awaiting = false;  // a line went out and its ready reply has not come yet
   unsigned long confirmed = 0;
   std::string held;       // lines held back, each ended by a NUL
+  int heldLines = 0;
 };

@@ -210,6 +210,16 @@ int Stream6470::Flush() {
   return ready;
 }
 
+int Stream6470::BreakOff() {
+  const int dropped = DropHeld();
+  if (dropped) {
+    ptr = buf;
+    lastcmd = nullptr;
+  }
+  NoWait(1);
+  return dropped;
+}
+
 int Stream6470::Close() {
   Flush();
   Sync();

@@ -96,6 +96,15 @@ class Stream6470 : public OutStream {
   // When non-zero the stream reports ready whatever its destination says, so that
   // closing after a break-off does not wait for it. Only a plotter's stream waits.
   virtual void NoWait(short) {}
+  // Lines complete but held back until the destination has taken the one before.
+  virtual int Held() const { return 0; }
+  // Forgets the lines held back; answers how many there were.
+  virtual int DropHeld() { return 0; }
+  // A break-off: what the destination has not been sent is dropped, and with
+  // held lines the line being assembled too, whose commands would go on from a
+  // point the plotter never got to; nothing is waited for from now on. Answers
+  // the lines dropped.
+  int BreakOff();
   // A descriptor that becomes readable when the stream may have become ready; -1
   // when there is none (a file is ready or failed at once).
   virtual int WaitHandle() const { return -1; }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "plotting/replaypause.h"
 #include "plotting/strokeoptimiser.h"
 #include "plotting/strokestore.h"
 
@@ -29,6 +30,9 @@ class StrokePlayback {
   StrokePlayback(const StrokeStore& store, std::vector<StrokeRef> order);
 
   StrokePlayback& operator>>(StrokeSink& sink);
+  // As >>, but stops between two points once `pause` asks for it, and goes on
+  // from there when called again: true when the stroke is replayed to its end.
+  bool Replay(StrokeSink& sink, ReplayPause* pause);
   int operator++();
   // Back to the first stroke, the pen as before it.
   void Rewind();
@@ -44,4 +48,5 @@ class StrokePlayback {
   int32_t pen = StrokeStore::kNoPen;
   StepPoint at;
   bool down = false;  // the pen stands at `at`, down, after a stroke of `pen`
+  std::size_t drawn = 0;  // points of the current stroke replayed before a pause
 };
