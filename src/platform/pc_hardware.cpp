@@ -25,7 +25,7 @@ struct Uart {
   int probed = 0;  // 0 not yet, 1 device open, -1 no device
   SerialDevice dev;
   int openError = 0;
-  char path[256] = "";
+  std::string path;  // whole: a name cut short could be another device
   unsigned char rbr = 0, ier = 0, lcr = 0x03, mcr = 0, scr = 0;
   unsigned short divisor = kPowerOnDivisor;
   bool dataReady = false;
@@ -34,7 +34,7 @@ struct Uart {
   void PowerOn() {
     dev.Close();
     probed = openError = 0;
-    path[0] = 0;
+    path.clear();
     rbr = ier = mcr = scr = 0;
     lcr = 0x03;
     divisor = kPowerOnDivisor;
@@ -144,9 +144,8 @@ void ApplyFormat(Uart& u) {
 void InstallSigio();
 
 void Probe(Uart& u, int com) {
-  std::string path = ComDevicePath(com);
-  std::snprintf(u.path, sizeof u.path, "%s", path.c_str());
-  int err = u.dev.Open(u.path);
+  u.path = ComDevicePath(com);
+  int err = u.dev.Open(u.path.c_str());
   if (err) {
     u.openError = err;
     u.probed = -1;
@@ -433,11 +432,11 @@ const char* LinePath(int com) {
   if (com < 1 || com > 4) return "";
   Uart& u = uarts[com - 1];
   if (!u.probed) {
-    static char guess[256];
-    std::snprintf(guess, sizeof guess, "%s", ComDevicePath(com).c_str());
-    return guess;
+    static std::string guess;
+    guess = ComDevicePath(com);
+    return guess.c_str();
   }
-  return u.path;
+  return u.path.c_str();
 }
 
 int WakeFd() { return wakePipe[0]; }

@@ -3,8 +3,10 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -80,6 +82,24 @@ TEST_F(PcHardware, PortWithoutDeviceHasNoUart) {
   EXPECT_STREQ(pc::LinePath(3), "/nonexistent/tty");
   EXPECT_EQ(pc::inportb(kIer), 0x00);  // COM2 has its device
   EXPECT_EQ(pc::LineError(2), 0);
+}
+
+// The name's first 255 bytes are a link to a working device; the whole name is
+// nothing, and nothing must be opened.
+TEST_F(PcHardware, LongDeviceNameIsOpenedWhole) {
+  std::string dir = ::testing::TempDir() + "pchw" + std::to_string(getpid());
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  const std::string cut = dir + "/" + std::string(255 - dir.size() - 1, 'a');
+  ASSERT_EQ(cut.size(), 255u);
+  ASSERT_EQ(symlink(pty.Slave().c_str(), cut.c_str()), 0);
+  const std::string whole = cut + "tty01";
+  setenv("CM6470_COM3", whole.c_str(), 1);
+  pc::Reset();
+  EXPECT_EQ(pc::inportb(0x3E9), 0xFF);
+  EXPECT_EQ(pc::LineError(3), ENOENT);
+  EXPECT_EQ(pc::LinePath(3), whole);
+  unlink(cut.c_str());
+  rmdir(dir.c_str());
 }
 
 TEST_F(PcHardware, ArrivingBytesInterruptAsynchronously) {
