@@ -5,8 +5,6 @@
 
 namespace {
 
-// An opcode and two differences of up to ten bytes each.
-constexpr std::size_t kLongestPoint = 21;
 constexpr std::size_t kFirstBlock = std::size_t{64} << 10;
 
 // Takes an element's calls and does nothing with them.
@@ -19,10 +17,9 @@ struct Skip {
 }  // namespace
 
 // Grows by doubling, never past the limit.
-bool HeldElements::Room(std::size_t n) {
+bool HeldElements::Grow(std::size_t n) {
   if (overflowed) return false;
   const std::size_t need = used + n;
-  if (need <= capacity) return true;
   if (need > limit) {
     Overflow();
     return false;
@@ -41,38 +38,12 @@ void HeldElements::Overflow() {
   used = capacity = elements = 0;
 }
 
-unsigned char* HeldElements::PutNumber(unsigned char* p, int64_t v) {
-  uint64_t u = (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63);
-  while (u >= 0x80) {
-    *p++ = static_cast<unsigned char>(u | 0x80);
-    u >>= 7;
-  }
-  *p++ = static_cast<unsigned char>(u);
-  return p;
-}
-
-void HeldElements::Point(Op op, int32_t x, int32_t y) {
-  if (!Room(kLongestPoint)) return;
-  unsigned char* p = bytes.get() + used;
-  *p++ = op;
-  p = PutNumber(p, x - lastX);
-  p = PutNumber(p, y - lastY);
-  used = static_cast<std::size_t>(p - bytes.get());
-  lastX = x;
-  lastY = y;
-}
-
 void HeldElements::Pen(int pen) {
   if (!Room(2)) return;
   bytes[used++] = kPen;
   bytes[used++] = static_cast<unsigned char>(pen);
 }
 
-void HeldElements::EndElement() {
-  if (!Room(1)) return;
-  bytes[used++] = kEnd;
-  ++elements;
-}
 
 bool HeldElements::Cursor::Next() {
   if (start >= held->used) return false;

@@ -60,9 +60,13 @@ class HeldElements {
 
  private:
   enum Op : unsigned char { kEnd, kMove, kDraw, kPen };
+  // An opcode and two differences of up to ten bytes each.
+  static constexpr std::size_t kLongestPoint = 21;
 
   void Point(Op op, int32_t x, int32_t y);
-  bool Room(std::size_t n);
+  // Room for n more bytes: at once when the block has it, else Grow.
+  bool Room(std::size_t n) { return used + n <= capacity || Grow(n); }
+  bool Grow(std::size_t n);
   void Overflow();
   static unsigned char* PutNumber(unsigned char* p, int64_t v);
   static int64_t GetNumber(const unsigned char*& p);
@@ -74,6 +78,33 @@ class HeldElements {
   int64_t lastX = 0, lastY = 0;  // the last point taken
   bool overflowed = false;
 };
+
+inline void HeldElements::Point(Op op, int32_t x, int32_t y) {
+  if (!Room(kLongestPoint)) return;
+  unsigned char* p = bytes.get() + used;
+  *p++ = op;
+  p = PutNumber(p, x - lastX);
+  p = PutNumber(p, y - lastY);
+  used = static_cast<std::size_t>(p - bytes.get());
+  lastX = x;
+  lastY = y;
+}
+
+inline unsigned char* HeldElements::PutNumber(unsigned char* p, int64_t v) {
+  uint64_t u = (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63);
+  while (u >= 0x80) {
+    *p++ = static_cast<unsigned char>(u | 0x80);
+    u >>= 7;
+  }
+  *p++ = static_cast<unsigned char>(u);
+  return p;
+}
+
+inline void HeldElements::EndElement() {
+  if (!Room(1)) return;
+  bytes[used++] = kEnd;
+  ++elements;
+}
 
 template <class Sink>
 void HeldElements::Cursor::Replay(Sink& sink) {
