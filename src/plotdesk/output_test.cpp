@@ -205,6 +205,7 @@ class OutputTest : public QObject {
   void TellsHowAnOutputEnded_data();
   void TellsHowAnOutputEnded();
   void SavesWithTheKeptSettingsAsPlotlineDoes();
+  void PlotsToTheDeviceChosenForThePort();
 };
 
 void OutputTest::IndicatorTurnsAtTheRightEdge() {
@@ -979,6 +980,26 @@ void OutputTest::SavesWithTheKeptSettingsAsPlotlineDoes() {
   const QByteArray expected = ReadAll(dir.filePath("plotline.647"));
   QVERIFY(expected.size() > 1000);
   QVERIFY(ReadAll(saved) == expected);
+}
+
+// A device chosen in the serial dialog stands for the port where no CM6470_COM<n>
+// names one: the plot goes there, as plotline -o writes it.
+void OutputTest::PlotsToTheDeviceChosenForThePort() {
+  QTemporaryDir dir;
+  const QString input = qEnvironmentVariable("CM6470_SOURCE_DIR") + "/examples/bracket.plt";
+  const QString record = dir.filePath("record.647");
+  Emulator plotsim(record, {});
+  QVERIFY(!plotsim.device.isEmpty());
+  unsetenv("CM6470_COM2");
+  PlotWindow window;
+  window.device = plotsim.device;
+  window.SetDrawingFile(input);
+  MessageCapture messages;
+  DialogWatch safety([](OutputDialog*) {}, 0);
+  window.Plot();
+  QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join("|")));
+  QVERIFY(plotsim.Finished());
+  QCOMPARE(ReadAll(record), PlotlineOutput(dir.path(), input));
 }
 
 QTEST_MAIN(OutputTest)
