@@ -145,11 +145,17 @@ QString DeskSettings::DefaultPath() {
 }
 
 QString DeskSettings::Load(DeskState* state) const {
-  if (!Kept() || !QFileInfo::exists(path)) return QString();
-  QSettings file(path, QSettings::IniFormat);
+  const QFileInfo info(path);
+  if (!Kept() || (!info.exists() && !info.isSymLink())) return QString();
   const QString ignored =
       QString::fromUtf8(Tr("Файл настроек %1 не прочитан: %2; взяты настройки по умолчанию"))
           .arg(path);
+  // A FIFO or a device would hold the program up before its window shows, a
+  // huge file fill its memory: no settings file is either.
+  if (!info.isFile() || info.size() > kMostBytes) {
+    return ignored.arg(QString::fromUtf8(Tr("это не файл plotdesk")));
+  }
+  QSettings file(path, QSettings::IniFormat);
   if (file.status() != QSettings::NoError) {
     return ignored.arg(QString::fromUtf8(file.status() == QSettings::AccessError
                                              ? Tr("нет доступа")
@@ -178,6 +184,10 @@ QString DeskSettings::Load(DeskState* state) const {
 
 bool DeskSettings::Save(const DeskState& state) const {
   if (!Kept()) return true;
+  // Not over what is not a file of ours to replace (a FIFO would hold the
+  // program up, a directory cannot be written).
+  const QFileInfo info(path);
+  if (info.exists() && !info.isFile()) return false;
   QDir().mkpath(QFileInfo(path).absolutePath());
   QSettings file(path, QSettings::IniFormat);
   // What was in a damaged or foreign file goes: it was not read either.

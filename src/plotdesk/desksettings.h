@@ -37,6 +37,8 @@ class DeskSettings {
   static constexpr int kRecent = 4;
   // Written into the file and looked for when it is read back.
   static constexpr const char* kFormat = "cm6470-plotdesk-1";
+  // A settings file is a few hundred bytes; a larger one is not read.
+  static constexpr qint64 kMostBytes = 1 << 20;
 
   // The file at the user's configuration place.
   static QString DefaultPath();

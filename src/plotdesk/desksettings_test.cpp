@@ -2,6 +2,9 @@
 // damaged or not ours, values that the dialogs would refuse, the recent files.
 #include "plotdesk/desksettings.h"
 
+#include <sys/stat.h>
+
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -57,6 +60,7 @@ class DeskSettingsTest : public QObject {
   void NoFileKeepsTheDefaultsQuietly();
   void IgnoresAFileThatIsDamagedOrNotOurs_data();
   void IgnoresAFileThatIsDamagedOrNotOurs();
+  void IgnoresWhatIsNoFile();
   void LeavesOutTheValuesTheDialogsWouldRefuse();
   void ReplacesAnUnreadFileOnSave();
   void KeepsTheLastFourDrawingsNewestFirst();
@@ -103,6 +107,29 @@ void DeskSettingsTest::IgnoresAFileThatIsDamagedOrNotOurs() {
   const QString notice = DeskSettings(path).Load(&read);
   QVERIFY2(notice.contains(reason) && notice.contains(path), qPrintable(notice));
   ExpectSame(read, DeskState());
+}
+
+// A directory, a FIFO nobody writes to, a link to nowhere or a huge file at the
+// settings' place: told of and left alone, without waiting; only the FIFO and
+// the directory are not written over.
+void DeskSettingsTest::IgnoresWhatIsNoFile() {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("fifo.conf"), sub = dir.filePath("dir.conf");
+  const QString dangling = dir.filePath("dangling.conf"), huge = dir.filePath("huge.conf");
+  QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+  QVERIFY(QDir().mkdir(sub));
+  QVERIFY(QFile::link(dir.filePath("none"), dangling));
+  QFile big(huge);
+  QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(DeskSettings::kMostBytes + 1));
+  big.close();
+  for (const QString& path : {fifo, sub, dangling, huge}) {
+    DeskState read;
+    const QString notice = DeskSettings(path).Load(&read);
+    QVERIFY2(notice.contains("это не файл plotdesk"), qPrintable(path + ": " + notice));
+    ExpectSame(read, DeskState());
+  }
+  QVERIFY(!DeskSettings(fifo).Save(Changed()));
+  QVERIFY(!DeskSettings(sub).Save(Changed()));
 }
 
 void DeskSettingsTest::LeavesOutTheValuesTheDialogsWouldRefuse() {
