@@ -36,10 +36,11 @@ namespace {
 bool Optimised(PlotWindow* owner, Drawing& drawing, const Paper& paper, double tolerance,
                std::unique_ptr<OptimisedDrawing6470>* optimised) {
   // Reading the whole drawing takes long for a large one: on the worker. A stop
-  // ends the drawing's reading early (its reads end the file).
-  if (!owner->ReplayAside([&](const std::atomic<bool>&) {
-        *optimised = std::make_unique<OptimisedDrawing6470>(drawing, paper, Coord(0, 0),
-                                                            StrokeStore::kMaxPoints, tolerance);
+  // ends the drawing's reading early (its reads end the file), and its ordering.
+  if (!owner->ReplayAside([&](const std::atomic<bool>& stop) {
+        *optimised = std::make_unique<OptimisedDrawing6470>(
+            drawing, paper, Coord(0, 0), StrokeStore::kMaxPoints, tolerance,
+            [&stop] { return bool(stop); });
         drawing.Rewind();
       })) {
     return false;

@@ -12,6 +12,9 @@ class Drawing;
 
 // The drawing read whole, thinned within toleranceMm (0: the same ink) and put in
 // an order with less pen-up travel; null, after a notice on the error stream, when
-// it is too large to hold. Either way the drawing is back on its first element.
+// it is too large to hold. Either way the drawing is back on its first element. A
+// break (stop) ends the reading and the ordering within a fraction of a second:
+// the result then holds nothing.
 std::unique_ptr<OptimisedDrawing6470> Optimise(Drawing& drawing, const Paper& paper,
-                                               double toleranceMm);
+                                               double toleranceMm,
+                                               const StrokeOptimiser::Stop& stop = {});

@@ -250,7 +250,11 @@ PlotResult Plot(const DriverState& state, const PlotReport* totals) {
     Follow follow(resume, os, progress.get(), silence);
     followed = &follow;
     std::unique_ptr<OptimisedDrawing6470> optimised;
-    if (options.optimise) optimised = Optimise(drawing, paper, options.tolerance);
+    if (options.optimise) {
+      optimised = Optimise(drawing, paper, options.tolerance, [&keys] {
+        return DeferredBreak::Pending() || (keys && keys->KeyWaiting());
+      });
+    }
     Drawing& source = optimised ? *optimised : static_cast<Drawing&>(drawing);
     OutputRun run(source, resume, {paper, Coord(0, 0), OutputRun::Destination::Plotter});
     if (!options.quiet) console.Write(Tr("Черчение - "));

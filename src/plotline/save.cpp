@@ -81,7 +81,10 @@ SaveResult Save(const DriverState& state, const char* name) {
     Drawing& drawing = *opened;
     ResumeStream6470 resume(os, state.options.from);
     std::unique_ptr<OptimisedDrawing6470> optimised;
-    if (state.options.optimise) optimised = Optimise(drawing, paper, state.options.tolerance);
+    if (state.options.optimise) {
+      optimised = Optimise(drawing, paper, state.options.tolerance,
+                           [&keys] { return DeferredBreak::Pending() || keys.KeyWaiting(); });
+    }
     Drawing& source = optimised ? *optimised : static_cast<Drawing&>(drawing);
     OutputRun run(source, resume, {paper, Coord(0, 0), OutputRun::Destination::File});
     Replay(run, keys, texts);

@@ -39,19 +39,24 @@ class SinkMm : public StrokeSink {
 
 OptimisedDrawing6470::OptimisedDrawing6470(Drawing& drawing, const Paper& paper,
                                            const Coord& shift, std::size_t maxPoints,
-                                           double toleranceMm)
+                                           double toleranceMm, const StrokeOptimiser::Stop& stop)
     : store(maxPoints) {
+  constexpr unsigned long kStopEvery = 4096;
   {
     StrokeRecorder6470 recorder(store, paper, shift);
+    unsigned long n = 0;
     do {
       drawing >> recorder;
-    } while (++drawing && !store.Overflowed());
+      stopped = ++n % kStopEvery == 0 && stop && stop();
+    } while (!stopped && ++drawing && !store.Overflowed());
     recorder.Close();
     length = recorder.Length();
   }
-  if (!Held()) return;
+  if (stopped || !Held()) return;
   store.Thin(toleranceMm * kStepsPerMm);
-  playback.emplace(store, StrokeOptimiser::Arrange(store, StepPoint{}));
+  std::vector<StrokeRef> order = StrokeOptimiser::Arrange(store, StepPoint{}, stop);
+  stopped = stop && stop();
+  if (!stopped) playback.emplace(store, std::move(order));
 }
 
 OptimisedDrawing6470& OptimisedDrawing6470::operator>>(Plotter& plotter) {

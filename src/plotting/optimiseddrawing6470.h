@@ -6,6 +6,7 @@
 #include "plotting/drawings.h"
 #include "plotting/geometry.h"
 #include "plotting/plotters.h"
+#include "plotting/strokeoptimiser.h"
 #include "plotting/strokeplayback.h"
 #include "plotting/strokestore.h"
 
@@ -19,12 +20,16 @@ class OptimisedDrawing6470 : public Drawing {
  public:
   // Reads the drawing from its first element to its end, which leaves it there.
   // toleranceMm: how far the strokes may move when simplified; 0 keeps the ink.
+  // stop is asked every few thousand elements and strokes while the drawing is
+  // read and put in order; once it answers true both end, and nothing is held.
   OptimisedDrawing6470(Drawing& drawing, const Paper& paper, const Coord& shift,
                        std::size_t maxPoints = StrokeStore::kMaxPoints,
-                       double toleranceMm = 0);
+                       double toleranceMm = 0, const StrokeOptimiser::Stop& stop = {});
 
   // False when the drawing had too many points to hold: replay it as it is.
   bool Held() const { return !store.Overflowed(); }
+  // The reading or the ordering was stopped: there is nothing to replay.
+  bool Stopped() const { return stopped; }
   const StrokeStore& Store() const { return store; }
   // The pen-down length of the drawing read, and what the paper kept of it.
   const DrawnLength& Length() const { return length; }
@@ -41,4 +46,5 @@ class OptimisedDrawing6470 : public Drawing {
   StrokeStore store;
   std::optional<StrokePlayback> playback;
   DrawnLength length;
+  bool stopped = false;
 };

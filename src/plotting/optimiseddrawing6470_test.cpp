@@ -137,6 +137,29 @@ TEST(OptimisedDrawing6470, DropsDrawsThatStayOnAStep) {
   EXPECT_EQ(Direct(d).draws, 4u);
 }
 
+// A stop while the drawing is read, while it is put in order or right after:
+// nothing is held, and nothing is asked on.
+TEST(OptimisedDrawing6470, HoldsNothingOnceStopped) {
+  ScriptDrawing d(Made(3, 20000));
+  int all = 0;
+  {
+    OptimisedDrawing6470 o(d, kA3, Coord(), StrokeStore::kMaxPoints, 0, [&] { return !++all; });
+    ASSERT_FALSE(o.Stopped());
+    ASSERT_GT(all, 20);  // 80,000 elements read, and the passes over 20,000 strokes
+  }
+  for (int yesAt : {1, 3, all - 1, all}) {
+    SCOPED_TRACE(yesAt);
+    d.Rewind();
+    int asked = 0;
+    OptimisedDrawing6470 o(d, kA3, Coord(), StrokeStore::kMaxPoints, 0,
+                           [&] { return ++asked >= yesAt; });
+    EXPECT_TRUE(o.Stopped());
+    EXPECT_GE(asked, yesAt);
+    EXPECT_LE(asked, yesAt + 8);
+    EXPECT_EQ(o.Rewind(), 0);
+  }
+}
+
 TEST(OptimisedDrawing6470, StopsTakingPastItsLimit) {
   ScriptDrawing d(Made(3, 200));
   d.Rewind();

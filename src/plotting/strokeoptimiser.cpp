@@ -25,8 +25,15 @@ constexpr double kGain = 1e-7;
 // rounding of the sums, so the passes choose exactly as if they summed every one.
 constexpr double kSlack = 1e-3;
 
+// How many strokes a pass takes between two questions whether to stop.
+constexpr std::size_t kStopEvery = 4096;
+
 struct Ends {
   const StrokeStore& s;
+  const StrokeOptimiser::Stop* stop = nullptr;
+
+  // Asked at stroke i of a pass.
+  bool Stopped(std::size_t i) const { return i % kStopEvery == 0 && stop && *stop && (*stop)(); }
 
   StepPoint Entry(StrokeRef r) const {
     return r & kReversed ? s.Last(r & ~kReversed) : s.Start(r & ~kReversed);
@@ -39,6 +46,7 @@ struct Ends {
 double RangeTravel(const Ends& e, const StrokeRef* t, std::size_t m, StepPoint at) {
   double sum = 0;
   for (std::size_t i = 0; i < m; ++i) {
+    if (e.Stopped(i)) break;  // the order is dropped then
     PrefetchAhead(e.s, t, i, m);
     sum += Dist(at, e.Entry(t[i]));
     at = e.Exit(t[i]);
@@ -86,8 +94,11 @@ std::vector<StrokeRef> GroupByPen(const StrokeStore& s, std::vector<std::size_t>
 class EndGrid {
  public:
   // items: the pen's strokes, forwards.
-  EndGrid(const StrokeStore& s, const StrokeRef* items, std::size_t m, StepPoint start)
-      : store(s) {
+  // The first laying asks e's stop as it goes (Stopped then tells whether it
+  // gave up, which leaves the grid of no use).
+  EndGrid(const Ends& e, const StrokeRef* items, std::size_t m, StepPoint start)
+      : store(e.s), ends(&e) {
+    const StrokeStore& s = e.s;
     lo = hi = start;
     for (std::size_t k = 0; k < m; ++k) {
       for (StepPoint p : {s.Start(items[k]), s.Last(items[k])}) {
@@ -96,8 +107,10 @@ class EndGrid {
       }
     }
     live = m;
-    Build(items, 2 * m);
+    Build(items, 2 * m, nullptr, true);
   }
+
+  bool Stopped() const { return stopped; }
 
   // The nearest free end to q.
   uint32_t Nearest(StepPoint q) {
@@ -283,7 +296,8 @@ class EndGrid {
 
   // Sorts the ends into cells of about four ends: both ends of the strokes
   // given, or the ends given.
-  void Build(const StrokeRef* strokes, std::size_t n, const uint32_t* given = nullptr) {
+  void Build(const StrokeRef* strokes, std::size_t n, const uint32_t* given = nullptr,
+             bool mayStop = false) {
     built = live;
     auto at = [this, strokes, given](std::size_t i) {
       if (given) return given[i];
@@ -300,10 +314,14 @@ class EndGrid {
     std::vector<uint32_t>().swap(entries);
     first.assign(total + 1, 0);
     count.assign(total, 0);
-    for (std::size_t i = 0; i < n; ++i) ++first[Index(at(i)) + 1];
+    for (std::size_t i = 0; i < n; ++i) {
+      if (mayStop && (stopped = ends->Stopped(i))) return;
+      ++first[Index(at(i)) + 1];
+    }
     for (std::size_t c = 0; c < total; ++c) first[c + 1] += first[c];
     entries.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
+      if (mayStop && (stopped = ends->Stopped(i))) return;
       const std::size_t c = Index(at(i));
       entries[first[c] + count[c]++] = at(i);
     }
@@ -316,6 +334,8 @@ class EndGrid {
   }
 
   const StrokeStore& store;
+  const Ends* ends;
+  bool stopped = false;
   std::vector<uint32_t> entries, first, count;
   // Which cells are crowded, their runs (by cell, then point), and the ends marked
   // taken there (by their number among the store's points); all empty while no
@@ -360,10 +380,13 @@ class StrokeOfPoint {
 };
 
 // From `at`, always on to the nearest free stroke end, entering the stroke there.
-void Greedy(const StrokeStore& s, StrokeRef* t, std::size_t m, StepPoint at,
+void Greedy(const Ends& e, StrokeRef* t, std::size_t m, StepPoint at,
             const StrokeOfPoint& strokeOf) {
-  EndGrid grid(s, t, m, at);
+  const StrokeStore& s = e.s;
+  EndGrid grid(e, t, m, at);
+  if (grid.Stopped()) return;
   for (std::size_t i = 0; i < m; ++i) {
+    if (e.Stopped(i)) return;
     const uint32_t end = grid.Nearest(at);
     const std::size_t stroke = strokeOf(end);
     const bool back = end != s.StartIndex(stroke);
@@ -377,7 +400,7 @@ void Greedy(const StrokeStore& s, StrokeRef* t, std::size_t m, StepPoint at,
 // that the passes read memory in order instead of through the store.
 class Tour {
  public:
-  Tour(const Ends& e, StrokeRef* t, std::size_t m) : t(t), m(m), in(m), out(m) {
+  Tour(const Ends& e, StrokeRef* t, std::size_t m) : e(e), t(t), m(m), in(m), out(m) {
     for (std::size_t i = 0; i < m; ++i) {
       PrefetchAhead(e.s, t, i, m);
       in[i] = e.Entry(t[i]), out[i] = e.Exit(t[i]);
@@ -385,6 +408,7 @@ class Tour {
   }
 
   std::size_t Size() const { return m; }
+  bool Stopped(std::size_t i) const { return e.Stopped(i); }
   StepPoint In(std::size_t i) const { return in[i]; }
   StepPoint Out(std::size_t i) const { return out[i]; }
 
@@ -416,6 +440,7 @@ class Tour {
     std::swap(in[i], out[i]);
   }
 
+  const Ends& e;
   StrokeRef* t;
   std::size_t m;
   std::vector<StepPoint> in, out;
@@ -426,6 +451,7 @@ bool TwoOpt(Tour& t, StepPoint start, std::size_t window) {
   bool better = false;
   const std::size_t m = t.Size();
   for (std::size_t i = 0; i < m; ++i) {
+    if (t.Stopped(i)) return false;
     const StepPoint a = i ? t.Out(i - 1) : start;
     StepPoint in = t.In(i);
     double toIn = Dist(a, in);
@@ -462,6 +488,7 @@ bool OrOpt(Tour& t, StepPoint start, std::size_t window) {
   const std::size_t m = t.Size();
   auto exitAt = [&](std::size_t p) { return p ? t.Out(p - 1) : start; };  // before t[p]
   for (std::size_t i = 0; i < m; ++i) {
+    if (t.Stopped(i)) return false;
     const StepPoint before = exitAt(i), in = t.In(i), out = t.Out(i);
     double gain = Dist(before, in);
     if (i + 1 < m) {
@@ -511,13 +538,15 @@ void Improve(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start, std::s
 // to begin with.
 void OrderPen(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start, std::size_t window,
               const StrokeOfPoint& strokeOf) {
-  Greedy(e.s, t, m, start, strokeOf);
-  Improve(e, t, m, start, window);
-  // Within a pen the file's order is the order of the stroke numbers.
+  // The pen's strokes come in the file's order: kept for the comparison below
+  // (sorting them back would take a pass that hears no stop).
   std::vector<StrokeRef> file(t, t + m);
-  for (StrokeRef& r : file) r &= ~kReversed;
-  std::sort(file.begin(), file.end());
+  Greedy(e, t, m, start, strokeOf);
+  if (e.Stopped(0)) return;
+  Improve(e, t, m, start, window);
+  if (e.Stopped(0)) return;
   if (RangeTravel(e, file.data(), m, start) >= RangeTravel(e, t, m, start)) return;
+  if (e.Stopped(0)) return;
   Improve(e, file.data(), m, start, window);
   std::copy(file.begin(), file.end(), t);
 }
@@ -532,15 +561,17 @@ std::size_t Window(std::size_t group, std::size_t m) {
 
 }  // namespace
 
-std::vector<StrokeRef> StrokeOptimiser::Order(const StrokeStore& store, StepPoint start) {
+std::vector<StrokeRef> StrokeOptimiser::Order(const StrokeStore& store, StepPoint start,
+                                              const Stop& stop) {
   const StepPoint first = start;
   std::vector<std::size_t> bounds;
   std::vector<StrokeRef> order = GroupByPen(store, bounds);
-  const Ends e{store};
+  const Ends e{store, &stop};
   const StrokeOfPoint strokeOf(store);
   for (std::size_t g = 0; g + 1 < bounds.size(); ++g) {
     const std::size_t b = bounds[g], m = bounds[g + 1] - b;
     OrderPen(e, order.data() + b, m, start, Window(g, m), strokeOf);
+    if (e.Stopped(0)) return order;
     if (m) start = e.Exit(order[b + m - 1]);
   }
   // A pen's first stroke may start where the last pen's drawing ended in the
@@ -552,24 +583,26 @@ std::vector<StrokeRef> StrokeOptimiser::Order(const StrokeStore& store, StepPoin
   return order;
 }
 
-std::vector<StrokeRef> StrokeOptimiser::Arrange(StrokeStore& store, StepPoint start) {
-  std::vector<StrokeRef> order = Order(store, start);
-  TurnLoops(store, order, start);
+std::vector<StrokeRef> StrokeOptimiser::Arrange(StrokeStore& store, StepPoint start,
+                                                const Stop& stop) {
+  std::vector<StrokeRef> order = Order(store, start, stop);
+  TurnLoops(store, order, start, stop);
   return order;
 }
 
 void StrokeOptimiser::TurnLoops(StrokeStore& store, const std::vector<StrokeRef>& order,
-                                StepPoint start) {
+                                StepPoint start, const Stop& stop) {
   // Read in the store's own order, that is quick; the order's is not.
   bool loops = false;
   for (std::size_t s = 0; s < store.Strokes() && !loops; ++s) loops = store.IsLoop(s);
   if (!loops) return;
-  const Ends e{store};
+  const Ends e{store, &stop};
   // A loop turned moves the way to the next stroke, which may be a loop too: a
   // second pass takes up what the first changed.
   for (int pass = 0; pass < 2; ++pass) {
     StepPoint at = start;
     for (std::size_t i = 0; i < order.size(); ++i) {
+      if (e.Stopped(i)) return;
       PrefetchAhead(store, order.data(), i, order.size());
       const std::size_t s = order[i] & ~kReversed;
       const bool next = i + 1 < order.size();

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "plotting/strokestore.h"
@@ -35,17 +36,23 @@ class StrokeOptimiser {
   static constexpr std::size_t kWidePens = 16;
   static constexpr std::size_t kWideBudget = 200000;
 
+  // Asked every few thousand strokes of each pass: once it answers true the
+  // passes end early, and the order they leave is of no use but to be dropped.
+  using Stop = std::function<bool()>;
+
   // start: where the pen stands before the first stroke.
-  static std::vector<StrokeRef> Order(const StrokeStore& store, StepPoint start);
+  static std::vector<StrokeRef> Order(const StrokeStore& store, StepPoint start,
+                                      const Stop& stop = {});
   // Order, then each loop of it turned to begin where the pen's way to it and on
   // to the next stroke is shortest (TurnLoops).
-  static std::vector<StrokeRef> Arrange(StrokeStore& store, StepPoint start);
+  static std::vector<StrokeRef> Arrange(StrokeStore& store, StepPoint start,
+                                        const Stop& stop = {});
   // Turns each loop of the order (a stroke that ends where it starts) to begin,
   // and so end, at its point nearest the pen's way from the stroke before to the
   // stroke after. A loop joined to either neighbour stays as it is: the pen
   // would be lifted more. The segments drawn stay the same, the travel never grows.
   static void TurnLoops(StrokeStore& store, const std::vector<StrokeRef>& order,
-                        StepPoint start);
+                        StepPoint start, const Stop& stop = {});
   // The file's order, every stroke forwards.
   static std::vector<StrokeRef> FileOrder(const StrokeStore& store);
 

@@ -77,6 +77,23 @@ void Scatter(StrokeStore& s, unsigned seed, int strokes, int32_t size) {
   s.Finish();
 }
 
+// The passes ask every few thousand strokes; once the stop has answered yes each
+// of them ends at its next question, and nothing after them asks on.
+TEST(StrokeOptimiser, EndsItsPassesOnceToldToStop) {
+  StrokeStore s;
+  Scatter(s, 5, 200000, 100000);
+  int asked = 0;
+  StrokeOptimiser::Arrange(s, {}, [&] { return ++asked < 0; });
+  ASSERT_GT(asked, 100);  // 200,000 strokes and loops in several passes
+  for (int yesAt : {1, 7, asked / 2}) {
+    SCOPED_TRACE(yesAt);
+    int n = 0;
+    StrokeOptimiser::Arrange(s, {}, [&] { return ++n >= yesAt; });
+    EXPECT_GE(n, yesAt);
+    EXPECT_LE(n, yesAt + 8);
+  }
+}
+
 TEST(StrokeOptimiser, DrawsTheSameSegmentsWithLessTravel) {
   for (unsigned seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE(seed);
