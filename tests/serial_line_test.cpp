@@ -30,11 +30,11 @@ RunResult Plotline(const TempDir& dir, std::vector<std::string> args,
   return run_program(args, opt);
 }
 
-TEST(SerialLine, NumbersTooLargeForTheirFieldAreABadArgument) {
+TEST(SerialLine, NumbersTooLargeForTheirFieldOrNegativeAreABadArgument) {
   TempDir dir;
   write_file(dir / "a.plt", "IN;SP1;PD100,0;");
-  // Each would wrap into a port or a speed that exists (65537 into COM1).
-  for (const char* s : {"65537", "4294967297", "2,75136", "2,9600,65543"}) {
+  // Each would wrap into another port or speed (65537 into COM1, -1 into port 65534).
+  for (const char* s : {"65537", "4294967297", "2,75136", "2,9600,65543", "-1", "2,-9600"}) {
     SCOPED_TRACE(s);
     RunResult r = Plotline(dir, {"-s", s, "a.plt"});
     EXPECT_EQ(r.status, 1);

@@ -18,15 +18,23 @@ std::string TempDirectory() {
   return dir && *dir ? dir : "/tmp";
 }
 
-// An unlinked file for reading and writing: O_TMPFILE never has a name; where
-// the file system cannot do that, a named file is unlinked at once.
-int OpenSpool() {
-  const std::string dir = TempDirectory();
+// An unlinked file for reading and writing in dir: O_TMPFILE never has a name;
+// where the file system cannot do that, a named file is unlinked at once.
+int OpenSpoolIn(const std::string& dir) {
   int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
   std::string name = dir + "/cm6470-spool-XXXXXX";
   fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd >= 0) unlink(name.c_str());
+  return fd;
+}
+
+// A TMPDIR that is missing, no directory or not writable would be told as a
+// read error of the input: /tmp stands in for it.
+int OpenSpool() {
+  const std::string dir = TempDirectory();
+  int fd = OpenSpoolIn(dir);
+  if (fd < 0 && dir != "/tmp") fd = OpenSpoolIn("/tmp");
   return fd;
 }
 

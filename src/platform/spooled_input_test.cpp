@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -190,17 +191,30 @@ TEST_F(SpooledInputTest, FifoWithAStopIsReadToItsEnd) {
   EXPECT_EQ(done.load(), 10);
 }
 
-TEST_F(SpooledInputTest, SpoolWithoutATemporaryDirectory) {
+// A TMPDIR that is not there, or is a file, would fail every piped input: the
+// spool goes to /tmp instead.
+TEST_F(SpooledInputTest, SpoolsInTmpWhenTheTemporaryDirectoryIsUnusable) {
   const char* saved = std::getenv("TMPDIR");
   std::string keep = saved ? saved : "";
-  setenv("TMPDIR", (dir + "/missing").c_str(), 1);
-  SpooledInput in("/dev/null");
+  const std::string file = dir + "/file";
+  std::ofstream(file) << "x";
+  for (const std::string& tmpdir : {dir + "/missing", file}) {
+    SCOPED_TRACE(tmpdir);
+    setenv("TMPDIR", tmpdir.c_str(), 1);
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    ASSERT_EQ(write(p[1], "SP1;", 4), 4);
+    close(p[1]);
+    SpooledInput in(p[0], "/dev/stdin");
+    close(p[0]);
+    EXPECT_EQ(in.Error(), 0);
+    EXPECT_TRUE(in.Spooled());
+    EXPECT_EQ(Reopened(in.Path()), "SP1;");
+  }
   if (saved)
     setenv("TMPDIR", keep.c_str(), 1);
   else
     unsetenv("TMPDIR");
-  EXPECT_EQ(in.FailedStep(), SpooledInput::Step::Read);
-  EXPECT_EQ(in.Error(), ENOENT);
 }
 
 }  // namespace

@@ -22,8 +22,9 @@ uint32_t ReadNumber(const char* s) {
   return negative ? 0u - n : n;
 }
 
-// True when the number ReadNumber reads at s, plus offset, is one that a 16-bit
-// field holds either way (-32768 to 65535), so that storing it wraps nothing.
+// True when the number ReadNumber reads at s is not negative and, plus offset,
+// is one that a 16-bit field holds either way (-32768 to 65535), so that storing
+// it wraps nothing: the fields are unsigned, and "-1" would become port 65534.
 bool NumberFits(const char* s, long offset) {
   while (isspace(static_cast<unsigned char>(*s))) s++;
   bool negative = *s == '-';
@@ -33,7 +34,8 @@ bool NumberFits(const char* s, long offset) {
     n = n * 10 + (*s - '0');
     if (n > 70000) return false;
   }
-  long value = (negative ? -n : n) + offset;
+  if (negative && n) return false;
+  long value = n + offset;
   return value >= -32768 && value <= 65535;
 }
 

@@ -32,7 +32,8 @@ struct SerialParams {
 
   // False when a number in the text does not fit its 16-bit field (the port's
   // number less one, the speed, the data bits, the stop bits outside -32768 to
-  // 65535), which operator= would wrap into another value: "65537" into COM1.
+  // 65535), or is negative, which operator= would wrap into another value:
+  // "65537" into COM1, "-1" into port 65534.
   static bool NumbersFit(const char* text);
 
   // The text form, in a buffer shared by all SerialParams: valid until the next

@@ -90,7 +90,8 @@ TEST(SerialParams, NumbersThatWouldWrapIntoAnotherValueDoNotFit) {
     bool fits;
   } cases[] = {
       {"2,9600,7,e,1", true}, {"65536", true},     {"0", true},
-      {"-32767", true},       {"65537", false},    {"4294967297", false},
+      {"-32767", false},      {"-1", false},       {"-0", true},
+      {"65537", false},       {"4294967297", false},
       {"com99999", false},    {"1,75136", false},  {"1,9600,65543", false},
       {"1,9600,8,n,65538", false},                 {"1,9600,8,99999999999,1", true},
       {"1,,,,-40000", false}, {"x,y", true},       {",1200", true},
