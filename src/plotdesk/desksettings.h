@@ -14,6 +14,7 @@
 
 #include "plotting/geometry.h"
 #include "plotting/motionmodel.h"
+#include "plotting/papersize.h"
 #include "plotting/placement.h"
 #include "plotting/serialparams.h"
 
@@ -21,7 +22,7 @@ struct DeskState {
   SerialParams serial{1, 9600, 7, SerialParams::Even, 1, 0};
   // The device chosen for the port in the serial dialog; empty: the COM rule's.
   QString device;
-  Paper paper{0, 0, 420, 297, 1, 1, 1, 1};
+  Paper paper = DefaultPaper();
   Placement placement = Placement::Centre;
   bool optimise = false;
   double tolerance = 0;  // mm the reordering may move strokes it simplifies

@@ -21,6 +21,7 @@
 #include "plotting/geometry.h"
 #include "plotting/motionmodel.h"
 #include "plotting/outputrun.h"
+#include "plotting/papersize.h"
 #include "plotting/placement.h"
 #include "plotting/serialparams.h"
 
@@ -146,7 +147,7 @@ class PlotWindow : public QWidget {
   QString device;
   // The plotter's mechanics, for the time a plot takes.
   MotionParams motion;
-  Paper paper{0, 0, 420, 297, 1, 1, 1, 1};
+  Paper paper = DefaultPaper();
   Placement placement = Placement::Centre;
   // Plotting and saving reorder the strokes for less pen-up travel, simplified
   // within tolerance millimetres (0: the same ink with fewer points).

@@ -57,9 +57,7 @@ DrawingKind InputKind(const char* name, const char* path, bool quiet) {
 
 std::unique_ptr<Drawing> OpenInput(const DriverState& state) {
   const Paper& paper = state;
-  std::unique_ptr<Drawing> drawing =
-      OpenDrawing(state.options.kind, state,
-                  Coord(paper.Origin.x + paper.Size.x / 2, paper.Origin.y + paper.Size.y / 2));
+  std::unique_ptr<Drawing> drawing = OpenDrawing(state.options.kind, state, paper.Centre());
   // A .647 file is in plotter steps already: it never moves.
   // Measured for -a fit, it is read once when it fits the bound.
   if (auto* hpgl = dynamic_cast<DrawingHPGL*>(drawing.get()))

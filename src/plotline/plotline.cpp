@@ -430,7 +430,7 @@ int plotline_main(int ac, char** av) {
     usage();
   }
   SerialParams sio(1, 9600, 7, SerialParams::Even, 1, 0);
-  Paper paper(0, 0, 420, 297, 1, 1, 1, 1);
+  Paper paper = DefaultPaper();
   DriverState state(paper, sio, nullptr);
 
   ResumeCommand command(ac, av);

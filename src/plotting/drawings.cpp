@@ -261,7 +261,7 @@ bool DrawingHPGL::Replay(Plotter& p, ReplayPause& pause) {
 }
 
 DrawingHPGL& DrawingHPGL::operator<<(const Paper& paper) {
-  Center = Coord(paper.Origin.x + paper.Size.x / 2, paper.Origin.y + paper.Size.y / 2);
+  Center = paper.Centre();
   layout.Take(paper);
   ReadFor(paper);
   return *this;

@@ -60,7 +60,7 @@ DrawingSVG& DrawingSVG::operator>>(Plotter& p) {
 
 DrawingSVG& DrawingSVG::operator<<(const Paper& paper) {
   if (!placed) return *this;
-  centre = Coord(paper.Origin.x + paper.Size.x / 2, paper.Origin.y + paper.Size.y / 2);
+  centre = paper.Centre();
   layout.Take(paper);
   return *this;
 }

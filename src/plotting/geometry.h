@@ -46,4 +46,7 @@ struct Paper : DRectangle {
   double Bottom() const { return DRectangle::Bottom() + MBottom; }
   double Width() const { return Size.x - MLeft - MRight; }
   double Height() const { return Size.y - MTop - MBottom; }
+  // The middle of the whole sheet, margins not counted: where the classic rule
+  // puts an HPGL drawing's (0, 0).
+  Coord Centre() const { return Coord(Origin.x + Size.x / 2, Origin.y + Size.y / 2); }
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "plotting/papersize.h"
+
 TEST(DRectangle, OverIsClosed) {
   DRectangle r(1, 2, 10, 20);
   for (Coord c : {Coord(1, 2), Coord(11, 2), Coord(1, 22), Coord(11, 22), Coord(5, 5)})
@@ -26,14 +28,18 @@ TEST(DRectangle, Trim) {
   }
 }
 
+// Both drivers start from A3 lying with 1 mm margins; the centre of a sheet is
+// that of the whole sheet, wherever it lies, its margins not counted.
 TEST(Paper, WorkingZone) {
-  Paper a3(0, 0, 420, 297, 1, 1, 1, 1);
+  const Paper a3 = DefaultPaper();
+  EXPECT_EQ(a3.Origin, Coord(0, 0));
+  EXPECT_EQ(a3.Size, Coord(420, 297));
   EXPECT_EQ(a3.Left(), 1);
   EXPECT_EQ(a3.Bottom(), 1);
   EXPECT_EQ(a3.Width(), 418);
   EXPECT_EQ(a3.Height(), 295);
-  EXPECT_EQ(a3.Origin.x + a3.Size.x / 2, 210);
-  EXPECT_EQ(a3.Origin.y + a3.Size.y / 2, 148.5);
+  EXPECT_EQ(a3.Centre(), Coord(210, 148.5));
+  EXPECT_EQ(Paper(10, 20, 100, 50, 30, 0, 5, 0).Centre(), Coord(60, 45));
 
   Paper p(0, 0, 100, 100, 5, 6, 7, 8);
   EXPECT_EQ(p.MBottom, 7);

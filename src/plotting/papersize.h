@@ -28,6 +28,8 @@ const char* PaperFaultText(PaperFault fault);
 
 // The sheet from (0, 0) with its margins.
 Paper MakePaper(const PaperSize& size);
+// The sheet both drivers start from: A3 lying, 1 mm margins.
+inline Paper DefaultPaper() { return MakePaper(PaperSize{}); }
 // The size and margins of a paper.
 PaperSize SizeOf(const Paper& paper);
 
