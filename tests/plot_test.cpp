@@ -255,7 +255,11 @@ TEST(Plot, KeyBreaksOffWithoutWaitingForThePlotter) {
 // side by side the 10 s the notice is about.
 TEST(Plot, APlotterThatDoesNotAnswerIsToldAndSoIsItsAnswer) {
   TempDir dir;
-  write_file(dir / "a.plt", Drawing(45));
+  // Strokes of a unit: the model gives a line a fraction of a second, so that
+  // the silence is told 10 s after the last answer.
+  std::string hpgl = "IN;SP1;PU0,0;";
+  for (int i = 1; i <= 600; ++i) hpgl += "PD" + std::to_string(i) + ",0;";
+  write_file(dir / "a.plt", hpgl);
   // Quiet, through the emulator that falls silent after two lines: no keys.
   PtyProgram quiet(dir, {"plotsim", "--fast", "--silent-after", "2", "--", bin_path("plotline"),
                          "-q", "a.plt"});

@@ -731,7 +731,12 @@ void OutputTest::ShowsThePercentAndTheTimeLeft() {
 // The test waits those 10 s.
 void OutputTest::TellsAPlotterThatDoesNotAnswer() {
   QTemporaryDir dir;
-  const QString input = Zigzag(dir);
+  // Strokes of a unit: the model gives a line a fraction of a second, so that
+  // the silence is told 10 s after the last answer.
+  QByteArray tiny = "IN;SP1;PU0,0;";
+  for (int i = 1; i <= 600; ++i) tiny += "PD" + QByteArray::number(i) + ",0;";
+  const QString input = dir.filePath("tiny.plt");
+  WriteFile(input, tiny);
   Emulator plotsim(dir.filePath("record.647"), {"--silent-after", "5"});
   QVERIFY(!plotsim.device.isEmpty());
   PlotWindow window;

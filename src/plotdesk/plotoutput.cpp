@@ -114,15 +114,15 @@ double SteadySeconds() {
 }  // namespace
 
 void PlotWindow::TellAnswers(AnswerWatch& answers, unsigned long confirmed, double now,
-                             const std::string& where, long baud) {
+                             double busy, const std::string& where, long baud) {
   const double since = answers.Since(now);
-  switch (answers.Look(confirmed, now)) {
+  switch (answers.Look(confirmed, now, busy)) {
     case AnswerWatch::Event::Silent:
       // Short enough for the status bar: what to check first.
       emit OutputHint(QString::fromUtf8(Tr("Плоттер не отвечает %1 с: проверьте питание, кабель, "
                                            "скорость %2 бод и порт %3; ждем, «Прервать» прерывает "
                                            "черчение"))
-                          .arg(std::lround(answers.Limit()))
+                          .arg(std::lround(answers.Since(now)))
                           .arg(baud)
                           .arg(QString::fromStdString(where)));
       break;
@@ -190,9 +190,12 @@ void PlotWindow::PlotFrom(unsigned long from) {
     took.start();
     dialog.OnTick([&] {
       const double now = SteadySeconds();
-      TellAnswers(answers, os.Confirmed(), now, line.Where(), serial.BaudRate);
       const ResumeStream6470::Progress p = resume.Confirm(os.Confirmed(), drawn);
-      left->Confirmed(p.bytes, p.seconds, resume.NextSeconds());
+      // A line of long strokes keeps the plotter busy for the model's time.
+      const double next = resume.NextSeconds();
+      TellAnswers(answers, os.Confirmed(), now, next > p.seconds ? next - p.seconds : 0,
+                  line.Where(), serial.BaudRate);
+      left->Confirmed(p.bytes, p.seconds, next);
       if (!left->Due()) return;
       if (totals.bytes > 0) dialog.Indicator()->SetShare(double(p.bytes) / double(totals.bytes));
       if (plotted && plotted->Flush()) update();

@@ -234,8 +234,9 @@ class PlotWindow : public QWidget {
   int Output(Stream6470& os, OutputRun::Destination destination, QIODevice* line,
              const OutputHooks& hooks = {});
   void PlotFrom(unsigned long from);
-  // Tells through OutputHint when the plotter falls silent and when it answers.
-  void TellAnswers(AnswerWatch& answers, unsigned long confirmed, double now,
+  // Tells through OutputHint when the plotter falls silent (beyond the `busy`
+  // seconds it is expected to work) and when it answers.
+  void TellAnswers(AnswerWatch& answers, unsigned long confirmed, double now, double busy,
                    const std::string& where, long baud);
 
   // Where a plot that ended early stopped, and what its stream was made of.

@@ -143,10 +143,14 @@ class Follow {
   Follow(ResumeStream6470& resume, const SerialStream6470& os, ProgressLine* line,
          SilenceNotice& silence)
       : resume(resume), os(os), line(line), silence(silence) {}
-  // Only the resume hint's line and the notice.
+  // Only the resume hint's line and the notice. A line of long strokes keeps
+  // the plotter busy: it is silent only past the time the model gives the line
+  // the reply is awaited for.
   void Track() {
     resumeHint.At(StopLine());
-    silence.Look(os.Confirmed());
+    const ResumeStream6470::Progress p = resume.Confirm(os.Confirmed());
+    const double next = resume.NextSeconds();
+    silence.Look(os.Confirmed(), next > p.seconds ? next - p.seconds : 0);
   }
   // What the indicator's cell shows.
   char Face() const { return face; }
@@ -232,20 +236,19 @@ PlotResult Plot(const DriverState& state, const PlotReport* totals) {
     const std::unique_ptr<Drawing> opened = OpenInput(state);
     Drawing& drawing = *opened;
     ResumeStream6470 resume(os, options.from);
-    std::unique_ptr<MeasuringStream6470> tap;
+    // The model's time of each line: for the time left, and for how long the
+    // plotter may take to answer a line.
+    MeasuringStream6470 tap(options.motion, DosSerialPort::LineBaud(state.sio, options.fossil));
+    resume.Tap(&tap);
     std::unique_ptr<ProgressLine> progress;
-    if (options.progress && totals && !options.quiet) {
-      tap = std::make_unique<MeasuringStream6470>(
-          options.motion, DosSerialPort::LineBaud(state.sio, options.fossil));
-      resume.Tap(tap.get());
+    if (options.progress && totals && !options.quiet)
       progress = std::make_unique<ProgressLine>(console, *totals);
-    }
     const Follow* followed = nullptr;
     SilenceNotice silence(
         static_cast<const DosSerialPort&>(os.Port()).Where(),
         DosSerialPort::LineBaud(state.sio, options.fossil), !options.quiet,
         options.quiet ? std::function<void()>() : [&] {
-          console.Write((std::string("Черчение - ") + followed->Face() + "\b").c_str());
+          console.Write((std::string(Tr("Черчение - ")) + followed->Face() + "\b").c_str());
         });
     Follow follow(resume, os, progress.get(), silence);
     followed = &follow;

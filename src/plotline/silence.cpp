@@ -22,13 +22,13 @@ SilenceNotice::SilenceNotice(std::string where, long baud, bool keys, std::funct
     : where(std::move(where)), baud(baud), keys(keys), resume(std::move(resume)) {}
 
 std::string SilenceNotice::SilentText(const std::string& where, long baud, bool keys,
-                                      double limit) {
+                                      double seconds) {
   return TrFormat(
       "Плоттер не отвечает %ld с: %s, %ld бод\n"
       "  Проверьте, что плоттер включен, что кабель подключен к этому порту и что\n"
       "  скорость линии на плоттере %ld бод (иначе ключ -s); порты и их устройства:\n"
       "  plotline -L. Ждем ответа; %s\n",
-      std::lround(limit), where.c_str(), baud, baud,
+      std::lround(seconds), where.c_str(), baud, baud,
       keys ? Tr("любая клавиша прерывает черчение.") : Tr("Ctrl-C прерывает черчение."));
 }
 
@@ -36,12 +36,12 @@ std::string SilenceNotice::AnsweredText(double seconds) {
   return TrFormat("Плоттер ответил через %ld с, черчение продолжается\n", std::lround(seconds));
 }
 
-void SilenceNotice::Look(unsigned long confirmed) {
+void SilenceNotice::Look(unsigned long confirmed, double busy) {
   const double now = Now();
   const double since = watch.Since(now);
-  switch (watch.Look(confirmed, now)) {
+  switch (watch.Look(confirmed, now, busy)) {
     case AnswerWatch::Event::Silent:
-      Tell(SilentText(where, baud, keys, watch.Limit()));
+      Tell(SilentText(where, baud, keys, watch.Since(now)));
       break;
     case AnswerWatch::Event::Answered:
       Tell(AnsweredText(since));

@@ -16,13 +16,14 @@ class SilenceNotice {
   // again below the notice.
   SilenceNotice(std::string where, long baud, bool keys, std::function<void()> resume);
 
-  // confirmed: the lines the plotter has answered so far.
-  void Look(unsigned long confirmed);
+  // confirmed: the lines the plotter has answered so far; busy: the seconds the
+  // plotter is expected to take before it answers the next.
+  void Look(unsigned long confirmed, double busy = 0);
   // Seconds without an answer, once the plotter counts as silent; else 0.
   double SilentFor() const;
 
-  // The texts, for the given port, speed and keys.
-  static std::string SilentText(const std::string& where, long baud, bool keys, double limit);
+  // The texts, for the given port, speed, keys and seconds without an answer.
+  static std::string SilentText(const std::string& where, long baud, bool keys, double seconds);
   static std::string AnsweredText(double seconds);
 
  private:

@@ -1,6 +1,6 @@
 #include "plotting/answerwatch.h"
 
-AnswerWatch::Event AnswerWatch::Look(unsigned long m, double now) {
+AnswerWatch::Event AnswerWatch::Look(unsigned long m, double now, double busy) {
   if (!started || m != mark) {
     const bool answered = started && silent;
     started = true;
@@ -9,7 +9,7 @@ AnswerWatch::Event AnswerWatch::Look(unsigned long m, double now) {
     silent = false;
     return answered ? Event::Answered : Event::None;
   }
-  if (silent || now - last < limit) return Event::None;
+  if (silent || now - last < limit + busy) return Event::None;
   silent = true;
   return Event::Silent;
 }

@@ -9,15 +9,17 @@ class AnswerWatch {
  public:
   enum class Event {
     None,
-    Silent,    // no answer for Limit() seconds since the last one (or the start)
+    Silent,    // no answer for Limit() seconds beyond the work expected since the
+               // last one (or the start)
     Answered,  // an answer after Silent
   };
 
   explicit AnswerWatch(double limitSeconds = 10) : limit(limitSeconds) {}
 
   // mark: a count that moves on with every answer (the lines the plotter has
-  // confirmed); now: seconds on a steady clock.
-  Event Look(unsigned long mark, double now);
+  // confirmed); now: seconds on a steady clock; busy: seconds the plotter is
+  // expected to work before it answers, which the silence begins after.
+  Event Look(unsigned long mark, double now, double busy = 0);
 
   double Limit() const { return limit; }
   bool Silent() const { return silent; }

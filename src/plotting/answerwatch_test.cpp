@@ -35,4 +35,15 @@ TEST(AnswerWatch, TellsSilenceOnceAndTheAnswerAfterIt) {
   }
 }
 
+// A line the plotter takes long to draw: the silence begins after it.
+TEST(AnswerWatch, WaitsOutTheWorkExpected) {
+  AnswerWatch watch;
+  EXPECT_EQ(watch.Look(0, 0, 14), Event::None);
+  EXPECT_EQ(watch.Look(0, 23.9, 14), Event::None);
+  EXPECT_EQ(watch.Look(0, 24, 14), Event::Silent);
+  EXPECT_EQ(watch.Look(1, 30, 2), Event::Answered);
+  EXPECT_EQ(watch.Look(1, 41.9, 2), Event::None);
+  EXPECT_EQ(watch.Look(1, 42, 2), Event::Silent);
+}
+
 }  // namespace
