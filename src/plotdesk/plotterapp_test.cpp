@@ -423,7 +423,9 @@ void PlotterAppTest::DesktopFileTakesEveryTypeOfADrawing() {
       taken = QString::fromUtf8(line.mid(9)).split(';', Qt::SkipEmptyParts);
     }
   }
-  QVERIFY(taken.contains("application/vnd.hp-HPGL"));
+  // One type for HPGL: the system's, which the package gives its other names.
+  QVERIFY(taken.contains("application/vnd.hp-hpgl"));
+  QVERIFY(!taken.contains("application/vnd.hp-HPGL"));
   QVERIFY(taken.contains("application/x-cm6470-commands"));
   const QMimeDatabase types;
   QVERIFY(taken.contains("application/vnd.hp-pcl"));
