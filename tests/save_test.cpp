@@ -94,6 +94,7 @@ TEST(Save, FailuresAreReportedWithStatus1) {
   symlink("a.plt", (dir / "link.plt").c_str());
   mkdir((dir / "sub").c_str(), 0755);
   link((dir / "a.plt").c_str(), (dir / "sub/hard.plt").c_str());
+  write_file(dir / "long.647", "PS;SO;SP1;\r\nDA" + std::string(200, '1') + ";\r\nDA2 2;PK;\r\n");
   struct Case {
     std::vector<std::string> args;
     std::string out, err;
@@ -120,6 +121,10 @@ TEST(Save, FailuresAreReportedWithStatus1) {
       {{"-q", "-o", "a.plt", "sub/hard.plt"},
        "",
        "Ошибка: выходной файл `a.plt' совпадает с входным\n"},
+      // A .647 command too long for a line ends the drawing: what follows is lost.
+      {{"-q", "-o", "cut.647", "long.647"},
+       "...",
+       "Ошибка чтения файла `long.647': строка 2: команда длиннее 149 символов\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[2] + " from " + c.args[3]);

@@ -83,6 +83,11 @@ DrawingEnd EndOf(const Drawing& drawing) {
       end.failure = Tr("строка ") + std::to_string(svg->FailureLine()) + ": ";
     end.failure += svg->Failure().Shown(Tr);
   }
+  // The drawing ends at such a command: what follows it is not drawn.
+  if (auto* cm = dynamic_cast<const Drawing6470*>(&drawing); cm && cm->OverlongLine()) {
+    end.failure = Tr("строка ") + std::to_string(cm->OverlongLine()) + ": " +
+                  Tr("команда длиннее 149 символов");
+  }
   return end;
 }
 

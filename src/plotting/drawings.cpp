@@ -314,6 +314,7 @@ int Drawing6470::Read() {
       NoteEnd();
       return 0;
     }
+    if (c == '\n') ++line;
     if (c < 0x20 || c > 0x7E) continue;
     if (c == ';' || c == '#') {
       repeat = c == '#';
@@ -321,8 +322,17 @@ int Drawing6470::Read() {
       return 1;
     }
     buf[n++] = static_cast<char>(c);
-    if (n == kText) return 0;
+    if (n == kText) {
+      overlongLine = line;
+      return 0;
+    }
   }
+}
+
+int Drawing6470::Rewind() {
+  line = 1;
+  overlongLine = 0;
+  return Drawing::Rewind();
 }
 
 // Cuts the argument text into args[1..]; "$" stands for the value before it.

@@ -161,8 +161,12 @@ class Drawing6470 : public Drawing {
   explicit Drawing6470(const char* name);
   explicit Drawing6470(std::FILE* opened);
 
+  int Rewind() override;
   Drawing6470& operator>>(Plotter& p) override;
   int operator++() override;
+  // The line (from 1) of a command of kText characters or more, which ended the
+  // drawing there; 0 when none did.
+  long OverlongLine() const { return overlongLine; }
 
   double scalex(long x) const { return x / 20.0; }
   double scaley(long y) const { return y / 20.0; }
@@ -179,6 +183,8 @@ class Drawing6470 : public Drawing {
   short repeat;
   const char* args[kArgs];
   char* ptr;
+  long line = 1;  // of the file, where the reading stands
+  long overlongLine = 0;
 };
 
 namespace drawings {
