@@ -9,7 +9,8 @@
 // PS;SO; first and PK; last, every MA/DA point within 0..8400 by 0..5940); read
 // back with Drawing6470 it saves again as a valid stream, and, on a sheet whose
 // edges lie on whole steps, saving that once more changes nothing (files up to
-// 256 KiB).
+// 256 KiB). Fitted as plotline fits it, holding what the measuring read, the
+// drawing saves to the same bytes as read a second time.
 
 #include "fuzz_support.h"
 #include "hpgl/hpgl.h"
@@ -24,21 +25,28 @@ constexpr std::size_t kRecordsMax = 1000000;
 constexpr Placement kPlacements[] = {Placement::Centre, Placement::Corner, Placement::Fit};
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static fuzz::MemFile plt, first, second, third;
+  static fuzz::MemFile plt, first, second, third, held;
   const unsigned char pick = size ? data[size - 1] : 0;
   const fuzz::Sheet& sheet = fuzz::PickSheet(pick);
   const Placement placement = kPlacements[pick / 8 % 3];
   set_hpgl_reading(pick & 1 ? HpglReading::Extended : HpglReading::Classic);
   if (fuzz::Records(data, size, kRecordsMax) > kRecordsMax) return -1;
   plt.Put(data, size);
+  const double* v = sheet.v;
+  const Paper paper(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
   std::string saved;
   {
     DrawingHPGL drawing(plt.Path(), Coord(0, 0));
-    const double* v = sheet.v;
-    Place(drawing, placement, Paper(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]));
+    Place(drawing, placement, paper);
     saved = fuzz::Save(drawing, sheet, first, size + 1);
   }
   fuzz::Check647(saved);
+  if (placement == Placement::Fit) {
+    DrawingHPGL drawing(plt.Path(), Coord(0, 0));
+    Place(drawing, placement, paper, DrawingHPGL::kHeldBytes);
+    FUZZ_CHECK(fuzz::Save(drawing, sheet, held, size + 1) == saved,
+               "the drawing held while it was measured saves otherwise than read again");
+  }
   // Reading back is the .647 target's work; here only for files of moderate size,
   // so that instructions that draw millions of strokes do not slow the search down.
   if (saved.size() > kRoundTripMax) return 0;
