@@ -297,6 +297,30 @@ void Outputs(int megabytes) {
         mb, turns.Seconds(), code == QDialog::Accepted ? "whole" : "not whole",
         QFileInfo(saved).size() / 1048576.0, turns.longest);
   }
+  // "Прервать" while -O reads and reorders, at a quarter, half and three
+  // quarters of the whole save's time: how long until the window gives it up.
+  window.optimise = true;
+  QElapsedTimer whole;
+  whole.start();
+  window.Save(saved);
+  const qint64 wholeMs = whole.elapsed();
+  for (int quarter = 1; quarter <= 3; ++quarter) {
+    QElapsedTimer since;
+    QTimer later;
+    later.setSingleShot(true);
+    QObject::connect(&later, &QTimer::timeout, [&] {
+      since.start();
+      window.BreakOff();
+    });
+    later.start(int(wholeMs * quarter / 4));
+    const int code = window.Save(saved);
+    std::printf(
+        "%.1f MB HPGL saved with -O in %.2f s, broken off after %.2f s: given up %.1f ms later "
+        "(%s; target < 200 ms)\n",
+        mb, wholeMs / 1e3, wholeMs * quarter / 4e3, since.isValid() ? since.nsecsElapsed() / 1e6 : 0.0,
+        code == QDialog::Rejected ? "broken off" : "ended first");
+  }
+  window.optimise = false;
   unsetenv("CM6470_COM2");
 }
 
