@@ -87,9 +87,8 @@ TEST(Svg, BadDocumentsEndTheRunWithTheirReason) {
       {"not well-formed", "<svg xmlns='http://www.w3.org/2000/svg'>\n<g>\n</svg>\n",
        "строка 3: Opening and ending tag mismatch: g line 2 and svg\n",
        "line 3: Opening and ending tag mismatch: g line 2 and svg!\n"},
-      {"nested thousands deep", Nested(3000),
-       "строка 2: Excessive depth in document: 256 use XML_PARSE_HUGE option\n",
-       "line 2: Excessive depth in document: 256 use XML_PARSE_HUGE option!\n"},
+      {"nested a thousand deep", Nested(1000), "строка 2: элементы вложены глубже 256 уровней\n",
+       "line 2: элементы вложены глубже 256 уровней!\n"},
       {"a broken gzip stream", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03garbage-garbage", 25),
        "сжатый файл поврежден\n", "сжатый файл поврежден!\n"},
   };

@@ -42,6 +42,9 @@ constexpr long kMaxElements = 1L << 22;
 // A curve is cut into at most this many chords: a curve needing more would be
 // kilometres across, far off any sheet.
 constexpr int kMaxChords = 4096;
+// Deeper than any drawing nests its groups; libxml2 itself stops at 256 levels
+// only in a document it reads with its own bounds.
+constexpr int kMaxDepth = 256;
 
 constexpr const char* kTooManyPoints = N_("слишком много точек, более 8 миллионов");
 constexpr const char* kOwnAncestor = N_("ссылка use на свой элемент или его предка пропущена: ");
@@ -304,6 +307,8 @@ class Reader {
   }
 
   bool Stopped() const { return stopped; }
+  // The first element found deeper than kMaxDepth, or null.
+  xmlNode* TooDeep() const { return tooDeep; }
 
   // Called by the traversal.
   template <class ElementTag>
@@ -490,23 +495,35 @@ class Reader {
     args.insert(args.end(), values);
   }
 
+  // The ids of the document, and its depth: the traversal goes a level of the
+  // stack a level of the tree.
   void Index(xmlNode* root) {
-    // The tree is at most libxml2's 256 levels deep, but a stack of our own costs
-    // nothing either.
-    std::vector<xmlNode*> todo;
-    if (root) todo.push_back(root);
+    std::vector<std::pair<xmlNode*, int>> todo;
+    if (root) todo.push_back({root, 1});
     while (!todo.empty()) {
-      xmlNode* n = todo.back();
+      auto [n, depth] = todo.back();
       todo.pop_back();
+      if (depth > kMaxDepth && !tooDeep) tooDeep = n;
+      Unread(n);
       for (xmlAttr* a = n->properties; a; a = a->next) {
         if (Text(a->name) != "id" || (a->ns && Text(a->ns->prefix) != "xml")) continue;
         xmlChar* v = xmlNodeListGetString(doc, a->children, 1);
         if (v) ids.emplace(reinterpret_cast<const char*>(v), n);
         xmlFree(v);
       }
-      for (xmlNode* c = n->children; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE) todo.push_back(c);
+      // Taken in the document's order: the notices come in it.
+      for (xmlNode* c = n->last; c; c = c->prev)
+        if (c->type == XML_ELEMENT_NODE) todo.push_back({c, depth + 1});
     }
+  }
+
+  // What this reading does not draw at all, told rather than left out unseen.
+  void Unread(xmlNode* n) {
+    if (!XmlElements::Ours(n)) return;
+    const std::string_view name = Text(n->name);
+    if (name == "text") out.Note(N_("текст не начерчен"));
+    if (name == "image") out.Note(N_("растровые изображения не чертятся"));
+    if (name == "style") out.Note(N_("таблица стилей <style> не применена"));
   }
 
   static std::string NamedviewColour(xmlNode* root) {
@@ -724,6 +741,7 @@ class Reader {
   double rootX = 0, rootY = 0;
   long elements = 0;
   bool stopped = false;
+  xmlNode* tooDeep = nullptr;
 };
 
 struct DocFree {
@@ -762,24 +780,32 @@ class ErrorsKept {
 }  // namespace
 
 void ReadSvg(const char* bytes, std::size_t size, SvgContent& out) {
-  if (size > static_cast<std::size_t>(INT_MAX)) return out.Fail(N_("документ больше 2 ГБ"));
+  if (size > static_cast<std::size_t>(INT_MAX)) return out.Fail(N_("документ больше 256 МБ"));
   std::unique_ptr<xmlParserCtxt, ContextFree> ctxt(xmlNewParserCtxt());
   if (!ctxt) return out.Fail(N_("не хватает памяти"));
-  // No network, no DTD loaded, entities left as references (libxml2 bounds their
-  // expansion), at most 256 levels deep (no XML_PARSE_HUGE).
-  const int options = XML_PARSE_NONET | XML_PARSE_NOCDATA;
+  // No network, no DTD loaded, entities left as references. libxml2's own bounds
+  // (at most 10 MB an attribute, a path of about a million segments, and 10 MB
+  // of the document held at a time) are lifted with XML_PARSE_HUGE only for a
+  // document that declares no entity: the same option would let an entity bomb
+  // expand without end.
+  const bool entities = std::string_view(bytes, size).find("<!ENTITY") != std::string_view::npos;
+  const int options = XML_PARSE_NONET | XML_PARSE_NOCDATA | (entities ? 0 : XML_PARSE_HUGE);
   FirstError first;
   std::unique_ptr<xmlDoc, DocFree> doc;
   {
     ErrorsKept kept(&first);
     doc.reset(xmlCtxtReadMemory(ctxt.get(), bytes, static_cast<int>(size), nullptr, nullptr, options));
   }
+  if (first.message.find("AttValue length too long") != std::string::npos)
+    return out.Fail(N_("значение атрибута длиннее 10 МБ"), "", first.line);
   if (!doc || first.set)
     return out.Fail(first.set ? "" : N_("документ XML не разобран"), first.message, first.line);
   xmlNode* root = xmlDocGetRootElement(doc.get());
   if (!root || Text(root->name) != "svg") return out.Fail(N_("корневой элемент не svg"), "", LineOf(root));
   try {
     Reader reader(out, doc.get());
+    if (xmlNode* deep = reader.TooDeep())
+      return out.Fail(N_("элементы вложены глубже 256 уровней"), "", LineOf(deep));
     reader.Start(root);
     // The traversal enters the root's children through the context factory, but
     // the root itself it enters directly.

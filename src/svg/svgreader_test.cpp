@@ -257,7 +257,7 @@ TEST(SvgReader, BadDocuments) {
       {"not well-formed", "<svg xmlns='http://www.w3.org/2000/svg'>\n<g>\n</svg>", "mismatch", 3, ""},
       {"not SVG", "<html/>", "корневой элемент не svg", 1, ""},
       {"an entity bomb", Laughs(), "entit", 1, ""},
-      {"nesting thousands deep", Nested(5000), "depth", 1, ""},
+      {"nesting thousands deep", Nested(5000), "элементы вложены глубже 256 уровней", 1, ""},
       {"a use of its own ancestor", Doc("<g id='a'><path d='M0 0 H1' stroke='black'/><use xlink:href='#a'/></g>"), "", 0,
        "ссылка use на свой элемент или его предка"},
       {"uses of each other", Doc("<defs><g id='a'><use xlink:href='#b'/></g><g id='b'><use xlink:href='#a'/></g></defs><use xlink:href='#a'/>"),
@@ -271,6 +271,8 @@ TEST(SvgReader, BadDocuments) {
        "значение атрибута прочитано до ошибки в нем, строка 1: d"},
       {"a huge viewBox scale", Doc("<path d='M0 0 L1 1' stroke='black'/>", "width='1e300mm' height='1e300mm' viewBox='0 0 1e-300 1e-300'"), "", 0,
        "бесконечными или слишком далекими"},
+      {"text, images and style sheets", Doc("<style>path{stroke:red}</style><text>A</text><image href='a.png'/>"), "", 0,
+       "таблица стилей <style> не применена\nтекст не начерчен\nрастровые изображения не чертятся"},
       {"a bad value", Doc("<path d='M0 0 H1' stroke='black' transform='rotate(x)'/>"), "", 0, "значение атрибута прочитано до ошибки в нем, строка 1: transform"},
   };
   for (const BadCase& c : cases) {
