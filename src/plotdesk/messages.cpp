@@ -74,9 +74,9 @@ SaveFileFn SetSaveFileDialog(SaveFileFn fn) { return std::exchange(saveDialog(),
 // The first filter shows every drawing the program reads, exports of today's
 // programs (.pcl, .hgl) among them; the classic ones follow.
 QStringList OpenFilters() {
-  return {QString::fromUtf8(Tr("Все чертежи (*.hp* *.plt *.hgl *.pcl *.647)")),
+  return {QString::fromUtf8(Tr("Все чертежи (*.hp* *.plt *.hgl *.pcl *.647 *.svg *.svgz)")),
           Tr("Чертежи HPGL (*.hp* *.plt)"),
-          Tr("Чертежи СМ-6470 (*.647)"), Tr("Все файлы (*)")};
+          Tr("Чертежи СМ-6470 (*.647)"), Tr("Чертежи SVG (*.svg *.svgz)"), Tr("Все файлы (*)")};
 }
 QStringList SaveFilters() { return {Tr("Чертежи СМ-6470 (*.647)")}; }
 

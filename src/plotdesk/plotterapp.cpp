@@ -383,7 +383,9 @@ void PlotterApp::ShowFile(const QString* name) {
 
 void PlotterApp::DrawingRead(int end, int error) {
   if (fileName.isEmpty()) return;
-  const QString reason = QString::fromLocal8Bit(std::strerror(error));
+  const QString reason = end == PlotWindow::ReadFailed && !client->ReadFailure().isEmpty()
+                             ? client->ReadFailure()
+                             : QString::fromLocal8Bit(std::strerror(error));
   switch (end) {
     case PlotWindow::Read:
       frame->ShowDrawnSize(client->DrawnSize());

@@ -71,6 +71,13 @@ QString HintsAfterReading(const Drawing& drawing, DrawingKind kind, bool extende
   return hints.join(QString::fromUtf8("; "));
 }
 
+// "line 3: why" of an SVG document that could not be read.
+QString SvgFailure(const DrawingSVG& svg) {
+  QString why = QString::fromStdString(svg.Failure().Shown(Tr));
+  if (svg.FailureLine() > 0) why = QString(Tr("строка %1: ")).arg(svg.FailureLine()) + why;
+  return why;
+}
+
 }  // namespace
 
 // What a reading job found, handed to the GUI thread.
@@ -79,6 +86,7 @@ struct ReadOutcome {
   bool present = false;   // and there was one
   int openError = 0;
   int readError = 0;
+  QString failure;  // an SVG document that could not be read: where and why
   bool recordValid = false;
   QString hint;  // for the status bar
   Extent drawn;  // what the record keeps on the sheet
@@ -174,10 +182,12 @@ void PlotWindow::StartReading(Opener opener, bool expected) {
         outcome->recordValid = record.Valid();
         outcome->drawn = record.Drawn();
         if (!outcome->readError) outcome->readError = drawing->ReadError();
+        if (auto* svg = dynamic_cast<const DrawingSVG*>(drawing.get()); svg && svg->Failed())
+          outcome->failure = SvgFailure(*svg);
         outcome->hint = HintsAfterReading(*drawing, readKind, extended,
                                           outcome->recordValid ? &record.Length() : nullptr,
                                           placement);
-        readThrough = !c.stop && !outcome->readError;
+        readThrough = !c.stop && !outcome->readError && outcome->failure.isEmpty();
       },
       [this, serial, outcome](bool stopped) {
         if (serial == readSerial) ReadFinished(*outcome, stopped);
@@ -187,7 +197,8 @@ void PlotWindow::StartReading(Opener opener, bool expected) {
 }
 
 void PlotWindow::ReadFinished(const ReadOutcome& o, bool stopped) {
-  const bool failed = stopped || o.openError || o.readError;
+  const bool failed = stopped || o.openError || o.readError || !o.failure.isEmpty();
+  readFailure = o.failure;
   ready = o.present && !failed;
   recordValid = ready && o.recordValid;
   drawnExtent = recordValid ? o.drawn : Extent();
@@ -197,7 +208,7 @@ void PlotWindow::ReadFinished(const ReadOutcome& o, bool stopped) {
     emit DrawingRead(BrokenOff, ECANCELED);
   } else if (o.openError) {
     emit DrawingRead(OpenFailed, o.openError);
-  } else if (o.readError) {
+  } else if (o.readError || !o.failure.isEmpty()) {
     emit DrawingRead(ReadFailed, o.readError);
   } else {
     emit DrawingRead(Read, 0);

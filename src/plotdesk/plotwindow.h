@@ -62,6 +62,9 @@ class PlotWindow : public QWidget {
   // True once the drawing has been read through with the current settings, so
   // that it can be plotted and saved.
   bool DrawingReady() const { return ready; }
+  // Why the last reading failed when it was no read error (an SVG document that
+  // could not be read), else empty.
+  const QString& ReadFailure() const { return readFailure; }
   bool Busy() const { return worker.Busy(); }
   Work Running() const {
     const unsigned kind = worker.Running();
@@ -266,6 +269,7 @@ class PlotWindow : public QWidget {
   // The GUI thread's own.
   bool loaded = false;       // a drawing has been given, whatever its reading gave
   bool ready = false;        // read through with the current settings
+  QString readFailure;
   bool recordValid = false;  // as the last reading left the record
   Extent drawnExtent;        // and what it keeps on the sheet
   unsigned readSerial = 0, pictureSerial = 0;

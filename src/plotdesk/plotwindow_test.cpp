@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "plotdesk/dcplotter.h"
+#include "plotting/drawingsvg.h"
 #include "plotdesk/testsupport.h"
 
 namespace {
@@ -64,6 +65,7 @@ class PlotWindowTest : public QObject {
   void RepaintAroundTheSheetDoesNotReplay();
   void RepaintDuringOutputLeavesTheDrawingAlone();
   void ReadsTheKindTheNameSays();
+  void ReadsAnSvgDrawingOrTellsWhyNot();
 };
 
 void PlotWindowTest::FitsTheSheet_data() {
@@ -540,6 +542,36 @@ void PlotWindowTest::ReadsTheKindTheNameSays() {
     window.SetDrawingFile(QString());
     QVERIFY(!window.Settle());
     QVERIFY(!window.CurrentDrawing());
+  }
+}
+
+void PlotWindowTest::ReadsAnSvgDrawingOrTellsWhyNot() {
+  QTemporaryDir dir;
+  struct Case {
+    const char* text;
+    int end;
+    const char* failure;
+  } cases[] = {
+      {"<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='100mm'>"
+       "<path d='M0 0 H300' stroke='red'/></svg>",
+       PlotWindow::Read, ""},
+      {"<svg xmlns='http://www.w3.org/2000/svg'>\n<g>\n</svg>", PlotWindow::ReadFailed,
+       "строка 3: Opening and ending tag mismatch: g line 2 and svg"},
+  };
+  for (const Case& c : cases) {
+    QFile file(dir.filePath("a.svg"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(c.text);
+    file.close();
+    PlotWindow window;
+    QSignalSpy read(&window, &PlotWindow::DrawingRead);
+    window.SetDrawingFile(file.fileName());
+    window.Settle();
+    QVERIFY(read.count() == 1 || read.wait(5000));
+    QVERIFY(dynamic_cast<DrawingSVG*>(window.CurrentDrawing()));
+    QCOMPARE(read.at(0).at(0).toInt(), c.end);
+    QCOMPARE(window.ReadFailure(), QString::fromUtf8(c.failure));
+    QCOMPARE(window.DrawingReady(), c.end == PlotWindow::Read);
   }
 }
 
