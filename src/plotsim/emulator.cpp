@@ -34,6 +34,9 @@ void Emulator::Start() {
 void Emulator::Turn(int wakeFd) {
   int64_t now = NowNs();
   Step(now);
+  // A line that arrived in time for this step may have hung up: with the line
+  // closed nothing is left to wake for, and the caller must see that first.
+  if (hungUp) return;
   int64_t deadline = Deadline(now);
   pollfd fds[2];
   int n = 0;
