@@ -49,8 +49,8 @@ struct HpglSheet {
   bool bounded = false;
   HPGL_Pt lo{0, 0}, hi{0, 0};
   // The page RO turns the drawing within when the drawing gives no PS, its lower
-  // left corner at the origin; 0 by 0 where the origin is no corner of a page
-  // (the drawing centred, or fitted): RO then turns about the origin.
+  // left corner at the origin; 0 by 0 where no page is needed (the drawing
+  // fitted, or only measured): RO then turns about the origin.
   HPGL_Pt page{0, 0};
 };
 // initialize_hpgl() goes back to the default sheet: 40 units a millimetre, no

@@ -172,8 +172,11 @@ Coord DrawingHPGL::At(double x, double y) const {
 }
 
 // The working zone in plotter units, a unit wider each way: a point counts by the
-// whole unit it truncates to. With the drawing's origin on the zone's corner, the
-// zone is the page that RO turns within.
+// whole unit it truncates to. The page that RO turns within has its lower left
+// corner on the drawing's origin: with the origin on the zone's corner it is the
+// zone; on the sheet's centre it is as large as the sheet, as a plotter's own
+// page, so that a turned page lands where the centre rule puts an unturned one.
+// A fitted drawing is scaled whole, wherever it was turned to.
 void DrawingHPGL::ReadFor(const Paper& paper) {
   const double x0 = paper.Left(), y0 = paper.Bottom();
   const double x1 = x0 + paper.Width(), y1 = y0 + paper.Height();
@@ -187,6 +190,7 @@ void DrawingHPGL::ReadFor(const Paper& paper) {
   } else {
     s.lo = {(x0 - Center.x) * kUnitsPerMm - 1, (y0 - Center.y) * kUnitsPerMm - 1};
     s.hi = {(x1 - Center.x) * kUnitsPerMm - 1, (y1 - Center.y) * kUnitsPerMm - 1};
+    s.page = {paper.Size.x * kUnitsPerMm, paper.Size.y * kUnitsPerMm};
   }
   s.lo = {s.lo.x - 1, s.lo.y - 1};
   s.hi = {s.hi.x + 1, s.hi.y + 1};

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "hpgl/hpgl_testing.h"
 #include "plotting/drawings.h"
 #include "plotting/recording_plotter_testing.h"
 
@@ -191,6 +192,75 @@ TEST(Placement, CentreIsTheClassicRuleAndComesBackAfterAnotherMode) {
   Place(placed, Placement::Centre, kA3);
   placed.Rewind();
   EXPECT_EQ(Calls(placed), before);
+}
+
+// The point that RO puts on p of a page of this size, in the turned system: RO90
+// turns the coordinate system a quarter to the left with its origin into the
+// page's lower right corner, RO180 into the upper right and RO270 the upper left.
+HPGL_Pt TurnedPoint(int rotation, const HPGL_Pt& p, const HPGL_Pt& page) {
+  switch (rotation) {
+    case 90:
+      return {p.y, page.x - p.x};
+    case 180:
+      return {page.x - p.x, page.y - p.y};
+    case 270:
+      return {page.y - p.y, p.x};
+    default:
+      return p;
+  }
+}
+
+// An export turned on its page (RO) lands as the same picture exported unturned:
+// on the page PS gives, else on the working zone (-a corner) or on a page of the
+// sheet's size from its centre (the centre rule, where the unturned page lies);
+// -a fit scales whatever is drawn.
+TEST(Placement, ATurnedPageLandsWhereTheUnturnedOneDoes) {
+  hpgl_testing::ExtendedReading extended;
+  // An L, in plotter units from the page's lower left corner.
+  const HPGL_Pt picture[] = {{1000, 3000}, {1000, 1000}, {4000, 1000}};
+  const HPGL_Pt sheet{420 * 40, 297 * 40}, zone{418 * 40, 295 * 40};
+  struct Case {
+    Placement mode;
+    const char* ps;
+    HPGL_Pt page;
+  } cases[] = {
+      {Placement::Centre, "", sheet},
+      {Placement::Corner, "", zone},
+      {Placement::Fit, "", sheet},
+      {Placement::Centre, "PS6000,4000;", {6000, 4000}},
+      {Placement::Corner, "PS6000,4000;", {6000, 4000}},
+      {Placement::Fit, "PS6000,4000;", {6000, 4000}},
+      // PS without a width: the width of the page without PS.
+      {Placement::Centre, "PS6000;", {6000, sheet.y}},
+      {Placement::Corner, "PS6000;", {6000, zone.y}},
+  };
+  for (const Case& c : cases) {
+    std::string unturned;
+    for (int rotation : {0, 90, 180, 270}) {
+      SCOPED_TRACE(std::string(PlacementName(c.mode)) + " " + c.ps + " RO" +
+                   std::to_string(rotation));
+      std::string text = std::string("IN;") + c.ps + "RO" + std::to_string(rotation) + ";";
+      for (std::size_t i = 0; i < std::size(picture); ++i) {
+        const HPGL_Pt q = TurnedPoint(rotation, picture[i], c.page);
+        char point[64];
+        std::snprintf(point, sizeof point, "%s%g,%g;", i == 0 ? "PA" : "PD", q.x, q.y);
+        text += point;
+      }
+      DrawingHPGL d(Temp(text + "PU;").c_str(), Coord(210, 148.5));
+      Place(d, c.mode, kA3);
+      const std::string calls = Calls(d);
+      if (rotation == 0)
+        unturned = calls;
+      else
+        EXPECT_EQ(calls, unturned);
+    }
+    ASSERT_NE(unturned.find("L "), std::string::npos);
+  }
+  // Upper right of the centre, as the centre rule puts every drawing.
+  DrawingHPGL centred(Temp("IN;RO90;PA3000,15800;PD1000,15800,1000,12800;").c_str(),
+                      Coord(210, 148.5));
+  Place(centred, Placement::Centre, kA3);
+  EXPECT_EQ(Calls(centred), "M 235.025 223.525\nL 235.025 173.525\nL 310.025 173.525\n");
 }
 
 // Each fitted drawing lands whole inside the zone, fills it between two opposite
