@@ -65,7 +65,12 @@ std::string ChooseCatalogue(const LanguageSettings& s,
     const std::string entry = WithoutCodeset(list.substr(0, colon));
     list = colon == std::string_view::npos ? "" : list.substr(colon + 1);
     const std::string language = entry.substr(0, entry.find('_'));
-    if (language == "ru") return "";
+    // Russian texts where the codeset has no Cyrillic (a Russian locale the
+    // system lacks falls back to ASCII) would print as '?': the next language.
+    if (language == "ru") {
+      if (s.showsCyrillic) return "";
+      continue;
+    }
     if (NamesNoLanguage(entry)) continue;
     if (haveCatalogue(entry)) return entry;
     if (haveCatalogue(language)) return language;

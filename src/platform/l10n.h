@@ -31,9 +31,9 @@ struct LanguageSettings {
 
 // The catalogue to translate with: "" for the classic texts, else the language
 // of a catalogue that exists ("en", "de_AT"). The classic texts when the language
-// is Russian, or when none is set (C, POSIX, C.UTF-8) and the codeset shows
-// Cyrillic; else the first language of the list with a catalogue, and English
-// when none has one. LANGUAGE counts only when a language is set, as in gettext.
+// is Russian, or when none is set (C, POSIX, C.UTF-8), and the codeset shows
+// Cyrillic; else the first other language of the list with a catalogue, and
+// English when none has one. LANGUAGE counts only when a language is set, as in gettext.
 std::string ChooseCatalogue(const LanguageSettings& settings,
                             const std::function<bool(const std::string&)>& haveCatalogue);
 

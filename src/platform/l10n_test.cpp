@@ -46,6 +46,10 @@ TEST(L10n, ChoosesTheCatalogueAsTheEnvironmentSays) {
       {"fr:de_CH:ru", "", "", "ru_RU.UTF-8", true, "de"},
       {"fr:it", "", "", "ru_RU.UTF-8", true, "en"},
       {"ru", "", "", "en_US.UTF-8", true, ""},
+      // A Russian locale the system lacks leaves an ASCII codeset: not '?' but
+      // the next language, else English.
+      {"", "", "", "ru_RU.UTF-8", false, "en"},
+      {"ru:de", "", "", "ru_RU.UTF-8", false, "de"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("LANGUAGE=") + c.language + " LC_ALL=" + c.lcAll +
