@@ -36,9 +36,6 @@ using namespace svgpp;
 constexpr double kMmPerPx = 25.4 / 96;
 // Further from the page than this (10 km) a point is taken for an overflow.
 constexpr double kFar = 1e7;
-// Elements read, use references expanded: beyond any drawing, short of a
-// reference chain that multiplies them without end.
-constexpr long kMaxElements = 1L << 22;
 // A curve is cut into at most this many chords: a curve needing more would be
 // kilometres across, far off any sheet.
 constexpr int kMaxChords = 4096;
@@ -278,7 +275,8 @@ class Reader {
  public:
   typedef factory::length::unitless<> const length_factory_type;
 
-  Reader(SvgContent& out, xmlDoc* doc) : out(out), doc(doc) {
+  Reader(SvgContent& out, xmlDoc* doc, long maxElements)
+      : out(out), doc(doc), maxElements(maxElements) {
     Frame base;
     base.lengths.set_em_coefficient(16);
     frames.push_back(base);
@@ -328,7 +326,9 @@ class Reader {
       if (pen >= 0) f.style.layerPen = pen;
     }
     frames.push_back(std::move(f));
-    if (++elements > kMaxElements) Stop(N_("слишком много элементов, более 4 миллионов"), node);
+    if (++elements > maxElements)
+      Stop(N_("слишком много элементов (с развернутыми ссылками use), более "), node,
+           std::to_string(maxElements));
   }
 
   void on_exit_element() {
@@ -479,10 +479,10 @@ class Reader {
       return Kind::Other;
   }
 
-  void Stop(const char* why, xmlNode* node) {
+  void Stop(const char* why, xmlNode* node, const std::string& detail = "") {
     if (stopped) return;
     stopped = true;
-    out.Fail(why, "", LineOf(node));
+    out.Fail(why, detail, LineOf(node));
   }
 
   void Add(Op op, std::initializer_list<double> values) {
@@ -739,6 +739,7 @@ class Reader {
   std::vector<xmlNode*> referenced;  // the targets of the use elements being expanded
   int pageColour = kWhite;
   double rootX = 0, rootY = 0;
+  long maxElements;
   long elements = 0;
   bool stopped = false;
   xmlNode* tooDeep = nullptr;
@@ -779,7 +780,7 @@ class ErrorsKept {
 
 }  // namespace
 
-void ReadSvg(const char* bytes, std::size_t size, SvgContent& out) {
+void ReadSvg(const char* bytes, std::size_t size, SvgContent& out, long maxElements) {
   if (size > static_cast<std::size_t>(INT_MAX)) return out.Fail(N_("документ больше 256 МБ"));
   std::unique_ptr<xmlParserCtxt, ContextFree> ctxt(xmlNewParserCtxt());
   if (!ctxt) return out.Fail(N_("не хватает памяти"));
@@ -803,7 +804,7 @@ void ReadSvg(const char* bytes, std::size_t size, SvgContent& out) {
   xmlNode* root = xmlDocGetRootElement(doc.get());
   if (!root || Text(root->name) != "svg") return out.Fail(N_("корневой элемент не svg"), "", LineOf(root));
   try {
-    Reader reader(out, doc.get());
+    Reader reader(out, doc.get(), maxElements);
     if (xmlNode* deep = reader.TooDeep())
       return out.Fail(N_("элементы вложены глубже 256 уровней"), "", LineOf(deep));
     reader.Start(root);

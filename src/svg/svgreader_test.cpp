@@ -8,9 +8,10 @@
 
 namespace {
 
+// With a bound of elements low enough to be reached quickly.
 SvgContent Read(const std::string& xml) {
   SvgContent c;
-  ReadSvg(xml.data(), xml.size(), c);
+  ReadSvg(xml.data(), xml.size(), c, 100000);
   return c;
 }
 
@@ -262,7 +263,7 @@ TEST(SvgReader, BadDocuments) {
        "ссылка use на свой элемент или его предка"},
       {"uses of each other", Doc("<defs><g id='a'><use xlink:href='#b'/></g><g id='b'><use xlink:href='#a'/></g></defs><use xlink:href='#a'/>"),
        "", 0, "ссылка use на свой элемент или его предка"},
-      {"uses multiplying without end", Multiplied(), "слишком много элементов, более 4 миллионов", 1, ""},
+      {"uses multiplying without end", Multiplied(), "слишком много элементов", 1, ""},
       {"an external reference", Doc("<use xlink:href='other.svg#x'/><use xlink:href='http://example.com/a.svg#b'/>"), "", 0,
        "внешняя ссылка не прочитана: other.svg#x"},
       {"an external entity", "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY e SYSTEM 'file:///etc/passwd'>]>" + Doc("<path d='&e;' stroke='black'/>"),
