@@ -8,7 +8,6 @@
 #include "plotline/input_file.h"
 #include "plotline/notices.h"
 #include "plotline/optimise.h"
-#include "plotline/serial.h"
 #include "plotting/drawings.h"
 
 MeasureResult Measure(const DriverState& state, Measured* out) {
@@ -18,16 +17,13 @@ MeasureResult Measure(const DriverState& state, Measured* out) {
     return MeasureResult::Failed;
   }
   const DriverState::Options& options = state.options;
-  const long baud = DosSerialPort::LineBaud(state, options.fossil);
   DrawingEnd end;
   {
-    const std::unique_ptr<Drawing> opened = OpenInput(state);
-    Drawing& drawing = *opened;
-    std::unique_ptr<OptimisedDrawing6470> optimised;
-    if (options.optimise) optimised = Optimise(drawing, state, options.tolerance);
+    OutputJob job(input, SettingsOf(state));
+    Drawing& drawing = OpenInput(job, input);
+    Optimise(job);
     // The run of the stream that goes out notes its findings.
-    EstimateStream(drawing, optimised.get(), {state, options.motion, baud, options.from}, out,
-                   nullptr, [&](OutputRun& run) { NoteRun(run, optimised.get()); });
+    job.Measure(out, nullptr, [&](OutputRun& run) { NoteRun(run, job.Optimised()); });
     end = EndOf(drawing);
   }
   if (ReportEnd(input, end)) return MeasureResult::Failed;

@@ -12,6 +12,7 @@
 #include "platform/console_text.h"
 #include "platform/l10n.h"
 #include "platform/spooled_input.h"
+#include "plotline/serial.h"
 
 int CheckInput(const char* name, FileId* id) {
   int fd = open(name, O_RDONLY | O_CLOEXEC);
@@ -55,20 +56,27 @@ DrawingKind InputKind(const char* name, const char* path, bool quiet) {
   return kind;
 }
 
-std::unique_ptr<Drawing> OpenInput(const DriverState& state) {
-  const Paper& paper = state;
-  std::unique_ptr<Drawing> drawing = OpenDrawing(state.options.kind, state, paper.Centre());
-  // A .647 file is in plotter steps already: it never moves.
-  // Measured for -a fit, it is read once when it fits the bound.
-  if (auto* hpgl = dynamic_cast<DrawingHPGL*>(drawing.get()))
-    Place(*hpgl, state.options.placement, paper, DrawingHPGL::kHeldBytes);
-  if (auto* svg = dynamic_cast<DrawingSVG*>(drawing.get())) {
-    svg->Place(state.options.placement, paper);
-    // The measuring pass and the output each open the drawing.
+OutputSettings SettingsOf(const DriverState& state) {
+  const DriverState::Options& options = state.options;
+  OutputSettings settings;
+  settings.paper = state;
+  settings.placement = options.placement;
+  settings.kind = options.kind;
+  settings.optimise = options.optimise;
+  settings.tolerance = options.tolerance;
+  settings.from = options.from;
+  settings.motion = options.motion;
+  settings.baud = DosSerialPort::LineBaud(state, options.fossil);
+  return settings;
+}
+
+Drawing& OpenInput(OutputJob& job, const char* name) {
+  Drawing& drawing = job.Original();
+  if (auto* svg = dynamic_cast<DrawingSVG*>(&drawing)) {
+    // Each output opens the drawing: the notices are told once.
     static bool told = false;
     for (const SvgNote& notice : svg->Notices()) {
-      if (!told)
-        PutNamed(Tr("Чертеж `"), static_cast<const char*>(state), "': " + notice.Shown(Tr) + "\n", stderr);
+      if (!told) PutNamed(Tr("Чертеж `"), name, "': " + notice.Shown(Tr) + "\n", stderr);
     }
     told = true;
   }

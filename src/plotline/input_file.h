@@ -6,6 +6,7 @@
 
 #include "platform/file_id.h"
 #include "plotting/drawingkind.h"
+#include "plotting/outputjob.h"
 #include "plotting/serialparams.h"
 
 // Answers 0 when the drawing can be read, else the errno of the failure (a
@@ -28,10 +29,14 @@ bool InputReady(const SpooledInput& input, const char* name);
 // `path` opens; an Unknown kind is told on the error stream unless quiet.
 DrawingKind InputKind(const char* name, const char* path, bool quiet);
 
-// The drawing of state's file, of the kind found for it, placed on its paper.
-// What an SVG drawing does not draw as its document has it is told on the error
-// stream, once a run.
-std::unique_ptr<Drawing> OpenInput(const DriverState& state);
+// What the output of state's file is made with: its paper, kind, placement, the
+// resume line, -O and -T, the motion model and the line's real speed.
+OutputSettings SettingsOf(const DriverState& state);
+
+// The job's drawing, of the kind found for it, placed on its paper. What an SVG
+// drawing does not draw as its document has it is told on the error stream
+// under `name`, once a run.
+Drawing& OpenInput(OutputJob& job, const char* name);
 
 // How the reading of a drawing ended, kept past the drawing's life.
 struct DrawingEnd {

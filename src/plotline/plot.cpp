@@ -228,13 +228,12 @@ PlotResult Plot(const DriverState& state, const PlotReport* totals) {
   std::unique_ptr<Keyboard> keys;
   if (!options.quiet) keys = std::make_unique<Keyboard>();
   Console console;
-  const Paper& paper = state;
   bool lost;
   DrawingEnd end;
   unsigned long stopped = 0;  // the resume line when the plot ended early
   {
-    const std::unique_ptr<Drawing> opened = OpenInput(state);
-    Drawing& drawing = *opened;
+    OutputJob job(input, SettingsOf(state));
+    Drawing& drawing = OpenInput(job, input);
     ResumeStream6470 resume(os, options.from);
     // The model's time of each line: for the time left, and for how long the
     // plotter may take to answer a line.
@@ -252,14 +251,8 @@ PlotResult Plot(const DriverState& state, const PlotReport* totals) {
         });
     Follow follow(resume, os, progress.get(), silence);
     followed = &follow;
-    std::unique_ptr<OptimisedDrawing6470> optimised;
-    if (options.optimise) {
-      optimised = Optimise(drawing, paper, options.tolerance, [&keys] {
-        return DeferredBreak::Pending() || (keys && keys->KeyWaiting());
-      });
-    }
-    Drawing& source = optimised ? *optimised : static_cast<Drawing&>(drawing);
-    OutputRun run(source, resume, {paper, Coord(0, 0), OutputRun::Destination::Plotter});
+    Optimise(job, [&keys] { return DeferredBreak::Pending() || (keys && keys->KeyWaiting()); });
+    OutputRun run(job.Source(), resume, job.RunSettings(OutputRun::Destination::Plotter));
     if (!options.quiet) console.Write(Tr("Черчение - "));
     if (progress) progress->Start();
     Replay(run, keys.get(), console, options.quiet, follow);
@@ -287,7 +280,7 @@ PlotResult Plot(const DriverState& state, const PlotReport* totals) {
     if (!brokenOff) AwaitFinal(run, follow);
     lost = run.State() == OutputRun::Status::LineLost;
     end = EndOf(drawing);
-    NoteRun(run, optimised.get());
+    NoteRun(run, job.Optimised());
     if (run.State() != OutputRun::Status::Done) stopped = brokenOff ? stopLine : follow.StopLine();
   }
   resumeHint.At(0);

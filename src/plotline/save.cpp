@@ -73,20 +73,14 @@ SaveResult Save(const DriverState& state, const char* name) {
   }
   Keyboard keys;
   std::FILE* texts = TextStreamFor(name);
-  const Paper& paper = state;
   int error;
   DrawingEnd end;
   {
-    const std::unique_ptr<Drawing> opened = OpenInput(state);
-    Drawing& drawing = *opened;
+    OutputJob job(input, SettingsOf(state));
+    Drawing& drawing = OpenInput(job, input);
     ResumeStream6470 resume(os, state.options.from);
-    std::unique_ptr<OptimisedDrawing6470> optimised;
-    if (state.options.optimise) {
-      optimised = Optimise(drawing, paper, state.options.tolerance,
-                           [&keys] { return DeferredBreak::Pending() || keys.KeyWaiting(); });
-    }
-    Drawing& source = optimised ? *optimised : static_cast<Drawing&>(drawing);
-    OutputRun run(source, resume, {paper, Coord(0, 0), OutputRun::Destination::File});
+    Optimise(job, [&keys] { return DeferredBreak::Pending() || keys.KeyWaiting(); });
+    OutputRun run(job.Source(), resume, job.RunSettings(OutputRun::Destination::File));
     Replay(run, keys, texts);
     // A break signal ends the save as a key does, without the key's message:
     // the file still gets its closing commands.
@@ -99,7 +93,7 @@ SaveResult Save(const DriverState& state, const char* name) {
     }
     error = run.Error();
     end = EndOf(drawing);
-    NoteRun(run, optimised.get());
+    NoteRun(run, job.Optimised());
   }
   // The closing commands' flush after a break-off may have been the first write
   // to fail.

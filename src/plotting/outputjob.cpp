@@ -1,0 +1,66 @@
+#include "plotting/outputjob.h"
+
+#include "plotting/drawings.h"
+#include "plotting/drawingsvg.h"
+#include "plotting/optimiseddrawing6470.h"
+#include "plotting/strokestore.h"
+
+OutputJob::OutputJob(std::string name, const OutputSettings& settings)
+    : settings(settings), name(std::move(name)) {}
+
+OutputJob::OutputJob(Drawing& drawing, const OutputSettings& settings)
+    : settings(settings), drawing(&drawing) {}
+
+OutputJob::~OutputJob() = default;
+
+Drawing& OutputJob::Original() {
+  if (drawing) return *drawing;
+  owned = OpenDrawing(settings.kind, name.c_str(), settings.paper.Centre());
+  drawing = owned.get();
+  // A .647 file is in plotter steps already: it never moves.
+  // Measured for -a fit, an HPGL drawing is read once when it fits the bound.
+  if (auto* hpgl = dynamic_cast<DrawingHPGL*>(drawing))
+    Place(*hpgl, settings.placement, settings.paper, DrawingHPGL::kHeldBytes);
+  if (auto* svg = dynamic_cast<DrawingSVG*>(drawing)) svg->Place(settings.placement, settings.paper);
+  return *drawing;
+}
+
+OutputJob::Prepared OutputJob::Prepare(const Stop& stop, const std::function<void()>& read) {
+  if (prepared || !settings.optimise) return outcome;
+  prepared = true;
+  Drawing& original = Original();
+  optimised = std::make_unique<OptimisedDrawing6470>(original, settings.paper, Coord(0, 0),
+                                                     StrokeStore::kMaxPoints, settings.tolerance,
+                                                     stop);
+  if (read) read();
+  original.Rewind();
+  if (optimised->Stopped()) {
+    outcome = Prepared::Stopped;
+  } else if (!optimised->Held()) {
+    optimised.reset();
+    outcome = Prepared::TooLarge;
+  }
+  return outcome;
+}
+
+Drawing& OutputJob::Source() {
+  Drawing& original = Original();
+  if (measured) {
+    // The measuring pass left both at their ends.
+    original.Rewind();
+    if (optimised) optimised->Rewind();
+    measured = false;
+  }
+  if (optimised) return *optimised;
+  return original;
+}
+
+bool OutputJob::Measure(StreamEstimate* out, const std::atomic<bool>* stop,
+                        const std::function<void(OutputRun&)>& ended) {
+  if (Prepare() == Prepared::Stopped) return false;
+  Source();
+  Drawing& original = Original();
+  measured = true;
+  const EstimateSettings estimate{settings.paper, settings.motion, settings.baud, settings.from};
+  return EstimateStream(original, optimised.get(), estimate, out, stop, ended);
+}
