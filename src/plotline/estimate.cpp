@@ -10,7 +10,7 @@
 #include "plotline/optimise.h"
 #include "plotting/drawings.h"
 
-MeasureResult Measure(const DriverState& state, Measured* out) {
+MeasureResult Measure(const DriverState& state, OutputJob& job, Measured* out) {
   const char* input = state;
   if (int err = CheckInput(input)) {
     ReportInput(input, err);
@@ -19,7 +19,6 @@ MeasureResult Measure(const DriverState& state, Measured* out) {
   const DriverState::Options& options = state.options;
   DrawingEnd end;
   {
-    OutputJob job(input, SettingsOf(state));
     Drawing& drawing = OpenInput(job, input);
     Optimise(job);
     // The run of the stream that goes out notes its findings.

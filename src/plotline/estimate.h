@@ -2,6 +2,7 @@
 // The measuring pass of plotline: the whole run into a stream that only counts,
 // for -n, for the report of -v and for the totals of the time left.
 
+#include "plotting/outputjob.h"
 #include "plotting/serialparams.h"
 #include "plotting/streamestimate.h"
 
@@ -13,5 +14,6 @@ enum class MeasureResult {
 
 using Measured = StreamEstimate;
 
-// Makes state's run without a port or a file.
-MeasureResult Measure(const DriverState& state, Measured* out);
+// Makes the job's run (of state's file) without a port or a file; the output
+// that follows takes the same job, read and reordered once.
+MeasureResult Measure(const DriverState& state, OutputJob& job, Measured* out);

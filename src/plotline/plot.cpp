@@ -212,7 +212,7 @@ void AwaitFinal(OutputRun& run, Follow& follow) {
 
 }  // namespace
 
-PlotResult Plot(const DriverState& state, const PlotReport* totals) {
+PlotResult Plot(const DriverState& state, OutputJob& job, const PlotReport* totals) {
   const char* input = state;
   if (int err = CheckInput(input)) {
     ReportInput(input, err);
@@ -232,7 +232,6 @@ PlotResult Plot(const DriverState& state, const PlotReport* totals) {
   DrawingEnd end;
   unsigned long stopped = 0;  // the resume line when the plot ended early
   {
-    OutputJob job(input, SettingsOf(state));
     Drawing& drawing = OpenInput(job, input);
     ResumeStream6470 resume(os, options.from);
     // The model's time of each line: for the time left, and for how long the

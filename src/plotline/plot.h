@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plotting/outputjob.h"
 #include "plotting/plotreport.h"
 #include "plotting/serialparams.h"
 
@@ -9,9 +10,9 @@ enum class PlotResult {
             // or was lost; reported on the error stream
 };
 
-// Plots state's HPGL file on the plotter over the serial line, with the progress
+// Plots the job (state's file) on the plotter over the serial line, with the progress
 // on the console and a break-off by any key (unless quiet). With totals (the
 // measuring pass's) and the progress option, the console line shows the percent
 // confirmed and the time left. A plot that ends early names the line to resume
 // from and the command that does it, on the error stream.
-PlotResult Plot(const DriverState& state, const PlotReport* totals = nullptr);
+PlotResult Plot(const DriverState& state, OutputJob& job, const PlotReport* totals = nullptr);

@@ -492,11 +492,13 @@ int plotline_main(int ac, char** av) {
   }
   // The measuring pass: the estimate, the report of -v, the totals of the time
   // left, and whether the resume line is in the stream at all.
+  // One preparation for both: with -O the drawing is read and reordered once.
+  OutputJob job(input.Path(), SettingsOf(state));
   Measured measured;
   const bool measure = files.estimate || verbose || state.options.from > 1;
   if (measure) {
     if (texts) std::fflush(texts);
-    if (Measure(state, &measured) != MeasureResult::Measured) return 1;
+    if (Measure(state, job, &measured) != MeasureResult::Measured) return 1;
     if (files.estimate && texts) PutText(EstimateOf(files, state.options).c_str(), texts);
     if ((files.estimate || verbose) && texts) {
       PutText(ReportOf(measured.report, state.options.kind).c_str(), texts);
@@ -516,7 +518,7 @@ int plotline_main(int ac, char** av) {
     // Ctrl-C or SIGTERM ends the output as a key does, and the program then says
     // which signal ended it.
     DeferredBreak deferred;
-    status = Output(state, files.outfile, measure ? &measured.report : nullptr);
+    status = Output(state, job, files.outfile, measure ? &measured.report : nullptr);
     if (const int sig = DeferredBreak::Pending()) status = 128 + sig;
   }
   finish_hpgl_log();
@@ -530,11 +532,11 @@ int plotline_main(int ac, char** av) {
 // The output step. Save (with outfile) or Plot go here; when Save answers 0,
 // "Ошибка: черчение прервано\n" follows on the error stream. A run whose output
 // failed ends with status 1.
-int Output(DriverState& state, const char* outfile, const PlotReport* totals) {
+int Output(DriverState& state, OutputJob& job, const char* outfile, const PlotReport* totals) {
   if (outfile) {
-    const SaveResult saved = Save(state, outfile);
+    const SaveResult saved = Save(state, job, outfile);
     if (saved == SaveResult::NotCreated) PutText(Tr("Ошибка: черчение прервано\n"), stderr);
     return saved == SaveResult::Done ? 0 : 1;
   }
-  return Plot(state, totals) == PlotResult::Plotted ? 0 : 1;
+  return Plot(state, job, totals) == PlotResult::Plotted ? 0 : 1;
 }

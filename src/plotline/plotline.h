@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "plotting/outputjob.h"
 #include "plotting/placement.h"
 #include "plotting/plotreport.h"
 #include "plotting/serialparams.h"
@@ -34,4 +35,5 @@ int plotline_main(int ac, char** av);
 
 // Saves into outfile when it is given, else plots; returns the exit status.
 // With totals (from the measuring pass), -v shows the percent and time left.
-int Output(DriverState& state, const char* outfile, const PlotReport* totals = nullptr);
+int Output(DriverState& state, OutputJob& job, const char* outfile,
+           const PlotReport* totals = nullptr);

@@ -50,7 +50,7 @@ void Replay(OutputRun& run, const Keyboard& keys, std::FILE* dots) {
 
 }  // namespace
 
-SaveResult Save(const DriverState& state, const char* name) {
+SaveResult Save(const DriverState& state, OutputJob& job, const char* name) {
   const char* input = state;
   FileId id;
   if (int error = CheckInput(input, &id)) {
@@ -76,7 +76,6 @@ SaveResult Save(const DriverState& state, const char* name) {
   int error;
   DrawingEnd end;
   {
-    OutputJob job(input, SettingsOf(state));
     Drawing& drawing = OpenInput(job, input);
     ResumeStream6470 resume(os, state.options.from);
     Optimise(job, [&keys] { return DeferredBreak::Pending() || keys.KeyWaiting(); });

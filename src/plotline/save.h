@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plotting/outputjob.h"
 #include "plotting/serialparams.h"
 
 enum class SaveResult {
@@ -8,6 +9,7 @@ enum class SaveResult {
   Failed,      // reported already: the input, the output's name or a write failed
 };
 
-// Writes the CM-6470 command stream of state's HPGL file into the file `name`, one
-// "." on the standard output per instruction; any key breaks off ("Aborted").
-SaveResult Save(const DriverState& state, const char* name);
+// Writes the CM-6470 command stream of the job (state's file) into the file
+// `name`, one "." on the standard output per instruction; any key breaks off
+// ("Aborted").
+SaveResult Save(const DriverState& state, OutputJob& job, const char* name);
