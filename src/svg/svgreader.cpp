@@ -27,6 +27,7 @@
 #include "platform/l10n.h"
 #include "plotting/pen_colours.h"
 #include "svg/svgpens.h"
+#include "svg/svgstylesheet.h"
 
 namespace {
 
@@ -523,7 +524,6 @@ class Reader {
     const std::string_view name = Text(n->name);
     if (name == "text") out.Note(N_("текст не начерчен"));
     if (name == "image") out.Note(N_("растровые изображения не чертятся"));
-    if (name == "style") out.Note(N_("таблица стилей <style> не применена"));
   }
 
   static std::string NamedviewColour(xmlNode* root) {
@@ -807,6 +807,8 @@ void ReadSvg(const char* bytes, std::size_t size, SvgContent& out, long maxEleme
     Reader reader(out, doc.get(), maxElements);
     if (xmlNode* deep = reader.TooDeep())
       return out.Fail(N_("элементы вложены глубже 256 уровней"), "", LineOf(deep));
+    for (const std::string& selector : ApplyStyleSheets(doc.get()))
+      out.Note(N_("правило таблицы стилей не применено: "), selector);
     reader.Start(root);
     // The traversal enters the root's children through the context factory, but
     // the root itself it enters directly.

@@ -184,6 +184,13 @@ const PenCase kPens[] = {
      "<g inkscape:groupmode='layer' inkscape:label='Outline'><path d='M0 0 H1' stroke='red'/></g>",
      "352"},
     {"a group that is no layer names no pen", "<g inkscape:label='3'><path d='M0 0 H1' stroke='red'/></g>", "2"},
+    {"style sheets: type, class and id selectors, by specificity, under the style attribute",
+     "<style>/* pens */ path { stroke: red } .b { stroke: blue } path.g, #v { stroke: #0f0 }"
+     " @media print { path { stroke: black } } #v { stroke: rgb(200,10,255) }</style>"
+     "<path d='M0 0 H1'/><path class='a b' d='M0 0 H1'/><path class='b g' d='M0 0 H1'/>"
+     "<path id='v' class='b' d='M0 0 H1'/><path class='b' d='M0 0 H1' style='stroke:black'/>"
+     "<path class='b' stroke='black' d='M0 0 H1'/>",
+     "243514"},
 };
 
 TEST(SvgReader, Visibility) {
@@ -272,8 +279,8 @@ TEST(SvgReader, BadDocuments) {
        "значение атрибута прочитано до ошибки в нем, строка 1: d"},
       {"a huge viewBox scale", Doc("<path d='M0 0 L1 1' stroke='black'/>", "width='1e300mm' height='1e300mm' viewBox='0 0 1e-300 1e-300'"), "", 0,
        "бесконечными или слишком далекими"},
-      {"text, images and style sheets", Doc("<style>path{stroke:red}</style><text>A</text><image href='a.png'/>"), "", 0,
-       "таблица стилей <style> не применена\nтекст не начерчен\nрастровые изображения не чертятся"},
+      {"text, images and selectors of other kinds", Doc("<style>g path, a:hover{stroke:red}</style><text>A</text><image href='a.png'/>"), "", 0,
+       "текст не начерчен\nрастровые изображения не чертятся\nправило таблицы стилей не применено: g path\nправило таблицы стилей не применено: a:hover"},
       {"a bad value", Doc("<path d='M0 0 H1' stroke='black' transform='rotate(x)'/>"), "", 0, "значение атрибута прочитано до ошибки в нем, строка 1: transform"},
   };
   for (const BadCase& c : cases) {
