@@ -108,6 +108,19 @@ TEST(Svg, BadDocumentsEndTheRunWithTheirReason) {
   }
 }
 
+TEST(Svg, PlotlineTakesPensByHand) {
+  TempDir dir;
+  write_file(dir / "a.svg", kSquare);
+  RunResult r = InDir(dir, {"plotline", "-q", "-P", "#00f=2", "-o", "a.647", "a.svg"});
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_EQ("PS;SO;SP2;MA3400 3270;DA3600 3270#3600 3070#3400 3070#3400 3270;PK;\r\n", read_file(dir / "a.647"));
+  r = InDir(dir, {"plotline", "-q", "-P", "only=1", "-o", "a.647", "a.svg"});
+  EXPECT_EQ("PS;SO;PK;\r\n", read_file(dir / "a.647"));
+  r = InDir(dir, {"plotline", "-q", "-P", "blue", "-o", "b.647", "a.svg"});
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos, r.err.find("Неверное назначение перьев `blue' для ключа -P")) << r.err;
+}
+
 TEST(Svg, TellsWhatWasNotDrawn) {
   TempDir dir;
   write_file(dir / "a.svg",

@@ -67,6 +67,7 @@ OutputSettings SettingsOf(const DriverState& state) {
   settings.from = options.from;
   settings.motion = options.motion;
   settings.baud = DosSerialPort::LineBaud(state, options.fossil);
+  settings.pens = options.pens;
   return settings;
 }
 

@@ -91,6 +91,8 @@ const char* const kFullHelp = N_(
     "  -a положение где чертеж ложится на лист: centre (точка 0,0 в центре листа),\n"
     "               corner (в левом нижнем углу) или fit (во весь лист); по\n"
     "               умолчанию centre\n"
+    "  -P перья     перья чертежа SVG: '#ff0000=2,Контур=1' (цвет или слой = перо),\n"
+    "               only=2,3 (чертить только эти перья и слои)\n"
     "  -x           читать и HP-GL/2 (PE, полигоны, заливки и др.); по умолчанию\n"
     "               только классические инструкции\n"
     "  -O           чертить каждым пером по очереди, в порядке с меньшим путем\n"
@@ -117,10 +119,11 @@ const char* const kFullHelp = N_(
 
 // "a:" (placement), "x" (the extended HPGL reading), "n" (estimate), "r:"
 // (resume), "M:" (motion model), "O" (strokes reordered for less pen-up travel),
-// "T:" (-O simplifying within a tolerance) and "L" (the serial devices) are
+// "T:" (-O simplifying within a tolerance), "P:" (an SVG drawing's pens) and "L"
+// (the serial devices) are
 // additions to the classic options, left out of the classic usage and help
 // texts; --help lists them.
-const char kOptions[] = "Hh?FqvxnOLp:s:m:o:a:r:M:T:";
+const char kOptions[] = "Hh?FqvxnOLp:s:m:o:a:r:M:T:P:";
 
 // The parser stays on some of the words it rejects (one whose last letter is
 // unknown, a lone "-", "--x"); step past them so that each is reported once.
@@ -135,6 +138,7 @@ struct Files {
   const char* infile = nullptr;
   const char* outfile = nullptr;
   const char* badPlacement = nullptr;  // the -a argument that names no placement
+  const char* badPens = nullptr;       // the -P argument that gives no pens
   const char* badSerial = nullptr;     // a -s argument with a number too large for its field
   const char* badResume = nullptr;     // a -r argument that is no line number
   const char* paper = nullptr;         // -p
@@ -241,6 +245,9 @@ Files ReadCommandLine(int ac, char** av, DriverState& state, ResumeCommand& comm
         break;
       case 'a':
         files.badPlacement = ParsePlacement(optarg, state.options.placement) ? nullptr : optarg;
+        break;
+      case 'P':
+        files.badPens = ParsePenChoice(optarg, state.options.pens) ? nullptr : optarg;
         break;
       case 'n':
         files.estimate = true;
@@ -440,6 +447,10 @@ int plotline_main(int ac, char** av) {
   if (files.badPlacement) {
     error(Tr("Неизвестное положение чертежа `"), files.badPlacement,
           Tr("' (centre, corner или fit)\n\n"));
+  }
+  if (files.badPens) {
+    error(Tr("Неверное назначение перьев `"), files.badPens,
+          Tr("' для ключа -P (например -P '#ff0000=2,Контур=1' или -P only=2,3)\n\n"));
   }
   if (files.badSerial) {
     error(Tr("Неверный аргумент ключа -s `"), files.badSerial,

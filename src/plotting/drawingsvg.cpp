@@ -65,6 +65,11 @@ DrawingSVG& DrawingSVG::operator<<(const Paper& paper) {
   return *this;
 }
 
+void DrawingSVG::UsePens(const SvgPenChoice& choice) {
+  ApplyPenChoice(choice, content);
+  current = 0;
+}
+
 void DrawingSVG::Place(Placement m, const Paper& paper) {
   placed = true;
   mode = m;

@@ -8,6 +8,7 @@
 #include "plotting/drawings.h"
 #include "plotting/placement.h"
 #include "svg/svgcontent.h"
+#include "svg/svgpens.h"
 
 // The document in the file from its start (its bytes, inflated when it is
 // gzip-compressed); `readError` gets the errno of a failed read, else 0.
@@ -31,6 +32,9 @@ class DrawingSVG : public Drawing {
   // corner on the working zone's; Fit: what is drawn fitted into the working
   // zone. Until it is placed the page's lower-left corner is at (0, 0).
   void Place(Placement mode, const Paper& paper);
+  // Gives the polylines the pens the choice says, and leaves out what it leaves
+  // out (svgpens.h); before Place, which measures what is drawn.
+  void UsePens(const SvgPenChoice& choice);
 
   // Why the document was not read (empty when it was), and its line in the file
   // (0 when none applies). A document that was not read draws nothing.

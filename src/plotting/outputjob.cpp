@@ -21,7 +21,10 @@ Drawing& OutputJob::Original() {
   // Measured for -a fit, an HPGL drawing is read once when it fits the bound.
   if (auto* hpgl = dynamic_cast<DrawingHPGL*>(drawing))
     Place(*hpgl, settings.placement, settings.paper, DrawingHPGL::kHeldBytes);
-  if (auto* svg = dynamic_cast<DrawingSVG*>(drawing)) svg->Place(settings.placement, settings.paper);
+  if (auto* svg = dynamic_cast<DrawingSVG*>(drawing)) {
+    svg->UsePens(settings.pens);
+    svg->Place(settings.placement, settings.paper);
+  }
   return *drawing;
 }
 

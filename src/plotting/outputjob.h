@@ -24,6 +24,7 @@
 #include "plotting/placement.h"
 #include "plotting/streamestimate.h"
 #include "plotting/strokeoptimiser.h"
+#include "svg/svgpens.h"
 
 class Drawing;
 class OptimisedDrawing6470;
@@ -37,6 +38,7 @@ struct OutputSettings {
   unsigned long from = 1;  // the line of the command stream to begin with
   MotionParams motion;     // for the time the plot takes
   long baud = 9600;        // the speed the line really runs at
+  SvgPenChoice pens;       // an SVG drawing's pens given by hand
 };
 
 class OutputJob {

@@ -6,6 +6,7 @@
 #include "plotting/geometry.h"
 #include "plotting/motionmodel.h"
 #include "plotting/placement.h"
+#include "svg/svgpens.h"
 
 // Settings of the serial line to the plotter, with the short text form that the
 // command line accepts and the verbose line shows: "COM2:9600,7,e,1".
@@ -61,6 +62,7 @@ struct DriverState {
     bool optimise = false;    // -O: strokes reordered for less pen-up travel
     double tolerance = 0;     // -T: mm the strokes may move when -O simplifies them
     DrawingKind kind = DrawingKind::HPGL;  // what the input file holds
+    SvgPenChoice pens;        // -P: an SVG drawing's pens and what of it is drawn
   };
 
   Paper paper;

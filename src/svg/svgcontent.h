@@ -13,7 +13,9 @@ struct SvgPoint {
 // One polyline: its points run from `first` to the next polyline's first.
 struct SvgLine {
   std::size_t first;
-  unsigned pen;  // counted from 0, as a Plotter takes it
+  unsigned pen;   // counted from 0, as a Plotter takes it
+  int rgb = -1;   // the colour it was given its pen by (0xRRGGBB), -1 for none
+  int layer = -1; // its Inkscape layer, in SvgContent::layers; -1 for none
 };
 
 // A text for the user: its classic words, marked for translation, and what
@@ -33,6 +35,7 @@ struct SvgContent {
 
   std::vector<SvgPoint> points;
   std::vector<SvgLine> lines;
+  std::vector<std::string> layers;  // the labels of the Inkscape layers
   // The page, in mm; unknown when the document gives neither a size nor a viewBox.
   double width = 0, height = 0;
   bool pageKnown = false;

@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <algorithm>
+#include <string_view>
+
 #include "plotting/pen_colours.h"
+#include "svg/svgcontent.h"
 
 namespace {
 
@@ -54,4 +58,85 @@ int ParseColour(const std::string& text, int otherwise) {
   if (n == 7) return v;
   const int r = (v >> 8) & 0xf, g = (v >> 4) & 0xf, b = v & 0xf;
   return (r * 17) << 16 | (g * 17) << 8 | b * 17;
+}
+
+namespace {
+
+bool PenNumber(std::string_view text, unsigned& pen) {
+  if (text.empty() || text.size() > 3) return false;
+  long n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  if (n < 1 || n > kMaxPen) return false;
+  pen = static_cast<unsigned>(n - 1);
+  return true;
+}
+
+}  // namespace
+
+bool ParsePenChoice(const char* text, SvgPenChoice& choice) {
+  SvgPenChoice c;
+  bool only = false;
+  std::string_view rest(text ? text : "");
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(',');
+    std::string_view item = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    if (!only && item.substr(0, 5) == "only=") {
+      only = true;
+      item.remove_prefix(5);
+    }
+    if (item.empty()) return false;
+    unsigned pen;
+    if (only) {
+      if (PenNumber(item, pen))
+        c.onlyPens.push_back(pen);
+      else
+        c.onlyLayers.emplace_back(item);
+      continue;
+    }
+    const std::size_t eq = item.rfind('=');
+    if (eq == std::string_view::npos || eq == 0 || !PenNumber(item.substr(eq + 1), pen)) return false;
+    const std::string key(item.substr(0, eq));
+    if (key[0] == '#') {
+      const int rgb = ParseColour(key, -1);
+      if (rgb < 0) return false;
+      c.colours.push_back({rgb, pen});
+    } else {
+      c.layers.push_back({key, pen});
+    }
+  }
+  if (c.Empty()) return false;
+  choice = std::move(c);
+  return true;
+}
+
+void ApplyPenChoice(const SvgPenChoice& choice, SvgContent& content) {
+  if (choice.Empty()) return;
+  std::vector<SvgPoint> points;
+  std::vector<SvgLine> lines;
+  for (std::size_t i = 0; i < content.lines.size(); ++i) {
+    SvgLine line = content.lines[i];
+    const std::string* label = line.layer >= 0 ? &content.layers[line.layer] : nullptr;
+    bool byLayer = false;
+    for (const SvgPenChoice::ByLayer& l : choice.layers)
+      if (label && *label == l.label) line.pen = l.pen, byLayer = true;
+    if (!byLayer)
+      for (const SvgPenChoice::ByColour& k : choice.colours)
+        if (line.rgb == k.rgb) line.pen = k.pen;
+    const bool listed =
+        std::find(choice.onlyPens.begin(), choice.onlyPens.end(), line.pen) != choice.onlyPens.end() ||
+        (label && std::find(choice.onlyLayers.begin(), choice.onlyLayers.end(), *label) !=
+                      choice.onlyLayers.end());
+    if (!listed && !(choice.onlyPens.empty() && choice.onlyLayers.empty())) continue;
+    const std::size_t first = points.size();
+    points.insert(points.end(), content.points.begin() + static_cast<long>(line.first),
+                  content.points.begin() + static_cast<long>(content.End(i)));
+    line.first = first;
+    lines.push_back(line);
+  }
+  content.points = std::move(points);
+  content.lines = std::move(lines);
 }

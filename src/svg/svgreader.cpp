@@ -6,6 +6,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -76,7 +77,7 @@ struct Style {
   double opacity = 1;  // the product of the element's and its ancestors'
   bool hidden = false;
   int layerPen = -1;
-  std::string layer;  // the label of the Inkscape layer the element is in
+  int layer = -1;  // the Inkscape layer the element is in, in SvgContent::layers
 };
 
 enum class Kind { Other, Group, Shape, Line, Use, Switch };
@@ -322,8 +323,11 @@ class Reader {
     f.useHeight.reset();
     f.useX = f.useY = 0;
     if (f.kind == Kind::Group && Attribute(node, "groupmode", kInkscape) == "layer") {
-      f.style.layer = Attribute(node, "label", kInkscape);
-      const int pen = PenOfLayer(f.style.layer);
+      const std::string label = Attribute(node, "label", kInkscape);
+      auto known = std::find(out.layers.begin(), out.layers.end(), label);
+      f.style.layer = static_cast<int>(known - out.layers.begin());
+      if (known == out.layers.end()) out.layers.push_back(label);
+      const int pen = PenOfLayer(label);
       if (pen >= 0) f.style.layerPen = pen;
     }
     frames.push_back(std::move(f));
@@ -553,10 +557,12 @@ class Reader {
     if (!stroked && !filled) return;
     const Paint& p = stroked ? s.stroke : s.fill;
     unsigned pen = 0;
+    lineRgb = p.kind == Paint::Kind::Other ? -1 : Rgb(p, s);
+    lineLayer = s.layer;
     if (s.layerPen >= 0)
       pen = static_cast<unsigned>(s.layerPen);
-    else if (p.kind != Paint::Kind::Other)
-      pen = NearestPen(Rgb(p, s));
+    else if (lineRgb >= 0)
+      pen = NearestPen(lineRgb);
     Flatten(f.m, pen);
   }
 
@@ -690,7 +696,7 @@ class Reader {
         out.points.pop_back();
         out.lines.pop_back();
       }
-      out.lines.push_back({out.points.size(), pen});
+      out.lines.push_back({out.points.size(), pen, lineRgb, lineLayer});
       open = true;
     }
     out.points.push_back(p);
@@ -740,6 +746,7 @@ class Reader {
   int pageColour = kWhite;
   double rootX = 0, rootY = 0;
   long maxElements;
+  int lineRgb = -1, lineLayer = -1;  // of the shape being flattened
   long elements = 0;
   bool stopped = false;
   xmlNode* tooDeep = nullptr;
