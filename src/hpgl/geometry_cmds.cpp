@@ -64,9 +64,13 @@ void Plotter_to_User_coord(const HPGL_Pt* p_plot, HPGL_Pt* p_usr) {
 
 int lines(int relative, std::FILE* hd) {
   for (;;) {
-    double x, y;
-    if (read_double(&x, hd) != 0) return 0;
-    if (read_double(&y, hd) != 0) return par_err_exit(2, kPA);
+    // x and y a word apart: side by side, the two were loaded as one piece right
+    // after read_double stored each, and such a load waits until both stores are
+    // written through, on every point.
+    double read[3];
+    if (read_double(&read[0], hd) != 0) return 0;
+    if (read_double(&read[2], hd) != 0) return par_err_exit(2, kPA);
+    const double x = read[0], y = read[2];
     HPGL_Pt p = relative ? HPGL_Pt{hs.p_last.x + x, hs.p_last.y + y} : HPGL_Pt{x, y};
     if (hs.pen_down)
       draw(p);

@@ -56,6 +56,20 @@ int add_piece(const void* piece, unsigned sz) {
   return 0;
 }
 
+// As add_piece of the command byte followed by the point. Written straight into
+// the buffer: a record put together first was copied out in pieces that each
+// spanned the byte's store and the point's, and a load that spans two stores
+// still on their way waits until both are written.
+int add_point_piece(PlotCmd cmd, const HPGL_Pt* p) {
+  constexpr unsigned sz = 1 + sizeof(HPGL_Pt);
+  if (!cb) return 1;
+  if (sz > cbsize - cbptr && !grow(cbptr + sz)) return 2;
+  cb[cbptr] = static_cast<unsigned char>(cmd);
+  std::memcpy(cb + cbptr + 1, p, sizeof(HPGL_Pt));
+  cbptr += sz;
+  return 0;
+}
+
 int PlotCmd_to_tmpfile(PlotCmd cmd) {
   unsigned char op = static_cast<unsigned char>(cmd);
   return add_piece(&op, 1);

@@ -69,6 +69,7 @@ void clean_cmd_buf();
 void drop_cmd_buf();
 // 0 stored, 1 no buffer, 2 the buffer could not grow (the bytes are dropped).
 int add_piece(const void* piece, unsigned sz);
+int add_point_piece(PlotCmd cmd, const HPGL_Pt* p);
 int PlotCmd_to_tmpfile(PlotCmd cmd);
 int PlotByte_to_tmpfile(int arg);
 int HPGL_Pt_to_tmpfile(const HPGL_Pt* p);

@@ -97,10 +97,7 @@ int point_record(PlotCmd cmd, const HPGL_Pt* p) {
 
 int point_record_raw(PlotCmd cmd, const HPGL_Pt* p) {
   if (!finite(*p)) return 0;
-  unsigned char rec[1 + sizeof *p];
-  rec[0] = static_cast<unsigned char>(cmd);
-  std::memcpy(rec + 1, p, sizeof *p);
-  return add_piece(rec, sizeof rec);
+  return add_point_piece(cmd, p);
 }
 
 int Pen_action_to_tmpfile(PlotCmd cmd, const HPGL_Pt* p, int scaled) {

@@ -102,8 +102,8 @@ struct HeldReplay {
   Plotter& plotter;
   const DrawingHPGL& drawing;
 
-  void Move(int32_t x, int32_t y) { plotter.MoveTo(Coord(drawing.scalex(x), drawing.scaley(y))); }
-  void Draw(int32_t x, int32_t y) { plotter.LineTo(Coord(drawing.scalex(x), drawing.scaley(y))); }
+  void Move(int32_t x, int32_t y) { plotter.MoveTo(drawing.OnPaper(long{x}, long{y})); }
+  void Draw(int32_t x, int32_t y) { plotter.LineTo(drawing.OnPaper(long{x}, long{y})); }
   void Pen(int pen) { plotter.SelectPen(PlotterPen(pen)); }
 };
 
@@ -167,8 +167,8 @@ int DrawingHPGL::Rewind() {
 }
 
 Coord DrawingHPGL::At(double x, double y) const {
-  if (fine) return Coord(scalex(Bounded(x)), scaley(Bounded(y)));
-  return Coord(scalex(Truncate(x)), scaley(Truncate(y)));
+  if (fine) return OnPaper(Bounded(x), Bounded(y));
+  return OnPaper(Truncate(x), Truncate(y));
 }
 
 // The working zone in plotter units, a unit wider each way: a point counts by the

@@ -4,6 +4,7 @@
 // Protocol: after construction (or Rewind) a drawing holds its first element;
 // replay it with >>, advance with ++, and go on until ++ answers 0.
 
+#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <memory>
@@ -69,6 +70,23 @@ class Drawing {
 
 // An HPGL file read through the interpreter, one instruction per element. The
 // interpreter's state is process-wide: only one DrawingHPGL may be read at a time.
+// n / 40.0 to the bit for every n of 32 bits and a little beyond (each one
+// compared once), from whole fortieths and a table of the fractions: a division
+// per coordinate kept the divider, which square roots share, busy on every point.
+// A whole part of one or more leaves a rounding far from the table's own error
+// (a fortieth's binary fraction repeats 0011, so never nears a tie); the sign
+// goes on last, as division keeps it symmetric.
+inline double Fortieths(long n) {
+  static constexpr auto kFractions = [] {
+    std::array<double, 40> f{};
+    for (int b = 0; b < 40; ++b) f[b] = b / 40.0;
+    return f;
+  }();
+  const unsigned long u = n < 0 ? 0UL - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+  const double q = static_cast<double>(u / 40) + kFractions[u % 40];
+  return n < 0 ? -q : q;
+}
+
 class DrawingHPGL : public Drawing {
  public:
   // HPGL units per millimetre.
@@ -126,6 +144,16 @@ class DrawingHPGL : public Drawing {
   double scaley(double y) const {
     if (layout.Active()) return layout.Y(y);
     return (y + 1) / kUnitsPerMm + Center.y;
+  }
+  // scalex and scaley at once, to the same bits.
+  Coord OnPaper(double x, double y) const {
+    if (layout.Active()) return layout.At(x, y);
+    return ToCoord((Pair(x, y) + 1) / kUnitsPerMm + Pair(Center));
+  }
+  // The same for whole units, which the centre rule takes without a division.
+  Coord OnPaper(long x, long y) const {
+    if (layout.Active()) return layout.At(static_cast<double>(x), static_cast<double>(y));
+    return Coord(Fortieths(x + 1) + Center.x, Fortieths(y + 1) + Center.y);
   }
 
   Coord Center;

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -67,6 +69,26 @@ TEST(DrawingHPGL, ConvertsPlotterUnitsToMillimetresAroundTheCentre) {
     Recorder p;
     Replay(d, p);
     EXPECT_EQ(p.calls, c.calls);
+  }
+}
+
+// The table's quotient must be the division's to the bit, sign and all: the
+// .647 output is compared byte for byte. Each end of the range and the values
+// round zero, then a spread of others.
+TEST(DrawingHPGL, FortiethsAreTheDivisionsBits) {
+  auto same = [](long n) {
+    const double want = static_cast<double>(n) / 40.0, got = Fortieths(n);
+    return std::memcmp(&want, &got, sizeof want) == 0;
+  };
+  constexpr long kEnds[] = {-2147483648L - 1, 2147483647L + 1};
+  for (long end : kEnds)
+    for (long n = end - 4000; n <= end + 4000; ++n) ASSERT_TRUE(same(n)) << n;
+  for (long n = -100000; n <= 100000; ++n) ASSERT_TRUE(same(n)) << n;
+  std::uint64_t state = 0x9E3779B97F4A7C15u;
+  for (int i = 0; i < 1000000; ++i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const long n = static_cast<long>(static_cast<std::int64_t>(state) >> 32);
+    ASSERT_TRUE(same(n)) << n;
   }
 }
 

@@ -86,6 +86,10 @@ class Layout {
 
   double X(double units) const { return origin.x + ((units - from.x) * num) / den; }
   double Y(double units) const { return origin.y + ((units - from.y) * num) / den; }
+  // X and Y at once, to the same bits.
+  Coord At(double ux, double uy) const {
+    return ToCoord(Pair(origin) + ((Pair(ux, uy) - Pair(from)) * num) / den);
+  }
   // The other way: the plotter units of a point on the paper, and how many make
   // a millimetre.
   double UnitsX(double mm) const { return from.x + ((mm - origin.x) * den) / num; }

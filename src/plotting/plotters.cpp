@@ -13,6 +13,18 @@ double Distance(const Coord& a, const Coord& b) {
 
 }  // namespace
 
+// Both ends past the same edge, each within the zone the other way: nothing of
+// the stroke is kept, and the clipping would move neither end. Most strokes of
+// a drawing larger than the sheet are such; they need no slopes worked out.
+bool Plotter::Beside(const Coord& a, const Coord& b) const {
+  const double L = Left(), R = Right(), B = Bottom(), T = Top();
+  const bool acrossX = (a.x < L && b.x < L) || (a.x > R && b.x > R);
+  const bool acrossY = (a.y < B && b.y < B) || (a.y > T && b.y > T);
+  const bool withinX = L <= a.x && a.x <= R && L <= b.x && b.x <= R;
+  const bool withinY = B <= a.y && a.y <= T && B <= b.y && b.y <= T;
+  return (acrossX && withinY) || (acrossY && withinX);
+}
+
 Plotter::Plotter(const Paper& paper, const Coord& sh)
     : DRectangle(paper.Left(), paper.Bottom(), paper.Width(), paper.Height()),
       current(paper.Origin),
@@ -44,6 +56,10 @@ Plotter::rc Plotter::LineTo(const Coord& p) {
   }
   const Coord S = P;
   length.given += Distance(C, P);
+  if (Beside(C, P)) {
+    current = S;
+    return COORD;
+  }
 
   double k = P.x != C.x ? (P.y - C.y) / (P.x - C.x) : 0;
   const double L = Left();

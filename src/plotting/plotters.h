@@ -38,6 +38,9 @@ class Plotter : public DRectangle {
   virtual int DoLineTo(const Coord& c) = 0;
   virtual void DoClose() {}
 
+ private:
+  bool Beside(const Coord& a, const Coord& b) const;
+
  public:
   // Pens counted from 0; not filtered by the plotter.
   virtual int SelectPen(unsigned pen) = 0;

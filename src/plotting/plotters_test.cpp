@@ -150,6 +150,36 @@ TEST(Plotter, ClipsStrokesToTheWorkingZone) {
   }
 }
 
+// Strokes wholly past one edge are counted as handed and draw nothing; one that
+// then comes back starts where it crosses the edge.
+TEST(Plotter, CountsStrokesBesideTheZoneAndComesBackAcrossTheEdge) {
+  struct Case {
+    const char* name;
+    Coord from, beside, back;
+    const char* enters;  // where the stroke back crosses into the zone
+  };
+  const Case cases[] = {
+      {"left", {-10, 100}, {-10, 140}, {10, 140}, "move 1 140"},
+      {"right", {430, 100}, {430, 140}, {410, 140}, "move 419 140"},
+      {"below", {100, -10}, {140, -10}, {140, 10}, "move 140 1"},
+      {"above", {100, 307}, {140, 307}, {140, 287}, "move 140 296"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder p;
+    p.MoveTo(c.from);
+    EXPECT_EQ(p.LineTo(c.beside), Plotter::COORD);
+    EXPECT_EQ(p.Current(), c.beside);
+    EXPECT_TRUE(p.calls.empty());
+    EXPECT_EQ(p.LineTo(c.back), Plotter::COORD);
+    ASSERT_EQ(p.calls.size(), 2u);
+    EXPECT_EQ(p.calls[0], c.enters);
+    EXPECT_EQ(p.calls[1], Point("line", c.back));
+    EXPECT_DOUBLE_EQ(p.Length().given, 40 + 20);
+    EXPECT_DOUBLE_EQ(p.Length().kept, 9);
+  }
+}
+
 TEST(Plotter, KeepsTheUnclippedTargetAndTheClippedPen) {
   Recorder p;
   p.LineTo({50, 50});
