@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QAction>
 #include <QFile>
 #include <QLabel>
@@ -530,8 +531,22 @@ void OutputTest::BreaksOffALongInstructionAfterTheLineInFlight() {
   window.SetDrawingFile(input);
   Com2 com(plotsim.device);
   MessageCapture messages;
-  DialogWatch watch(
-      [](OutputDialog* d) { QTest::mouseClick(d->BreakButton(), Qt::LeftButton); }, 300);
+  // Broken off once the plotter has gone quiet with the sixth line in flight
+  // (plotsim answers five), not after a fixed time, which on a loaded machine
+  // came before the sixth line went out.
+  DialogWatch watch([](OutputDialog* d) {
+    QElapsedTimer quiet, limit;
+    for (limit.start(); limit.elapsed() < 10000; QTest::qWait(10)) {
+      const OutputRun& run = d->Run();
+      if (run.State() != OutputRun::Status::Waiting || run.Lines() < 6)
+        quiet.invalidate();
+      else if (!quiet.isValid())
+        quiet.start();
+      else if (quiet.elapsed() >= 500)
+        break;
+    }
+    QTest::mouseClick(d->BreakButton(), Qt::LeftButton);
+  });
   window.Plot();
   QCOMPARE(watch.seen, 1);
   QVERIFY(messages.texts.isEmpty());
