@@ -20,6 +20,7 @@
 #include "plotting/drawings.h"
 #include "plotting/measuringstream6470.h"
 #include "plotting/optimiseddrawing6470.h"
+#include "plotting/outputjob.h"
 #include "plotting/outputrun.h"
 #include "plotting/plotreport.h"
 #include "plotting/resumestream6470.h"
@@ -30,23 +31,19 @@
 
 namespace {
 
-// The drawing in an order with less pen-up travel; null after a notice when it is
-// too large to hold, the drawing rewound to go out as it is. False when the user
-// broke the reading off.
-bool Optimised(PlotWindow* owner, Drawing& drawing, const Paper& paper, double tolerance,
-               std::unique_ptr<OptimisedDrawing6470>* optimised) {
+// With optimise, the job's drawing in an order with less pen-up travel; after a
+// notice when it is too large to hold, the drawing goes out as it is. False when
+// the user broke the reading off.
+bool Prepared(PlotWindow* owner, OutputJob& job) {
+  if (!job.Settings().optimise) return true;
   // Reading the whole drawing takes long for a large one: on the worker. A stop
   // ends the drawing's reading early (its reads end the file), and its ordering.
   if (!owner->ReplayAside([&](const std::atomic<bool>& stop) {
-        *optimised = std::make_unique<OptimisedDrawing6470>(
-            drawing, paper, Coord(0, 0), StrokeStore::kMaxPoints, tolerance,
-            [&stop] { return bool(stop); });
-        drawing.Rewind();
+        job.Prepare([&stop] { return bool(stop); });
       })) {
     return false;
   }
-  if ((*optimised)->Held()) return true;
-  optimised->reset();
+  if (job.Prepare() != OutputJob::Prepared::TooLarge) return true;
   ui::MessageBox(owner, Tr("Чертеж слишком велик для оптимизации: порядок файла сохранен"),
                  Tr("Вывод чертежа"));
   return true;
@@ -55,19 +52,15 @@ bool Optimised(PlotWindow* owner, Drawing& drawing, const Paper& paper, double t
 }  // namespace
 
 int PlotWindow::Output(Stream6470& os, OutputRun::Destination destination, QIODevice* line,
-                       const OutputHooks& hooks) {
+                       const OutputHooks& hooks, unsigned long from) {
   const DrawingLease sending(*this);  // repaints meanwhile must not rewind it
   drawing->Rewind();
-  std::unique_ptr<OptimisedDrawing6470> optimised;
-  if (optimise && !Optimised(this, *drawing, paper, tolerance, &optimised))
-    return QDialog::Rejected;
-  Drawing& source = optimised ? *optimised : *drawing;
-  if (hooks.before) {
-    if (!hooks.before(source)) return QDialog::Rejected;
-    source.Rewind();
-  }
+  OutputJob job(*drawing, JobSettings(from));
+  if (!Prepared(this, job)) return QDialog::Rejected;
+  if (hooks.before && !hooks.before(job)) return QDialog::Rejected;
   if (hooks.start && !hooks.start()) return OutputDialog::Lost;
-  OutputRun run(source, os, {paper, Coord(0, 0), destination});
+  Drawing& source = job.Source();
+  OutputRun run(source, os, job.RunSettings(destination));
   int code;
   {
     OutputDialog dialog(this, run);
@@ -85,6 +78,18 @@ void PlotWindow::Plot() { PlotFrom(1); }
 
 void PlotWindow::Resume() {
   if (const unsigned long line = ResumeLine()) PlotFrom(line);
+}
+
+OutputSettings PlotWindow::JobSettings(unsigned long from) const {
+  OutputSettings settings;
+  settings.paper = paper;
+  settings.placement = placement;
+  settings.optimise = optimise;
+  settings.tolerance = tolerance;
+  settings.from = from;
+  settings.motion = motion;
+  settings.baud = serial.BaudRate;
+  return settings;
 }
 
 PlotWindow::ResumePoint PlotWindow::StreamNow(unsigned long line) const {
@@ -169,17 +174,11 @@ void PlotWindow::PlotFrom(unsigned long from) {
   std::unique_ptr<TimeLeft> left;
   unsigned long stopped = 0;
   OutputHooks hooks;
-  hooks.before = [&](Drawing& source) {
+  hooks.before = [&](OutputJob& job) {
     // A large drawing takes a second or more: on the worker, while the window
     // answers and the user may break off (the lease keeps the drawing to this pass).
-    const EstimateSettings settings{paper, motion, serial.BaudRate, from};
-    StreamEstimate measured;
-    if (!ReplayAside([&](const std::atomic<bool>& stop) {
-          EstimateStream(source, nullptr, settings, &measured, &stop);
-        })) {
+    if (!ReplayAside([&](const std::atomic<bool>& stop) { job.MeasureSent(&totals, &stop); }))
       return false;
-    }
-    totals = measured.report;
     left = std::make_unique<TimeLeft>(totals.bytes, totals.plotSeconds, SteadySeconds,
                                       totals.baud);
     return true;
@@ -213,7 +212,7 @@ void PlotWindow::PlotFrom(unsigned long from) {
     sent = true;
     stopped = resume.Original(os.Confirmed() + 1);
   };
-  int code = Output(resume, OutputRun::Destination::Plotter, line.Device(), hooks);
+  int code = Output(resume, OutputRun::Destination::Plotter, line.Device(), hooks, from);
   plotted.reset();
   update();
   // Broken off before anything was sent: the port closes, and a plot to go on
@@ -295,15 +294,11 @@ QString PlotWindow::EstimateText() {
   if (!Settle()) return QString();
   const DrawingLease measuring(*this);
   drawing->Rewind();
-  std::unique_ptr<OptimisedDrawing6470> optimised;
-  if (optimise && !Optimised(this, *drawing, paper, tolerance, &optimised)) return QString();
-  const EstimateSettings settings{paper, motion, serial.BaudRate, 1};
+  OutputJob job(*drawing, JobSettings(1));
+  if (!Prepared(this, job)) return QString();
   StreamEstimate measured;
-  if (!ReplayAside([&](const std::atomic<bool>& stop) {
-        EstimateStream(*drawing, optimised.get(), settings, &measured, &stop);
-      })) {
+  if (!ReplayAside([&](const std::atomic<bool>& stop) { job.Measure(&measured, &stop); }))
     return QString();
-  }
   drawing->Rewind();
   std::string text = FormatPlotReport(measured.report);
   if (measured.optimised) text += FormatOptimisation(measured.unoptimised, measured.reordered);

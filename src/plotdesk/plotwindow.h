@@ -20,6 +20,7 @@
 #include "plotdesk/strokerecord.h"
 #include "plotting/geometry.h"
 #include "plotting/motionmodel.h"
+#include "plotting/outputjob.h"
 #include "plotting/outputrun.h"
 #include "plotting/papersize.h"
 #include "plotting/placement.h"
@@ -219,13 +220,13 @@ class PlotWindow : public QWidget {
   void RequestPicture(const PictureKey& key, QPoint at);
   void SettingsChanged();
   void ShowProgress();
-  // What a caller of Output adds: a pass over the drawing before the output (it
-  // is rewound after; false when broken off), the start of the output once
+  // What a caller of Output adds: a pass over the prepared job before the output
+  // (its drawing goes out rewound; false when broken off), the start of the output once
   // nothing was broken off (false when its destination failed), a look at the
   // dialog and the drawing it sends, and a look when the dialog has ended but
   // before a break-off sends its closing line.
   struct OutputHooks {
-    std::function<bool(Drawing&)> before;
+    std::function<bool(OutputJob&)> before;
     std::function<bool()> start;
     std::function<void(OutputDialog&, const Drawing&)> dialog;
     std::function<void()> ended;
@@ -235,7 +236,9 @@ class PlotWindow : public QWidget {
   // off, Lost when start failed. line, when given, wakes the dialog with the
   // plotter's replies.
   int Output(Stream6470& os, OutputRun::Destination destination, QIODevice* line,
-             const OutputHooks& hooks = {});
+             const OutputHooks& hooks = {}, unsigned long from = 1);
+  // The settings of an output of the drawing as the window has them.
+  OutputSettings JobSettings(unsigned long from) const;
   void PlotFrom(unsigned long from);
   // Tells through OutputHint when the plotter falls silent (beyond the `busy`
   // seconds it is expected to work) and when it answers.

@@ -58,12 +58,25 @@ Drawing& OutputJob::Source() {
   return original;
 }
 
+EstimateSettings OutputJob::Estimate() const {
+  return {settings.paper, settings.motion, settings.baud, settings.from};
+}
+
 bool OutputJob::Measure(StreamEstimate* out, const std::atomic<bool>* stop,
                         const std::function<void(OutputRun&)>& ended) {
   if (Prepare() == Prepared::Stopped) return false;
   Source();
   Drawing& original = Original();
   measured = true;
-  const EstimateSettings estimate{settings.paper, settings.motion, settings.baud, settings.from};
-  return EstimateStream(original, optimised.get(), estimate, out, stop, ended);
+  return EstimateStream(original, optimised.get(), Estimate(), out, stop, ended);
+}
+
+bool OutputJob::MeasureSent(PlotReport* out, const std::atomic<bool>* stop) {
+  if (Prepare() == Prepared::Stopped) return false;
+  Drawing& source = Source();
+  measured = true;
+  StreamEstimate measuredSent;
+  if (!EstimateStream(source, nullptr, Estimate(), &measuredSent, stop)) return false;
+  *out = measuredSent.report;
+  return true;
 }

@@ -80,11 +80,16 @@ class OutputJob {
   bool Measure(StreamEstimate* out, const std::atomic<bool>* stop = nullptr,
                const std::function<void(OutputRun&)>& ended = {});
 
+  // The figures of the stream that goes out alone, from the resume line on.
+  bool MeasureSent(PlotReport* out, const std::atomic<bool>* stop = nullptr);
+
   OutputRun::Settings RunSettings(OutputRun::Destination destination) const {
     return {settings.paper, Coord(0, 0), destination};
   }
 
  private:
+  EstimateSettings Estimate() const;
+
   const OutputSettings settings;
   const std::string name;
   std::unique_ptr<Drawing> owned;
