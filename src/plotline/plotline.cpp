@@ -278,10 +278,12 @@ int WrittenOut(std::FILE* f) {
   return 1;
 }
 
-// The figures; the elements of a .647 drawing are CM-6470 commands, not HPGL.
+// The figures; the elements of a .647 drawing are CM-6470 commands, those of an
+// SVG drawing its polylines, not HPGL.
 std::string ReportOf(const PlotReport& report, DrawingKind kind) {
   std::string text = FormatPlotReport(report);
   if (kind == DrawingKind::Cm6470) text = Tr("Команд CM-6470") + text.substr(text.find(':'));
+  if (kind == DrawingKind::SVG) text = Tr("Линий SVG") + text.substr(text.find(':'));
   return text;
 }
 
