@@ -148,7 +148,7 @@ class DrawingHPGL : public Drawing {
   // scalex and scaley at once, to the same bits.
   Coord OnPaper(double x, double y) const {
     if (layout.Active()) return layout.At(x, y);
-    return ToCoord((Pair(x, y) + 1) / kUnitsPerMm + Pair(Center));
+    return ToCoord((Lanes(x, y) + 1) / kUnitsPerMm + Lanes(Center));
   }
   // The same for whole units, which the centre rule takes without a division.
   Coord OnPaper(long x, long y) const {

@@ -16,10 +16,10 @@ struct Coord {
 // Both coordinates of a point in one register, for arithmetic done on each the
 // same as on a lone double (each operation rounds alike), with one divider's
 // turn where two divisions would wait for each other.
-using CoordPair = double __attribute__((vector_size(16)));
-inline CoordPair Pair(double x, double y) { return CoordPair{x, y}; }
-inline CoordPair Pair(const Coord& c) { return CoordPair{c.x, c.y}; }
-inline Coord ToCoord(CoordPair p) { return Coord(p[0], p[1]); }
+using CoordLanes = double __attribute__((vector_size(16)));
+inline CoordLanes Lanes(double x, double y) { return CoordLanes{x, y}; }
+inline CoordLanes Lanes(const Coord& c) { return CoordLanes{c.x, c.y}; }
+inline Coord ToCoord(CoordLanes p) { return Coord(p[0], p[1]); }
 
 struct DRectangle {
   Coord Origin;  // lower-left corner

@@ -88,7 +88,7 @@ class Layout {
   double Y(double units) const { return origin.y + ((units - from.y) * num) / den; }
   // X and Y at once, to the same bits.
   Coord At(double ux, double uy) const {
-    return ToCoord(Pair(origin) + ((Pair(ux, uy) - Pair(from)) * num) / den);
+    return ToCoord(Lanes(origin) + ((Lanes(ux, uy) - Lanes(from)) * num) / den);
   }
   // The other way: the plotter units of a point on the paper, and how many make
   // a millimetre.
