@@ -47,15 +47,15 @@ OutputJob::Prepared OutputJob::Prepare(const Stop& stop, const std::function<voi
 }
 
 Drawing& OutputJob::Source() {
-  Drawing& original = Original();
-  if (measured) {
-    // The measuring pass left both at their ends.
-    original.Rewind();
-    if (optimised) optimised->Rewind();
-    measured = false;
+  // Prepared without a stop when nobody prepared it before.
+  Prepare();
+  // Whatever replayed it last (a measuring pass, a run) left it at its end.
+  Original().Rewind();
+  if (optimised) {
+    optimised->Rewind();
+    return *optimised;
   }
-  if (optimised) return *optimised;
-  return original;
+  return *drawing;
 }
 
 EstimateSettings OutputJob::Estimate() const {
@@ -66,15 +66,12 @@ bool OutputJob::Measure(StreamEstimate* out, const std::atomic<bool>* stop,
                         const std::function<void(OutputRun&)>& ended) {
   if (Prepare() == Prepared::Stopped) return false;
   Source();
-  Drawing& original = Original();
-  measured = true;
-  return EstimateStream(original, optimised.get(), Estimate(), out, stop, ended);
+  return EstimateStream(Original(), optimised.get(), Estimate(), out, stop, ended);
 }
 
 bool OutputJob::MeasureSent(PlotReport* out, const std::atomic<bool>* stop) {
   if (Prepare() == Prepared::Stopped) return false;
   Drawing& source = Source();
-  measured = true;
   StreamEstimate measuredSent;
   if (!EstimateStream(source, nullptr, Estimate(), &measuredSent, stop)) return false;
   *out = measuredSent.report;

@@ -70,7 +70,8 @@ class OutputJob {
   Prepared Prepare(const Stop& stop = {}, const std::function<void()>& read = {});
   // The reordered drawing, or null (no optimise, too large, not prepared yet).
   OptimisedDrawing6470* Optimised() const { return optimised.get(); }
-  // What goes out, on its first element: the reordered drawing when there is one.
+  // What goes out, prepared and rewound to its first element: the reordered
+  // drawing when there is one.
   Drawing& Source();
 
   // The figures of the stream from the resume line on (and with the order
@@ -97,5 +98,4 @@ class OutputJob {
   std::unique_ptr<OptimisedDrawing6470> optimised;
   bool prepared = false;
   Prepared outcome = Prepared::Ready;
-  bool measured = false;  // the drawings have been replayed since they were rewound
 };
