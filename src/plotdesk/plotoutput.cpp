@@ -22,6 +22,7 @@
 #include "plotting/optimiseddrawing6470.h"
 #include "plotting/outputjob.h"
 #include "plotting/outputrun.h"
+#include "plotting/outputtexts.h"
 #include "plotting/plotreport.h"
 #include "plotting/resumestream6470.h"
 #include "plotting/streamestimate.h"
@@ -44,7 +45,7 @@ bool Prepared(PlotWindow* owner, OutputJob& job) {
     return false;
   }
   if (job.Prepare() != OutputJob::Prepared::TooLarge) return true;
-  ui::MessageBox(owner, Tr("Чертеж слишком велик для оптимизации: порядок файла сохранен"),
+  ui::MessageBox(owner, Tr(OutputTexts::kTooLarge),
                  Tr("Вывод чертежа"));
   return true;
 }
@@ -148,7 +149,7 @@ void PlotWindow::PlotFrom(unsigned long from) {
   // A port that is not there would leave the dialog waiting for a plotter that
   // can never answer: say so instead.
   if (os.Failed()) {
-    ui::MessageBox(this, QString(Tr("Не удалось открыть порт ")) + os.Port().Error(), Tr("Ошибка"));
+    ui::MessageBox(this, QString(Tr(OutputTexts::kPortNotOpened)) + os.Port().Error(), Tr("Ошибка"));
     return;
   }
   // The stream goes out from `from` on; a measuring pass over the same gives
@@ -230,7 +231,7 @@ void PlotWindow::PlotFrom(unsigned long from) {
   outcome.line = resumePoint.line;
   emit OutputEnded(OutcomeText(outcome));
   if (code == OutputDialog::Lost) {
-    ui::MessageBox(this, QString(Tr("Связь с плоттером потеряна: ")) + os.Port().Error(), Tr("Ошибка"));
+    ui::MessageBox(this, QString(Tr(OutputTexts::kLineLost)) + os.Port().Error(), Tr("Ошибка"));
   }
 }
 
@@ -240,7 +241,7 @@ int PlotWindow::Save(const QString& name) {
   // Creating the output would empty the file the drawing is being read from.
   if (!fileName.isEmpty() &&
       SameFile(QFile::encodeName(name).constData(), QFile::encodeName(fileName).constData())) {
-    ui::MessageBox(this, Tr("Ошибка: выходной файл `") + name + Tr("' совпадает с входным"),
+    ui::MessageBox(this, Tr(OutputTexts::kSameFileBefore) + name + Tr(OutputTexts::kSameFileAfter),
                    Tr("Ошибка записи"));
     return 0;
   }
@@ -250,7 +251,7 @@ int PlotWindow::Save(const QString& name) {
   OutStreamFile file(target.Release());
   FileStream6470 os(file);
   if (!file) {
-    ui::MessageBox(this, Tr("Ошибка создания файла"), Tr("Ошибка записи"));
+    ui::MessageBox(this, Tr(OutputTexts::kNotCreated), Tr("Ошибка записи"));
     return 0;
   }
   OutputHooks hooks;

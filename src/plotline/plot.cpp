@@ -25,6 +25,7 @@
 #include "plotting/drawings.h"
 #include "plotting/measuringstream6470.h"
 #include "plotting/outputrun.h"
+#include "plotting/outputtexts.h"
 #include "plotting/resumestream6470.h"
 #include "plotting/serialstream6470.h"
 #include "plotting/timeleft.h"
@@ -222,7 +223,7 @@ PlotResult Plot(const DriverState& state, OutputJob& job, const PlotReport* tota
   SerialStream6470 os(static_cast<const SerialParams&>(state),
                       std::make_unique<DosSerialPort>(options.fossil));
   if (os.Failed()) {
-    Report(Tr("Не удалось открыть порт ") + std::string(os.Port().Error()));
+    Report(Tr(OutputTexts::kPortNotOpened) + std::string(os.Port().Error()));
     return PlotResult::Failed;
   }
   std::unique_ptr<Keyboard> keys;
@@ -283,7 +284,7 @@ PlotResult Plot(const DriverState& state, OutputJob& job, const PlotReport* tota
     if (run.State() != OutputRun::Status::Done) stopped = brokenOff ? stopLine : follow.StopLine();
   }
   resumeHint.At(0);
-  if (lost) Report(Tr("Связь с плоттером потеряна: ") + std::string(os.Port().Error()));
+  if (lost) Report(Tr(OutputTexts::kLineLost) + std::string(os.Port().Error()));
   if (stopped) std::fputs(resumeHint.Text(stopped).c_str(), stderr);
   if (lost) return PlotResult::Failed;
   if (ReportEnd(input, end)) return PlotResult::Failed;

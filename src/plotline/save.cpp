@@ -19,6 +19,7 @@
 #include "plotline/plotline.h"
 #include "plotting/drawings.h"
 #include "plotting/outputrun.h"
+#include "plotting/outputtexts.h"
 #include "plotting/resumestream6470.h"
 #include "plotting/streams.h"
 
@@ -58,7 +59,8 @@ SaveResult Save(const DriverState& state, OutputJob& job, const char* name) {
     return SaveResult::Failed;
   }
   if (IsSameFile(name, id)) {
-    PutNamed(Tr("Ошибка: выходной файл `"), name, Tr("' совпадает с входным\n"), stderr);
+    PutNamed(Tr(OutputTexts::kSameFileBefore), name,
+             std::string(Tr(OutputTexts::kSameFileAfter)) + "\n", stderr);
     return SaveResult::Failed;
   }
   OutStreamFile file(OpenOutput(name));
@@ -68,7 +70,7 @@ SaveResult Save(const DriverState& state, OutputJob& job, const char* name) {
     // Broken off while a FIFO waited for its reader: nothing to report but the
     // signal.
     if (DeferredBreak::Pending()) return SaveResult::Failed;
-    PutText(Tr("Ошибка создания файла"), stderr);
+    PutText(Tr(OutputTexts::kNotCreated), stderr);
     return SaveResult::NotCreated;
   }
   Keyboard keys;
