@@ -3,6 +3,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,30 @@ TEST(Svg, TellsWhatWasNotDrawn) {
   RunResult r = InDir(dir, {"plotline", "-q", "-o", "a.647", "a.svg"});
   EXPECT_EQ(0, r.status);
   EXPECT_EQ("Чертеж `a.svg': внешняя ссылка не прочитана: http://example.com/x.svg#a\n", r.err);
+}
+
+TEST(Svg, PlotlineDrawsTextInTheStrokeFont) {
+  TempDir dir;
+  write_file(dir / "a.svg",
+             "<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='50mm' viewBox='0 0 100 50'>"
+             "<text x='10' y='20' font-size='10' font-family='Arial'>H</text></svg>");
+  RunResult r = InDir(dir, {"plotline", "-q", "-a", "corner", "-o", "a.647", "a.svg"});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("Чертеж `a.svg': шрифт заменен штриховым: Arial\n", r.err);
+  // The H's body, 3.5 by 7 mm from (10, 20) on the page, lies 1 mm in from the
+  // working zone's corner and 30 mm above it: x 11 to 14.5 mm, y 31 to 38 mm.
+  const std::string out = read_file(dir / "a.647");
+  const std::regex point("([0-9]+) ([0-9]+)");
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1, n = 0;
+  for (auto m = std::sregex_iterator(out.begin(), out.end(), point); m != std::sregex_iterator(); ++m, ++n) {
+    const int x = std::stoi((*m)[1]), y = std::stoi((*m)[2]);
+    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+  }
+  EXPECT_GE(n, 6) << out;
+  EXPECT_EQ(220, x0) << out;
+  EXPECT_EQ(290, x1) << out;
+  EXPECT_EQ(620, y0) << out;
+  EXPECT_EQ(760, y1) << out;
 }
 
 }  // namespace

@@ -42,6 +42,16 @@ extern double nc, nl, nc_max;
 // 128 NUL-terminated strings of stroke bytes, indexed by character code.
 extern const char* const charset0[128];
 
+// A stroke byte of charset0 as a point on the font's grid: x 0-4 across the
+// glyph body, y 0-6 up its cap height from the baseline; drawn to or moved to.
+struct GlyphPoint {
+  int x, y;
+  bool draw;
+};
+inline GlyphPoint glyph_point(unsigned char b) {
+  return {((b & 0x7F) >> 4) - 1, (b & 15) - 4, (b & 0x80) != 0};
+}
+
 void init_text_par();
 void adjust_text_par();
 void code_to_ucoord(char c, HPGL_Pt* pp);

@@ -25,6 +25,7 @@
 #include <svgpp/svgpp.hpp>
 #include <svgpp/utility/arc_endpoint_to_center.hpp>
 
+#include "hpgl/chardraw.h"
 #include "platform/l10n.h"
 #include "plotting/pen_colours.h"
 #include "svg/svgpens.h"
@@ -78,9 +79,12 @@ struct Style {
   bool hidden = false;
   int layerPen = -1;
   int layer = -1;  // the Inkscape layer the element is in, in SvgContent::layers
+  double fontSize = 16;  // in user units
+  enum class Anchor { Start, Middle, End } anchor = Anchor::Start;
+  std::string family;
 };
 
-enum class Kind { Other, Group, Shape, Line, Use, Switch };
+enum class Kind { Other, Group, Shape, Line, Use, Switch, Text, Tspan };
 
 struct Frame {
   Matrix m = kIdentity;
@@ -243,7 +247,8 @@ struct PathEvents {
 typedef boost::mpl::set<tag::element::svg, tag::element::g, tag::element::a, tag::element::switch_,
                         tag::element::path, tag::element::rect, tag::element::circle,
                         tag::element::ellipse, tag::element::line, tag::element::polyline,
-                        tag::element::polygon, tag::element::use_>::type Drawn;
+                        tag::element::polygon, tag::element::use_, tag::element::text,
+                        tag::element::tspan>::type Drawn;
 
 typedef boost::mpl::insert<Drawn, tag::element::symbol>::type Referenced;
 
@@ -254,6 +259,8 @@ typedef boost::mpl::fold<
                     tag::attribute::color, tag::attribute::stroke_width,
                     tag::attribute::stroke_opacity, tag::attribute::fill_opacity,
                     tag::attribute::opacity, tag::attribute::display, tag::attribute::visibility,
+                    tag::attribute::font_size, tag::attribute::text_anchor,
+                    tag::attribute::font_family,
                     boost::mpl::pair<tag::element::use_, tag::attribute::x>,
                     boost::mpl::pair<tag::element::use_, tag::attribute::y>,
                     boost::mpl::pair<tag::element::use_, tag::attribute::width>,
@@ -349,7 +356,12 @@ class Reader {
     if (parent.kind == Kind::Switch) parent.switchDone = true;
   }
 
-  bool GoIn() const { return !stopped && !frames.back().skip; }
+  bool GoIn() {
+    if (stopped || frames.back().skip) return false;
+    const Kind k = frames.back().kind;
+    if (k == Kind::Text || k == Kind::Tspan) StartText(frames.back());
+    return true;
+  }
   bool GoOn() const { return !stopped && !frames.back().switchDone; }
   void Drop() { frames.back().skip = true; }
   void Invalid(const char* attribute) {
@@ -462,6 +474,26 @@ class Reader {
   void set(tag::attribute::y, double v) { frames.back().useY = v; }
   void set(tag::attribute::width, double v) { frames.back().useWidth = v; }
   void set(tag::attribute::height, double v) { frames.back().useHeight = v; }
+  void set(tag::attribute::font_size, double v) {
+    if (!(v > 0) || !std::isfinite(v)) return;
+    Style().fontSize = v;
+    frames.back().lengths.set_em_coefficient(v);
+  }
+  void set(tag::attribute::text_anchor, tag::value::start) { Style().anchor = Style::Anchor::Start; }
+  void set(tag::attribute::text_anchor, tag::value::middle) { Style().anchor = Style::Anchor::Middle; }
+  void set(tag::attribute::text_anchor, tag::value::end) { Style().anchor = Style::Anchor::End; }
+  template <class Range>
+  void set(tag::attribute::font_family, Range const& r) {
+    Style().family.assign(boost::begin(r), boost::end(r));
+  }
+
+  // A piece of a text's characters, in the document's order between its tspans.
+  template <class Range>
+  void set_text(Range const& r) {
+    const Frame& f = frames.back();
+    if (stopped || f.skip || (f.kind != Kind::Text && f.kind != Kind::Tspan)) return;
+    DrawText(f, std::string(boost::begin(r), boost::end(r)));
+  }
   template <class... Any>
   void set(Any const&...) {}
 
@@ -478,6 +510,10 @@ class Reader {
       return Kind::Use;
     else if constexpr (std::is_same_v<Tag, tag::element::line>)
       return Kind::Line;
+    else if constexpr (std::is_same_v<Tag, tag::element::text>)
+      return Kind::Text;
+    else if constexpr (std::is_same_v<Tag, tag::element::tspan>)
+      return Kind::Tspan;
     else if constexpr (boost::mpl::has_key<traits::shape_elements, Tag>::value)
       return Kind::Shape;
     else
@@ -526,8 +562,106 @@ class Reader {
   void Unread(xmlNode* n) {
     if (!XmlElements::Ours(n)) return;
     const std::string_view name = Text(n->name);
-    if (name == "text") out.Note(N_("текст не начерчен"));
     if (name == "image") out.Note(N_("растровые изображения не чертятся"));
+  }
+
+  // The first of a list of coordinates ("10 20", "5mm,6mm") in user units.
+  static std::optional<double> FirstLength(xmlNode* node, const char* name, double fontSize) {
+    const std::string v = Attribute(node, name);
+    const char* p = v.c_str();
+    char* end;
+    const double n = std::strtod(p, &end);
+    if (end == p || !std::isfinite(n)) return std::nullopt;
+    const std::string_view unit(end, std::strcspn(end, " ,\t\r\n"));
+    static const std::pair<std::string_view, double> kUnits[] = {
+        {"mm", 96 / 25.4}, {"cm", 96 / 2.54}, {"in", 96}, {"pt", 96.0 / 72}, {"pc", 16}, {"px", 1}};
+    for (const auto& [u, factor] : kUnits)
+      if (unit == u) return n * factor;
+    if (unit == "em") return n * fontSize;
+    if (unit == "ex") return n * fontSize / 2;
+    return n;
+  }
+
+  // A run of characters as the default xml:space has it: line ends and tabs are
+  // spaces, a space after a space (or at the text's start) is dropped.
+  std::string Collapsed(std::string_view raw, bool& afterSpace) const {
+    std::string s;
+    for (char c : raw) {
+      if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+      if (c == ' ' && afterSpace) continue;
+      afterSpace = c == ' ';
+      s.push_back(c);
+    }
+    return s;
+  }
+
+  // Cells a string takes: one a character, a UTF-8 sequence one character.
+  static int Cells(std::string_view s) {
+    int n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+  }
+
+  // The stroke font's glyph body is half as wide as its cap height, the cap
+  // height 0.7 of the font size: its advance, 1.5 bodies, is then about the
+  // mean advance of a proportional font, so a replaced text keeps its length.
+  static double Advance(double fontSize) { return 1.5 * 0.35 * fontSize; }
+
+  // A text or tspan once its attributes are known: where its characters begin,
+  // moved back for its anchor by the length of the chunk it begins.
+  void StartText(const Frame& f) {
+    const double fs = f.style.fontSize;
+    const std::optional<double> x = FirstLength(f.node, "x", fs), y = FirstLength(f.node, "y", fs);
+    if (f.kind == Kind::Text) {
+      textX = x.value_or(0);
+      textY = y.value_or(0);
+      textAfterSpace = true;
+    } else {
+      if (x) textX = *x;
+      if (y) textY = *y;
+    }
+    textX += FirstLength(f.node, "dx", fs).value_or(0);
+    textY += FirstLength(f.node, "dy", fs).value_or(0);
+    if (f.style.anchor == ::Style::Anchor::Start || (f.kind == Kind::Tspan && !x)) return;
+    xmlChar* content = xmlNodeGetContent(f.node);
+    bool afterSpace = true;
+    std::string chunk = Collapsed(Text(content), afterSpace);
+    xmlFree(content);
+    while (!chunk.empty() && chunk.back() == ' ') chunk.pop_back();
+    const double length = Cells(chunk) * Advance(fs);
+    textX -= f.style.anchor == ::Style::Anchor::Middle ? length / 2 : length;
+  }
+
+  // Characters in the stroke font from the text position on, in the fill's pen
+  // (a text is filled), or the stroke's for a text only stroked.
+  void DrawText(const Frame& f, std::string_view raw) {
+    const std::string s = Collapsed(raw, textAfterSpace);
+    const ::Style& st = f.style;
+    const double advance = Advance(st.fontSize);
+    const bool visible = !st.hidden && st.opacity > 0 && !s.empty();
+    const bool filled = Filled(st);
+    const bool stroked = Visible(st.stroke, st.strokeOpacity) && st.strokeWidth > 0;
+    if (!visible || (!filled && !stroked)) {
+      textX += Cells(s) * advance;
+      return;
+    }
+    if (!st.family.empty()) out.Note(N_("шрифт заменен штриховым: "), st.family);
+    const unsigned pen = PenOf(filled ? st.fill : st.stroke, st);
+    const double gx = advance / 6, gy = 0.7 * st.fontSize / 6;  // one unit of the font's grid
+    for (unsigned char c : s) {
+      if ((c & 0xC0) == 0x80) continue;
+      if (c >= 0x80) out.Note(N_("знаки не из ASCII не начерчены"));
+      // A glyph's strokes begin at its cell's origin, where the label's pen stands.
+      if (c < 0x80 && *charset0[c]) Add(Op::Move, {textX, textY});
+      for (const char* b = c < 0x80 ? charset0[c] : ""; *b; ++b) {
+        const GlyphPoint g = glyph_point(static_cast<unsigned char>(*b));
+        Add(g.draw ? Op::Line : Op::Move, {textX + g.x * gx, textY - g.y * gy});
+      }
+      textX += advance;
+    }
+    Flatten(f.m, pen);
+    ops.clear();
+    args.clear();
   }
 
   static std::string NamedviewColour(xmlNode* root) {
@@ -548,22 +682,26 @@ class Reader {
     const ::Style& s = f.style;
     if (s.hidden || s.opacity <= 0) return;
     const bool stroked = Visible(s.stroke, s.strokeOpacity) && s.strokeWidth > 0;
-    bool filled = f.kind != Kind::Line && Visible(s.fill, s.fillOpacity);
-    // A fill the paper shows anyway: the background of a plot.
-    if (filled && s.fill.kind != Paint::Kind::Other) {
-      const int rgb = Rgb(s.fill, s);
-      if (rgb == kWhite || rgb == pageColour) filled = false;
-    }
+    const bool filled = f.kind != Kind::Line && Filled(s);
     if (!stroked && !filled) return;
-    const Paint& p = stroked ? s.stroke : s.fill;
-    unsigned pen = 0;
+    Flatten(f.m, PenOf(stroked ? s.stroke : s.fill, s));
+  }
+
+  // A fill the paper shows anyway (the background of a plot) is none.
+  bool Filled(const ::Style& s) const {
+    if (!Visible(s.fill, s.fillOpacity)) return false;
+    if (s.fill.kind == Paint::Kind::Other) return true;
+    const int rgb = Rgb(s.fill, s);
+    return rgb != kWhite && rgb != pageColour;
+  }
+
+  // The pen of what is drawn in paint p, its layer's if the layer names one;
+  // the colour and layer it had it by are kept for the polylines to come.
+  unsigned PenOf(const Paint& p, const ::Style& s) {
     lineRgb = p.kind == Paint::Kind::Other ? -1 : Rgb(p, s);
     lineLayer = s.layer;
-    if (s.layerPen >= 0)
-      pen = static_cast<unsigned>(s.layerPen);
-    else if (lineRgb >= 0)
-      pen = NearestPen(lineRgb);
-    Flatten(f.m, pen);
+    if (s.layerPen >= 0) return static_cast<unsigned>(s.layerPen);
+    return lineRgb >= 0 ? NearestPen(lineRgb) : 0;
   }
 
   // The element's path into polylines of page millimetres.
@@ -747,6 +885,8 @@ class Reader {
   double rootX = 0, rootY = 0;
   long maxElements;
   int lineRgb = -1, lineLayer = -1;  // of the shape being flattened
+  double textX = 0, textY = 0;  // where the next character of a text begins, in its user units
+  bool textAfterSpace = true;
   long elements = 0;
   bool stopped = false;
   xmlNode* tooDeep = nullptr;

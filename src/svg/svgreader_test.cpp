@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -260,6 +261,48 @@ std::string Laughs() {
   return s + "]>" + Doc("<path d='&a12;'/>");
 }
 
+// What a text draws: the pens of its polylines, and the box around them in mm
+// to 0.01 ("x0,y0 x1,y1").
+std::string TextDrawn(const SvgContent& c) {
+  if (c.points.empty()) return "nothing";
+  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+  for (const SvgPoint& p : c.points) {
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  }
+  std::string pens = "pens";
+  for (const SvgLine& l : c.lines)
+    if (pens.find(" " + std::to_string(l.pen + 1)) == std::string::npos) pens += " " + std::to_string(l.pen + 1);
+  char t[96];
+  std::snprintf(t, sizeof t, " %.2f,%.2f %.2f,%.2f", x0 + 0.0, y0 + 0.0, x1 + 0.0, y1 + 0.0);
+  return pens + t;
+}
+
+// "H" fills its cell's body: at font size 10, 7 high above the baseline and 3.5
+// wide, the next character 5.25 on.
+TEST(SvgReader, TextInTheStrokeFont) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<text x='10' y='20' font-size='10'>HH</text>", "pens 1 10.00,13.00 18.75,20.00"},
+      {"<text x='10 40' y='20,50' font-size='10' text-anchor='middle'>HH</text>", "pens 1 4.75,13.00 13.50,20.00"},
+      {"<g style='text-anchor:end;font-size:10px'><text x='10' y='20'>HH</text></g>", "pens 1 -0.50,13.00 8.25,20.00"},
+      {"<g style='font-size:20px'><text x='0' y='30'>H</text></g>", "pens 1 0.00,16.00 7.00,30.00"},
+      {"<text x='1em' y='2' dy='1em' font-size='10'>H</text>", "pens 1 10.00,5.00 13.50,12.00"},
+      {"<text transform='translate(50 25) rotate(90)' font-size='10'>H</text>", "pens 1 50.00,25.00 57.00,28.50"},
+      {"<text x='10' y='20' font-size='10'>  H \n  H </text>", "pens 1 10.00,13.00 24.00,20.00"},
+      {"<text x='10' y='20' font-size='10'>H<tspan dx='5' fill='red'>H</tspan></text>", "pens 1 2 10.00,13.00 23.75,20.00"},
+      {"<text x='10' y='20' font-size='10'>H<tspan x='30' y='40'>H</tspan>H</text>", "pens 1 10.00,13.00 38.75,40.00"},
+      {"<text x='10' y='20' font-size='10'><tspan display='none'>HH</tspan>H</text>", "pens 1 10.00,13.00 13.50,20.00"},
+      {"<text x='10' y='20' font-size='10'><tspan visibility='hidden'>H</tspan>H</text>", "pens 1 15.25,13.00 18.75,20.00"},
+      {"<text x='10' y='20' font-size='10' fill='none' stroke='#0000ff'>H</text>", "pens 4 10.00,13.00 13.50,20.00"},
+      {"<text x='10' y='20' font-size='10' fill='white'>H</text>", "nothing"},
+      {"<text x='10' y='20' font-size='10' style='display:none'>H</text>", "nothing"},
+  };
+  for (const auto& [body, drawn] : cases) {
+    SCOPED_TRACE(body);
+    EXPECT_EQ(drawn, TextDrawn(Read(Doc(body))));
+  }
+}
+
 TEST(SvgReader, BadDocuments) {
   const BadCase cases[] = {
       {"not well-formed", "<svg xmlns='http://www.w3.org/2000/svg'>\n<g>\n</svg>", "mismatch", 3, ""},
@@ -279,8 +322,8 @@ TEST(SvgReader, BadDocuments) {
        "значение атрибута прочитано до ошибки в нем, строка 1: d"},
       {"a huge viewBox scale", Doc("<path d='M0 0 L1 1' stroke='black'/>", "width='1e300mm' height='1e300mm' viewBox='0 0 1e-300 1e-300'"), "", 0,
        "бесконечными или слишком далекими"},
-      {"text, images and selectors of other kinds", Doc("<style>g path, a:hover{stroke:red}</style><text>A</text><image href='a.png'/>"), "", 0,
-       "текст не начерчен\nрастровые изображения не чертятся\nправило таблицы стилей не применено: g path\nправило таблицы стилей не применено: a:hover"},
+      {"text, images and selectors of other kinds", Doc("<style>g path, a:hover{stroke:red}</style><text font-family='Arial'>A<tspan style='font-family:Arial'>B</tspan>П</text><image href='a.png'/>"), "", 0,
+       "растровые изображения не чертятся\nправило таблицы стилей не применено: g path\nправило таблицы стилей не применено: a:hover\nшрифт заменен штриховым: Arial\nзнаки не из ASCII не начерчены"},
       {"a bad value", Doc("<path d='M0 0 H1' stroke='black' transform='rotate(x)'/>"), "", 0, "значение атрибута прочитано до ошибки в нем, строка 1: transform"},
   };
   for (const BadCase& c : cases) {
