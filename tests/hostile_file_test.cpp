@@ -87,6 +87,20 @@ TEST(HostileFile, PlotlineReadsAPipeOrFifoOnce) {
   }
 }
 
+// A fill whose edges lie far from the lines that reach the sheet, where the
+// line counter no longer moves when one is added (a fuzzer's find): it used to
+// go round for ever, deaf to a break.
+TEST(HostileFile, AFillFarFromItsLinesEnds) {
+  TempDir dir;
+  const std::string fill = source_path("tests/fixtures/hpgl2/fill-edges-far-from-the-lines.pcl");
+  for (const std::string& line :
+       {"$B/plotline -q -x -o out.647 " + fill, "$B/vecthin -x <" + fill + " >out.vth"}) {
+    SCOPED_TRACE(line);
+    RunResult r = Shell(dir, line + " 2>/dev/null", 20);
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
 TEST(HostileFile, PlotlineReportsReadErrors) {
   TempDir dir;
   struct Case {

@@ -103,8 +103,11 @@ struct Lines {
 bool crossed(double lo, double hi, const Lines& l) {
   if (hi - lo >= 2 * l.spacing) return l.y(l.from - 1) < hi && l.y(l.to + 1) >= lo;
   const double k = std::ceil((lo - l.first) / l.spacing);
-  for (double i = k - 1; i <= k + 1; i = i + 1)
+  // Counted, not summed: far from the lines k + 1 may be k itself.
+  for (int d = -1; d <= 1; ++d) {
+    const double i = k + d;
     if (i >= l.from && i <= l.to && lo <= l.y(i) && hi > l.y(i)) return true;
+  }
   return false;
 }
 
@@ -176,8 +179,8 @@ void hatch(const std::vector<Ring>& rings, bool nonzero, double spacing, double 
   });
   Sweep sweep(std::move(edges));
   bool reverse = false;
-  for (double i = l.from; i <= l.to; i = i + 1) {
-    const double y = l.y(i);
+  for (double n = 0; l.from + n <= l.to && n <= kMaxLines; n = n + 1) {
+    const double y = l.y(l.from + n);
     auto sp = sweep.spans(y, nonzero);
     if (reverse) std::reverse(sp.begin(), sp.end());
     for (auto [x0, x1] : sp) {
