@@ -18,11 +18,11 @@ const char* kDrawing =
     "<path d='M0 2 H9' stroke='#ff0000'/><path d='M0 3 H9' stroke='#0000ff'/></svg>";
 
 // Each line as "pen@y".
-std::string Chosen(const char* spec) {
+std::string Chosen(const char* mapping) {
   SvgContent c;
   ReadSvg(kDrawing, std::string(kDrawing).size(), c);
   SvgPenChoice choice;
-  if (!ParsePenChoice(spec, choice)) return "refused";
+  if (!ParsePenChoice(mapping, choice)) return "refused";
   ApplyPenChoice(choice, c);
   std::string s;
   for (std::size_t i = 0; i < c.lines.size(); ++i) {
@@ -35,7 +35,7 @@ std::string Chosen(const char* spec) {
 
 TEST(SvgPens, ChoosesPensAndWhatIsDrawn) {
   struct Case {
-    const char* spec;
+    const char* mapping;
     const char* lines;
   } cases[] = {
       {"#ff0000=3", "1@1 3@2 4@3"},
@@ -56,8 +56,8 @@ TEST(SvgPens, ChoosesPensAndWhatIsDrawn) {
       {"#ff0000=2,,Outline=1", "refused"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.spec);
-    EXPECT_EQ(c.lines, Chosen(c.spec));
+    SCOPED_TRACE(c.mapping);
+    EXPECT_EQ(c.lines, Chosen(c.mapping));
   }
 }
 
