@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@
 #include "hpgl/chardraw.h"
 #include "platform/l10n.h"
 #include "plotting/pen_colours.h"
+#include "svg/convexclip.h"
 #include "svg/svgpens.h"
 #include "svg/svgstylesheet.h"
 
@@ -60,6 +62,13 @@ Matrix Then(const Matrix& p, const Matrix& m) {
           p[0] * m[4] + p[2] * m[5] + p[4], p[1] * m[4] + p[3] * m[5] + p[5]};
 }
 
+SvgPoint Apply(const Matrix& m, double x, double y) {
+  return {m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]};
+}
+
+// The matrix from user units to the page's mm, of m from user units to px.
+Matrix ToPage(const Matrix& m) { return Then({kMmPerPx, 0, 0, kMmPerPx, 0, 0}, m); }
+
 struct Paint {
   enum class Kind { None, Colour, Current, Other };
   Kind kind;
@@ -86,6 +95,10 @@ struct Style {
 
 enum class Kind { Other, Group, Shape, Line, Use, Switch, Text, Tspan };
 
+// An element's own overflow (it is not inherited): unset, a new viewport's
+// content is clipped to it, as SVG's user agent style sheet has it.
+enum class Overflow { Unset, Visible, Hidden };
+
 struct Frame {
   Matrix m = kIdentity;
   Style style;
@@ -96,6 +109,10 @@ struct Frame {
   bool root = false;
   bool rootTranslate = false;  // the outermost svg's x and y, which do not apply
   bool switchDone = false;
+  Overflow overflow = Overflow::Unset;
+  // What the element's strokes are clipped to, in page mm; null for nothing
+  // but the sheet.
+  std::shared_ptr<const ConvexClip> clip;
   double useX = 0, useY = 0;
   std::optional<double> useWidth, useHeight;
 };
@@ -260,7 +277,8 @@ typedef boost::mpl::fold<
                     tag::attribute::stroke_opacity, tag::attribute::fill_opacity,
                     tag::attribute::opacity, tag::attribute::display, tag::attribute::visibility,
                     tag::attribute::font_size, tag::attribute::text_anchor,
-                    tag::attribute::font_family,
+                    tag::attribute::font_family, tag::attribute::overflow,
+                    tag::attribute::clip_path,
                     boost::mpl::pair<tag::element::use_, tag::attribute::x>,
                     boost::mpl::pair<tag::element::use_, tag::attribute::y>,
                     boost::mpl::pair<tag::element::use_, tag::attribute::width>,
@@ -326,6 +344,7 @@ class Reader {
     f.root = frames.size() == 1;
     f.rootTranslate = false;
     f.switchDone = false;
+    f.overflow = Overflow::Unset;
     f.useWidth.reset();
     f.useHeight.reset();
     f.useX = f.useY = 0;
@@ -391,7 +410,7 @@ class Reader {
   void set_viewport(double x, double y, double w, double h) {
     Frame& f = frames.back();
     f.lengths.set_viewport_size(w, h);
-    if (!f.root) return;
+    if (!f.root) return ClipToViewport(f, x, y, w, h);
     // The outermost svg's x and y place nothing: it is the page.
     f.rootTranslate = true;
     rootX = x;
@@ -470,6 +489,23 @@ class Reader {
   void set(tag::attribute::visibility, tag::value::hidden) { Style().hidden = true; }
   void set(tag::attribute::visibility, tag::value::collapse) { Style().hidden = true; }
   void set(tag::attribute::visibility, tag::value::visible) { Style().hidden = false; }
+  void set(tag::attribute::overflow, tag::value::visible) { frames.back().overflow = Overflow::Visible; }
+  void set(tag::attribute::overflow, tag::value::auto_) { frames.back().overflow = Overflow::Visible; }
+  void set(tag::attribute::overflow, tag::value::hidden) { frames.back().overflow = Overflow::Hidden; }
+  void set(tag::attribute::overflow, tag::value::scroll) { frames.back().overflow = Overflow::Hidden; }
+  void set(tag::attribute::overflow, tag::value::inherit) {
+    frames.back().overflow = frames[frames.size() - 2].overflow;
+  }
+  void set(tag::attribute::clip_path, tag::value::none) {}
+  void set(tag::attribute::clip_path, tag::value::inherit) { ClipPathNotApplied(); }
+  template <class Range>
+  void set(tag::attribute::clip_path, tag::iri_fragment, Range const&) {
+    ClipPathNotApplied();
+  }
+  template <class Range>
+  void set(tag::attribute::clip_path, Range const&) {
+    ClipPathNotApplied();
+  }
   void set(tag::attribute::x, double v) { frames.back().useX = v; }
   void set(tag::attribute::y, double v) { frames.back().useY = v; }
   void set(tag::attribute::width, double v) { frames.back().useWidth = v; }
@@ -519,6 +555,18 @@ class Reader {
     else
       return Kind::Other;
   }
+
+  // A nested viewport (an svg, a symbol a use instances) clips what it holds to
+  // its rectangle, unless its overflow is visible. The outermost one is the page,
+  // whose edge the sheet's clipping takes the place of.
+  void ClipToViewport(Frame& f, double x, double y, double w, double h) {
+    if (f.overflow == Overflow::Visible) return;
+    const Matrix m = ToPage(f.m);
+    ConvexClip own({Apply(m, x, y), Apply(m, x + w, y), Apply(m, x + w, y + h), Apply(m, x, y + h)});
+    f.clip = std::make_shared<const ConvexClip>(f.clip ? own.Within(*f.clip) : std::move(own));
+  }
+
+  void ClipPathNotApplied() { out.Note(N_("обрезка по clip-path не применена")); }
 
   void Stop(const char* why, xmlNode* node, const std::string& detail = "") {
     if (stopped) return;
@@ -659,7 +707,7 @@ class Reader {
       }
       textX += advance;
     }
-    Flatten(f.m, pen);
+    Flatten(f, pen);
     ops.clear();
     args.clear();
   }
@@ -684,7 +732,7 @@ class Reader {
     const bool stroked = Visible(s.stroke, s.strokeOpacity) && s.strokeWidth > 0;
     const bool filled = f.kind != Kind::Line && Filled(s);
     if (!stroked && !filled) return;
-    Flatten(f.m, PenOf(stroked ? s.stroke : s.fill, s));
+    Flatten(f, PenOf(stroked ? s.stroke : s.fill, s));
   }
 
   // A fill the paper shows anyway (the background of a plot) is none.
@@ -705,11 +753,11 @@ class Reader {
   }
 
   // The element's path into polylines of page millimetres.
-  void Flatten(const Matrix& user, unsigned pen) {
-    const Matrix m = Then({kMmPerPx, 0, 0, kMmPerPx, 0, 0}, user);
-    auto at = [&](double x, double y) {
-      return SvgPoint{m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]};
-    };
+  void Flatten(const Frame& f, unsigned pen) {
+    const Matrix m = ToPage(f.m);
+    clip = f.clip.get();
+    drawing = false;
+    auto at = [&](double x, double y) { return Apply(m, x, y); };
     SvgPoint start{0, 0}, here{0, 0};
     SvgPoint startUser{0, 0}, hereUser{0, 0};  // the same in user units
     bool open = false;  // a polyline of this element takes points
@@ -815,7 +863,8 @@ class Reader {
     }
   }
 
-  // Adds a point to the open polyline, or starts one with it. A point that is
+  // Adds a point to the element's open polyline, or starts one with it
+  // (`open`), clipped: what lies outside the clip is left out. A point that is
   // no number or lies far out breaks the polyline.
   void Point(SvgPoint p, bool& open, unsigned pen) {
     if (!(std::fabs(p.x) <= kFar && std::fabs(p.y) <= kFar)) {
@@ -823,19 +872,45 @@ class Reader {
       open = false;
       return;
     }
-    if (open && p.x == out.points.back().x && p.y == out.points.back().y) return;
+    const bool starts = !open;
+    const SvgPoint from = last;
+    open = true;
+    last = p;
+    if (starts) drawing = false;
+    if (!clip) return Put(p, pen);
+    if (starts) {
+      if (clip->Inside(p)) Put(p, pen);
+      return;
+    }
+    double t0, t1;
+    if (!clip->Clip(from, p, t0, t1)) {
+      drawing = false;
+      return;
+    }
+    // Parameters this near the ends are the ends: a stroke along the edge stays one.
+    constexpr double kEnd = 1e-9;
+    auto along = [&](double t) { return SvgPoint{from.x + t * (p.x - from.x), from.y + t * (p.y - from.y)}; };
+    if (t0 > kEnd) drawing = false;
+    if (!drawing) Put(along(t0), pen);
+    Put(t1 < 1 - kEnd ? along(t1) : p, pen);
+    if (t1 < 1 - kEnd) drawing = false;
+  }
+
+  // Adds a point to the polyline being drawn, or starts one with it.
+  void Put(SvgPoint p, unsigned pen) {
+    if (drawing && p.x == out.points.back().x && p.y == out.points.back().y) return;
     if (out.points.size() >= SvgContent::kMaxPoints) {
       Stop(kTooManyPoints, frames.back().node);
       return;
     }
-    if (!open) {
+    if (!drawing) {
       // A polyline of one point draws nothing: its place is taken.
       if (!out.lines.empty() && out.End(out.lines.size() - 1) - out.lines.back().first == 1) {
         out.points.pop_back();
         out.lines.pop_back();
       }
       out.lines.push_back({out.points.size(), pen, lineRgb, lineLayer});
-      open = true;
+      drawing = true;
     }
     out.points.push_back(p);
   }
@@ -885,6 +960,9 @@ class Reader {
   double rootX = 0, rootY = 0;
   long maxElements;
   int lineRgb = -1, lineLayer = -1;  // of the shape being flattened
+  const ConvexClip* clip = nullptr;  // of the shape being flattened
+  SvgPoint last{0, 0};               // its last point before clipping
+  bool drawing = false;              // a polyline of it takes points
   double textX = 0, textY = 0;  // where the next character of a text begins, in its user units
   bool textAfterSpace = true;
   long elements = 0;

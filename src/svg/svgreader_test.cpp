@@ -109,6 +109,27 @@ const Case kGeometry[] = {
      "<rect width='-10' height='4' stroke='black'/><circle r='-1' stroke='black'/>", ""},
     {"a missing required size draws nothing", kPage, "<rect height='4' stroke='black'/><circle cx='3' stroke='black'/>",
      ""},
+    {"the outermost svg clips nothing: the sheet does", kPage,
+     "<path d='M-10 1 H200' stroke='black'/>", "1: -10.00,1.00 200.00,1.00"},
+    {"a nested svg clips to its viewport", kPage,
+     "<svg x='10' y='10' width='20' height='20'><path d='M-50 5 H150 V10' stroke='black' fill='none'/></svg>",
+     "1: 10.00,15.00 30.00,15.00"},
+    {"overflow visible or auto does not clip", kPage,
+     "<svg x='10' width='20' height='20' overflow='visible'><path d='M-5 5 H25' stroke='black'/></svg>"
+     "<svg x='10' width='20' height='20' style='overflow:auto'><path d='M-5 6 H25' stroke='black'/></svg>",
+     "1: 5.00,5.00 35.00,5.00 | 1: 5.00,6.00 35.00,6.00"},
+    {"a use of a symbol clips to the use's size", kPage,
+     "<symbol id='s' viewBox='0 0 10 10'><path d='M-5 5 H15' stroke='black'/></symbol>"
+     "<use xlink:href='#s' x='10' y='10' width='20' height='20'/>",
+     "1: 10.00,20.00 30.00,20.00"},
+    {"a turned viewport clips to its turned square", kPage,
+     "<g transform='rotate(45 50 25)'><svg x='40' y='15' width='20' height='20'>"
+     "<path d='M-50 10 H150' stroke='black'/></svg></g>",
+     "1: 42.93,17.93 57.07,32.07"},
+    {"nested viewports clip within each other, a path leaving and coming back in two pieces", kPage,
+     "<svg x='10' y='10' width='20' height='20'><svg x='-100' y='5' width='1000' height='5'>"
+     "<path d='M-50 0 H150 V3 H-50' stroke='black' fill='none'/></svg></svg>",
+     "1: 10.00,15.00 30.00,15.00 | 1: 30.00,18.00 10.00,18.00"},
     {"path data is drawn up to an error in it", kPage, "<path d='M0 0 H5 L 3 x 9 9' stroke='black'/>",
      "1: 0.00,0.00 5.00,0.00"},
 };
@@ -324,6 +345,8 @@ TEST(SvgReader, BadDocuments) {
        "бесконечными или слишком далекими"},
       {"text, images and selectors of other kinds", Doc("<style>g path, a:hover{stroke:red}</style><text font-family='Arial'>A<tspan style='font-family:Arial'>B</tspan>П</text><image href='a.png'/>"), "", 0,
        "растровые изображения не чертятся\nправило таблицы стилей не применено: g path\nправило таблицы стилей не применено: a:hover\nшрифт заменен штриховым: Arial\nзнаки не из ASCII не начерчены"},
+      {"a clip path", Doc("<clipPath id='c'><rect width='5' height='5'/></clipPath><path d='M0 0 H10' stroke='black' clip-path='url(#c)'/>"), "", 0,
+       "обрезка по clip-path не применена"},
       {"a bad value", Doc("<path d='M0 0 H1' stroke='black' transform='rotate(x)'/>"), "", 0, "значение атрибута прочитано до ошибки в нем, строка 1: transform"},
   };
   for (const BadCase& c : cases) {
