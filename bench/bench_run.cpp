@@ -189,8 +189,8 @@ void Conversion(const Options& o, const Drawing& d, const std::string& what, Rep
   rep.Line(Format("### Conversion speed: %s, %.1f MB, median of %d runs", what.c_str(),
                   d.bytes / 1e6, o.runs));
   rep.Line("");
-  rep.Line("| program | wall s | CPU s | wall / yardstick | CPU / yardstick | target | |");
-  rep.Line("|---|---|---|---|---|---|---|");
+  rep.Line("| program | wall s | CPU s | wall / yardstick | CPU / yardstick | peak memory | target | |");
+  rep.Line("|---|---|---|---|---|---|---|---|");
   double yw = s[0].Wall(), yc = s[0].Cpu();
   for (size_t i = 0; i < s.size(); ++i) {
     const Series& e = s[i];
@@ -199,8 +199,8 @@ void Conversion(const Options& o, const Drawing& d, const std::string& what, Rep
     bool yard = bound == 0;
     bool ok = e.Ok() && (yard || (rw <= bound && rc <= bound));
     if (!yard) rep.Verdict(ok);
-    rep.Line(Format("| %s | %.3f | %.3f | %.2f | %.2f | %s | %s |", e.label, e.Wall(), e.Cpu(), rw,
-                    rc, yard ? "" : Format("<= %g", bound).c_str(),
+    rep.Line(Format("| %s | %.3f | %.3f | %.2f | %.2f | %.2f MiB | %s | %s |", e.label, e.Wall(),
+                    e.Cpu(), rw, rc, MiB(e.MaxRss()), yard ? "" : Format("<= %g", bound).c_str(),
                     yard ? (e.Ok() ? "" : "FAILED") : Mark(ok)));
   }
   rep.Line("");
@@ -216,24 +216,33 @@ void Memory(const Options& o, const Drawing& big, const Drawing& huge, Report& r
   const struct {
     const char* label;
     Child (*make)(const Options&, const Drawing&);
-    bool holds;  // keeps a bounded part of the drawing
+    bool besidePlain;  // within kBesidePlain of plotline -o on each drawing
   } programs[] = {{"plotline -q -o", Plotline, false},
                   {"plotline -q -a fit -o", PlotlineFit, true},
                   {"vecthin", Vecthin, false}};
+  // -a fit keeps what it reads in a temporary file but for one block, and the
+  // block its replay reads through.
+  constexpr long kBesidePlainKiB = 512;
+  Sample plainA, plainB;
   for (const auto& p : programs) {
     RemoveOutputs(p.make(o, big), o);
     Sample a = Run(p.make(o, big), o.work);
     RemoveOutputs(p.make(o, huge), o);
     Sample b = Run(p.make(o, huge), o.work);
+    if (p.make == Plotline) plainA = a, plainB = b;
     // Constant: memory that grew with the drawing would take many megabytes more
     // for ten times as many instructions; a few pages more are code and data
-    // touched for the first time. -a fit holds what it reads up to 8 MB, and
-    // reads a larger drawing again instead: bounded, not constant.
+    // touched for the first time.
     bool ok = a.status == 0 && b.status == 0 && a.maxrssKiB < 16 * 1024 &&
-              b.maxrssKiB < 16 * 1024 && (p.holds || b.maxrssKiB <= a.maxrssKiB + 1024);
+              b.maxrssKiB < 16 * 1024 && b.maxrssKiB <= a.maxrssKiB + 1024 &&
+              (!p.besidePlain || (a.maxrssKiB <= plainA.maxrssKiB + kBesidePlainKiB &&
+                                  b.maxrssKiB <= plainB.maxrssKiB + kBesidePlainKiB));
     rep.Verdict(ok);
     rep.Line(Format("| %s | %.2f MiB | %.2f MiB (%.1f s) | %s | %s |", p.label, MiB(a.maxrssKiB),
-                    MiB(b.maxrssKiB), b.wall, p.holds ? "< 16 MiB" : "< 16 MiB, constant",
+                    MiB(b.maxrssKiB), b.wall,
+                    p.besidePlain ? Format("< 16 MiB, constant, -o's + %ld KiB at most",
+                                           kBesidePlainKiB).c_str()
+                                  : "< 16 MiB, constant",
                     Mark(ok)));
   }
   rep.Line("");

@@ -9,48 +9,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/temporary_file.h"
+
 namespace {
 
 constexpr std::size_t kCopyBuffer = 1 << 16;
 
-std::string TempDirectory() {
-  const char* dir = std::getenv("TMPDIR");
-  return dir && *dir ? dir : "/tmp";
-}
-
-// An unlinked file for reading and writing in dir: O_TMPFILE never has a name;
-// where the file system cannot do that, a named file is unlinked at once.
-int OpenSpoolIn(const std::string& dir) {
-  int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
-  std::string name = dir + "/cm6470-spool-XXXXXX";
-  fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd >= 0) unlink(name.c_str());
-  return fd;
-}
-
-// A TMPDIR that is missing, no directory or not writable would be told as a
-// read error of the input: /tmp stands in for it.
-int OpenSpool() {
-  const std::string dir = TempDirectory();
-  int fd = OpenSpoolIn(dir);
-  if (fd < 0 && dir != "/tmp") fd = OpenSpoolIn("/tmp");
-  return fd;
-}
-
 // The name under which this process can open what descriptor fd holds.
 std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
-int WriteAll(int fd, const char* p, std::size_t n) {
-  while (n) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return w < 0 ? errno : EIO;
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return 0;
-}
 
 // Waits until the input has something (or has ended); false when stop turned true.
 bool AwaitInput(int in, const std::atomic<bool>* stop) {
@@ -127,7 +93,7 @@ void SpooledInput::Take(int in, bool own, const SpoolControl& control) {
 // Copies the input to its end into a new spool; 0 or an errno value.
 int SpooledInput::Spool(int in, const SpoolControl& control) {
   const std::atomic<bool>* stop = control.stop;
-  int out = OpenSpool();
+  int out = OpenTemporaryFile();
   if (out < 0) return errno;
   std::vector<char> buf(kCopyBuffer);
   off_t total = 0;

@@ -202,7 +202,12 @@ void DrawingHPGL::ReadFor(const Paper& paper) {
 int DrawingHPGL::operator++() {
   part = 0;
   // Past the end until rewound, as a file is.
-  if (Held()) return cursor && cursor->Next() ? 1 : 0;
+  if (Held()) {
+    if (cursor && cursor->Next()) return 1;
+    // What was held on disk and cannot be read back ends the drawing early.
+    if (cursor && cursor->Error() && !readError) readError = cursor->Error();
+    return 0;
+  }
   if (!file) return 0;
   if (prepare_hpgl_cmd(file) != -1) {
     if (held || measured) Keep(1);

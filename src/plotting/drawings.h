@@ -105,11 +105,12 @@ class DrawingHPGL : public Drawing {
   DrawingHPGL& operator<<(const Paper& paper) override;
 
   // What a drawing read once may keep: a few bytes a point, so about two
-  // million points (a 25 MB export), far below the memory of the -O store.
+  // million points (a 25 MB export). All but one block of it is kept on disk
+  // (HeldElements), so this bounds the temporary file, not the memory.
   static constexpr std::size_t kHeldBytes = std::size_t{8} << 20;
   // Keeps what the drawing draws in the reading that the next Rewind begins, up
   // to maxBytes, so that when it reads to the end every later Rewind replays it
-  // from memory instead of reading the file again. A reading past maxBytes, or
+  // from what it kept instead of reading the file again. A reading past maxBytes, or
   // one begun again before its end, lets go of what it kept.
   void Hold(std::size_t maxBytes) { holdBytes = maxBytes; }
   // Reads the drawing from its first element to its end (or its break-off) and
@@ -117,7 +118,7 @@ class DrawingHPGL : public Drawing {
   // MeasuringPlotter takes it (UnitExtent), with holdBytes as Hold takes them;
   // the drawing then stands at its end. For the classic reading.
   Extent ReadUnits(std::size_t holdBytes);
-  // True once the drawing is replayed from memory.
+  // True once the drawing is replayed from what it kept.
   bool Held() const { return complete; }
 
   // Reads the drawing for this paper as it is placed now: the extended reading

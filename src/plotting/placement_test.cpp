@@ -369,6 +369,16 @@ TEST(Placement, FitCentresASinglePointInTheZone) {
 TEST(Placement, FitHeldReadsTheFileOnceAndReplaysTheSameCalls) {
   std::string dots = "IN;SP2;LT0;PU0,0;";
   for (int i = 0; i < 300; ++i) dots += "PD" + std::to_string(i * 37) + "," + std::to_string(-i) + ";";
+  // Far more than the block a held drawing keeps in memory: short instructions,
+  // then one of 20,000 points that runs across several blocks.
+  std::string blocks = "IN;SP1;PU0,0;";
+  for (int i = 0, x = 0, y = 0; i < 40000; ++i) {
+    x = (x * 7 + i * 13) % 4001 - 2000 + i;
+    y = (y * 5 + i * 11) % 3001 - 1500;
+    blocks += (i < 20000 ? (i % 10 ? "," : ";PD") : i == 20000 ? ";SP2;PD" : ",") +
+              std::to_string(x) + "," + std::to_string(y);
+  }
+  blocks += ";";
   const char* drawings[] = {
       "",
       "PD;",
@@ -377,9 +387,10 @@ TEST(Placement, FitHeldReadsTheFileOnceAndReplaysTheSameCalls) {
       "IN;SC0,100,0,100;LT2,3;PA10,10;PD90,90,10,90;SP-3;PD50,0;XT;YT;",
       "IN;LT0;PA0,0;PD0.5,-0.5,-0.5,0.5,7.5,7.5;",
       dots.c_str(),
+      blocks.c_str(),
   };
   for (const char* hpgl : drawings) {
-    SCOPED_TRACE(hpgl);
+    SCOPED_TRACE(std::string(hpgl).substr(0, 80));
     DrawingHPGL plain(Temp(hpgl).c_str(), Coord(210, 148.5));
     Place(plain, Placement::Fit, kA3);
     const std::string want = CallsByElement(plain);
@@ -391,7 +402,7 @@ TEST(Placement, FitHeldReadsTheFileOnceAndReplaysTheSameCalls) {
       Place(held, Placement::Fit, kA3, bound);
       if (bound == DrawingHPGL::kHeldBytes) {
         EXPECT_TRUE(held.Held());
-      } else if (hpgl == dots.c_str()) {
+      } else if (hpgl == dots.c_str() || hpgl == blocks.c_str()) {
         EXPECT_FALSE(held.Held());
       }
       EXPECT_EQ(CallsByElement(held), want);
