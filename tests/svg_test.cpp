@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
@@ -78,35 +79,97 @@ std::string Nested(int depth) {
   return s + "\n</svg>";
 }
 
-TEST(Svg, BadDocumentsEndTheRunWithTheirReason) {
+std::string Page(const std::string& body, const std::string& size = "width='10mm' height='10mm'") {
+  return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' " + size +
+         ">\n" + body + "</svg>\n";
+}
+
+// Twelve levels of ten entities each: 10^12 characters if expanded.
+std::string Laughs() {
+  std::string s = "<?xml version='1.0'?>\n<!DOCTYPE svg [<!ENTITY a0 'ha'>";
+  for (int i = 1; i <= 12; ++i) {
+    s += "<!ENTITY a" + std::to_string(i) + " '";
+    for (int k = 0; k < 10; ++k) s += "&a" + std::to_string(i - 1) + ";";
+    s += "'>";
+  }
+  return s + "]>\n" + Page("<path d='&a12;' stroke='black'/>");
+}
+
+// More segments than a drawing may hold points, two bytes each.
+std::string MillionsOfSegments() {
+  std::string d = "M0 0";
+  for (int i = 0; i < (1 << 23) + 10; ++i) d += "h1";
+  return Page("<path stroke='black' d='" + d + "'/>");
+}
+
+// Each bad input: its exit status, what plotline writes on the error stream,
+// and what vecthin writes there among its usage. A document that cannot be read
+// ends the run with status 1, the output closed as after an HPGL file that
+// could not be read to its end; one read with a notice is plotted.
+TEST(Svg, BadInputsTellWhatWasWrong) {
   struct Case {
     const char* what;
     std::string svg;
-    const char* plotline;  // what follows "Ошибка чтения файла `bad.svg': "
-    const char* vecthin;   // what follows "Can't read file `bad.svg': "
+    int status;
+    std::string plotline;  // the whole error stream
+    std::string vecthin;   // a part of it
   };
+  const std::string readError = "Ошибка чтения файла `bad.svg': ";
+  const std::string cantRead = "Can't read file `bad.svg': ";
+  const std::string told = "Чертеж `bad.svg': ";
+  const std::string drawing = "Drawing `bad.svg': ";
   const Case cases[] = {
-      {"not well-formed", "<svg xmlns='http://www.w3.org/2000/svg'>\n<g>\n</svg>\n",
-       "строка 3: Opening and ending tag mismatch: g line 2 and svg\n",
-       "line 3: Opening and ending tag mismatch: g line 2 and svg!\n"},
-      {"nested a thousand deep", Nested(1000), "строка 2: элементы вложены глубже 256 уровней\n",
-       "line 2: элементы вложены глубже 256 уровней!\n"},
-      {"a broken gzip stream", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03garbage-garbage", 25),
-       "сжатый файл поврежден\n", "сжатый файл поврежден!\n"},
+      {"not well-formed", "<svg xmlns='http://www.w3.org/2000/svg'>\n<g>\n</svg>\n", 1,
+       readError + "строка 3: документ XML не разобран: Opening and ending tag mismatch: g line 2 and svg\n",
+       cantRead + "line 3: the XML document could not be parsed: Opening and ending tag mismatch: g line 2 "
+                  "and svg!\n"},
+      {"an entity-expansion bomb", Laughs(), 1,
+       readError + "строка 4: документ XML не разобран: Detected an entity reference loop\n",
+       cantRead + "line 4: the XML document could not be parsed: Detected an entity reference loop!\n"},
+      {"an external entity", "<?xml version='1.0'?>\n<!DOCTYPE svg [<!ENTITY e SYSTEM 'file:///etc/passwd'>]>\n" +
+                                 Page("<path d='&e;' stroke='black'/>"),
+       1, readError + "строка 4: документ XML не разобран: Attribute references external entity 'e'\n",
+       cantRead + "line 4: the XML document could not be parsed: Attribute references external entity 'e'!\n"},
+      {"nested a thousand deep", Nested(1000), 1, readError + "строка 2: элементы вложены глубже 256 уровней\n",
+       cantRead + "line 2: the elements are nested deeper than 256 levels!\n"},
+      {"a broken gzip stream", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03garbage-garbage", 25), 1,
+       readError + "сжатый файл поврежден\n", cantRead + "the compressed file is damaged!\n"},
+      {"millions of segments", MillionsOfSegments(), 1, readError + "строка 2: слишком много точек, более 8 миллионов\n",
+       cantRead + "line 2: too many points, more than 8 million!\n"},
+      {"a use of its own ancestor",
+       Page("<g id='a'><path d='M0 0 H1' stroke='black'/><use xlink:href='#a'/></g>"), 0,
+       told + "ссылка use на свой элемент или его предка пропущена: #a\n",
+       drawing + "a use of its own element or of an ancestor is left out: #a\n"},
+      {"a huge viewBox scale", Page("<path d='M0 0 L1 1' stroke='black'/>", "width='1e300mm' height='1e300mm' viewBox='0 0 1e-300 1e-300'"),
+       0, told + "точки с бесконечными или слишком далекими координатами пропущены\n",
+       drawing + "points with infinite or too distant coordinates are left out\n"},
+      {"numbers beyond a double, NaN and infinity",
+       Page("<path d='M0 0 L1e400 0 L 5 5' stroke='black'/>\n<rect width='inf' height='5' stroke='black'/>"
+            "<path d='M0 0 L nan 5' stroke='black'/>"),
+       0,
+       told + "значение атрибута прочитано до ошибки в нем, строка 2: d\n" + told +
+           "значение атрибута прочитано до ошибки в нем, строка 3: width\n" + told +
+           "значение атрибута прочитано до ошибки в нем, строка 3: d\n",
+       drawing + "an attribute's value is read up to an error in it, line 2: d\n"},
+      {"external references", Page("<use xlink:href='other.svg#x'/><image href='http://example.com/a.png'/>"), 0,
+       told + "растровые изображения не чертятся\n" + told + "внешняя ссылка не прочитана: other.svg#x\n",
+       drawing + "raster images are not drawn\n" + drawing + "an external reference is not read: other.svg#x\n"},
   };
   TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_file(dir / "bad.svg", c.svg);
     RunResult r = InDir(dir, {"plotline", "-q", "-o", "bad.647", "bad.svg"});
-    EXPECT_EQ(1, r.status);
-    EXPECT_EQ(std::string("Ошибка чтения файла `bad.svg': ") + c.plotline, r.err);
-    // Closed properly, as after an HPGL file that could not be read to its end.
-    EXPECT_EQ("PS;SO;PK;\r\n", read_file(dir / "bad.647"));
+    EXPECT_EQ(c.status, r.status);
+    EXPECT_EQ(c.plotline, r.err);
+    if (c.status) {
+      EXPECT_EQ("PS;SO;PK;\r\n", read_file(dir / "bad.647"));
+    }
+    std::remove((dir / "bad.vth").c_str());
     r = InDir(dir, {"vecthin", "bad.svg"});
-    EXPECT_EQ(1, r.status);
-    EXPECT_NE(std::string::npos, r.err.find(std::string("Can't read file `bad.svg': ") + c.vecthin)) << r.err;
-    EXPECT_NE(0, access((dir / "bad.vth").c_str(), F_OK));
+    EXPECT_EQ(c.status, r.status);
+    EXPECT_NE(std::string::npos, r.err.find(c.vecthin)) << r.err;
+    EXPECT_EQ(c.status == 0, access((dir / "bad.vth").c_str(), F_OK) == 0);
   }
 }
 

@@ -89,7 +89,7 @@ std::string CatalogueDirectory() {
   return path + "/share/locale";
 }
 
-void UseUserLanguage() {
+void UseUserLanguage(ClassicLanguage classic) {
   static const std::string dir = CatalogueDirectory();
   static bool chose = false;
   if (!chose) {
@@ -99,6 +99,7 @@ void UseUserLanguage() {
       const std::string mo = dir + "/" + language + "/LC_MESSAGES/" + kDomain + ".mo";
       return stat(mo.c_str(), &st) == 0;
     });
+    if (chosen.empty() && classic == ClassicLanguage::English) chosen = "en";
     translating = !chosen.empty();
     if (!translating) return;
     // gettext looks a language up only under a messages locale other than C, and

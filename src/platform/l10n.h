@@ -37,12 +37,17 @@ struct LanguageSettings {
 std::string ChooseCatalogue(const LanguageSettings& settings,
                             const std::function<bool(const std::string&)>& haveCatalogue);
 
+// The language a program's own texts are written in.
+enum class ClassicLanguage { Russian, English };
+
 // Chooses the language from the environment and makes Tr translate into it.
 // Call first in main, while the program has one thread: gettext reads the
 // choice from the environment. Again after anything that sets the process's
 // locale (QApplication does), which takes back what gettext needs; the choice
-// itself is made once.
-void UseUserLanguage();
+// itself is made once. A program whose texts are English speaks English where
+// the others speak their classic Russian: the Russian texts it shows from the
+// libraries (the SVG reader's) come from the English catalogue.
+void UseUserLanguage(ClassicLanguage classic = ClassicLanguage::Russian);
 
 // The catalogue UseUserLanguage chose: "" for the classic texts.
 const std::string& ChosenCatalogue();

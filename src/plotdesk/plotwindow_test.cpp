@@ -556,7 +556,7 @@ void PlotWindowTest::ReadsAnSvgDrawingOrTellsWhyNot() {
        "<path d='M0 0 H300' stroke='red'/></svg>",
        PlotWindow::Read, ""},
       {"<svg xmlns='http://www.w3.org/2000/svg'>\n<g>\n</svg>", PlotWindow::ReadFailed,
-       "строка 3: Opening and ending tag mismatch: g line 2 and svg"},
+       "строка 3: документ XML не разобран: Opening and ending tag mismatch: g line 2 and svg"},
   };
   for (const Case& c : cases) {
     QFile file(dir.filePath("a.svg"));

@@ -1024,8 +1024,10 @@ void ReadSvg(const char* bytes, std::size_t size, SvgContent& out, long maxEleme
   }
   if (first.message.find("AttValue length too long") != std::string::npos)
     return out.Fail(N_("значение атрибута длиннее 10 МБ"), "", first.line);
+  // libxml2's words are English whatever the language: ours go before them.
   if (!doc || first.set)
-    return out.Fail(first.set ? "" : N_("документ XML не разобран"), first.message, first.line);
+    return out.Fail(first.set ? N_("документ XML не разобран: ") : N_("документ XML не разобран"),
+                    first.message, first.line);
   xmlNode* root = xmlDocGetRootElement(doc.get());
   if (!root || Text(root->name) != "svg") return out.Fail(N_("корневой элемент не svg"), "", LineOf(root));
   try {

@@ -4,6 +4,6 @@
 
 int main(int argc, char** argv) {
   HoldClosedStandardDescriptors();
-  UseUserLanguage();
+  UseUserLanguage(ClassicLanguage::English);
   return vecthin_main(argc, argv);
 }

@@ -609,6 +609,9 @@ int simplify(std::FILE* out, std::FILE* in, int* readError, const char* name, Sv
       if (readError) *readError = 0;
       return 0;
     }
+    for (const SvgNote& notice : svg->notices)
+      std::fputs(TrFormat("Drawing `%s': %s\n", ShownName(name).c_str(), notice.Shown(Tr).c_str()).c_str(),
+                 stderr);
   }
   std::fputs("IN;PU;PA0,0;", out);
   if (isSvg) {
