@@ -15,6 +15,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "plotline/driverstate.h"
 #include "plotting/getopt.h"
 #include "plotting/serialparams.h"
 

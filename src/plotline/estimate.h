@@ -3,7 +3,7 @@
 // for -n, for the report of -v and for the totals of the time left.
 
 #include "plotting/outputjob.h"
-#include "plotting/serialparams.h"
+#include "plotline/driverstate.h"
 #include "plotting/streamestimate.h"
 
 enum class MeasureResult {

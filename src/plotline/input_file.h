@@ -7,7 +7,7 @@
 #include "platform/file_id.h"
 #include "plotting/drawingkind.h"
 #include "plotting/outputjob.h"
-#include "plotting/serialparams.h"
+#include "plotline/driverstate.h"
 
 // Answers 0 when the drawing can be read, else the errno of the failure (a
 // directory opens, but reads as nothing: EISDIR). Fills `id` when given.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "plotting/plotters.h"
-#include "plotting/serialparams.h"
+#include "plotline/driverstate.h"
 
 class OutputRun;
 class OptimisedDrawing6470;

@@ -2,7 +2,7 @@
 
 #include "plotting/outputjob.h"
 #include "plotting/plotreport.h"
-#include "plotting/serialparams.h"
+#include "plotline/driverstate.h"
 
 enum class PlotResult {
   Plotted,  // the plot ran, to its end or broken off by a key

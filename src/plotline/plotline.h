@@ -6,7 +6,7 @@
 #include "plotting/outputjob.h"
 #include "plotting/placement.h"
 #include "plotting/plotreport.h"
-#include "plotting/serialparams.h"
+#include "plotline/driverstate.h"
 
 // plotline: plots one HPGL file on the CM-6470 over a serial line, or with -o
 // writes the plotter's command stream into a file.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plotting/outputjob.h"
-#include "plotting/serialparams.h"
+#include "plotline/driverstate.h"
 
 enum class SaveResult {
   NotCreated,  // the output file could not be created; the caller ends the message
