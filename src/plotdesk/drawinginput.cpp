@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -55,11 +56,14 @@ int CloseSource(void* cookie) {
 }
 
 // The stream over a file that can be read again (the input or its spool); it
-// owns fd. Null with errno set when it cannot be made.
-std::FILE* StopStream(int fd, std::shared_ptr<ReplayWorker::Control> control) {
+// owns fd, and *read is its count, valid while it is open. Null with errno
+// set when it cannot be made.
+std::FILE* StopStream(int fd, std::shared_ptr<ReplayWorker::Control> control,
+                      const Source** read) {
   struct stat st;
   const long long size = fstat(fd, &st) == 0 ? st.st_size : 0;
   auto* source = new Source{fd, std::move(control), size};
+  *read = source;
   std::FILE* file =
       fopencookie(source, "rb", cookie_io_functions_t{ReadSource, nullptr, SeekSource, CloseSource});
   if (!file) {
@@ -78,13 +82,22 @@ template <class Base>
 class StoppableDrawing : public Base {
  public:
   template <class... Args>
-  StoppableDrawing(std::FILE* file, std::shared_ptr<ReplayWorker::Control> control, Args&&... args)
-      : Base(file, std::forward<Args>(args)...), control(std::move(control)) {}
+  StoppableDrawing(std::FILE* file, std::shared_ptr<ReplayWorker::Control> control,
+                   const Source* read, Args&&... args)
+      : Base(file, std::forward<Args>(args)...), control(std::move(control)), read(read) {}
 
   int operator++() override { return control->stop ? 0 : Base::operator++(); }
+  // The share of the file read since the last rewind, unless the drawing is
+  // replayed from what it holds (an SVG document), which tells its own.
+  double Share() const override {
+    const double own = Base::Share();
+    if (own >= 0) return own;
+    return read->size > 0 ? std::min(1.0, double(read->position) / double(read->size)) : -1;
+  }
 
  private:
   std::shared_ptr<ReplayWorker::Control> control;
+  const Source* read;  // the file's, which the drawing closes after this is gone
 };
 
 }  // namespace
@@ -101,12 +114,13 @@ OpenedDrawing OpenDrawing(const QString& name, const Coord& center,
     opened.readFailed = input.FailedStep() == SpooledInput::Step::Read;
     return opened;
   }
-  std::FILE* file = StopStream(input.Release(), control);
+  const Source* read = nullptr;
+  std::FILE* file = StopStream(input.Release(), control, &read);
   if (!file) {
     opened.error = errno ? errno : ENOMEM;
   } else {
     opened.kind = DrawingKindOf(QFile::encodeName(name).toStdString(), file);
-    opened.drawing = OpenDrawingAs<StoppableDrawing>(opened.kind, file, center, control);
+    opened.drawing = OpenDrawingAs<StoppableDrawing>(opened.kind, file, center, control, read);
   }
   return opened;
 }

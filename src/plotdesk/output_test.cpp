@@ -185,6 +185,7 @@ class OutputTest : public QObject {
   void BreaksOffThePreparationOfAnOutput_data();
   void BreaksOffThePreparationOfAnOutput();
   void ShowsThePercentWhileSaving();
+  void KeepsThePictureOffTheDrawingWhileItGoesOut();
   void ReportsAFileThatCannotBeCreated();
   void ReportsAWriteErrorWhileSaving();
   void PlotsToTheEmulatorAsTheFileHolds();
@@ -422,6 +423,33 @@ void OutputTest::ShowsThePercentWhileSaving() {
     QVERIFY2(QRegularExpression("^[0-9]{1,2} %$").match(text).hasMatch(), qPrintable(text));
   }
   QVERIFY(ReadAll(saved) == PlotlineOutput(dir.path(), "zigzag.plt"));
+}
+
+// Without a record a picture replays the drawing: one asked for while the
+// drawing goes out waits for the end, as a replay meanwhile would rewind the
+// drawing under the output.
+void OutputTest::KeepsThePictureOffTheDrawingWhileItGoesOut() {
+  QTemporaryDir dir;
+  const QString input = dir.filePath("zigzag.plt"), saved = dir.filePath("zigzag.647");
+  WriteFile(input, Hpgl(300000));
+  PlotWindow window(nullptr, 0);
+  QVERIFY(ShowPainted(window, input, 0));
+  QTRY_VERIFY_WITH_TIMEOUT(window.DrawingReady() && !window.Busy(), 30000);
+  const int before = window.Replays();
+  int during = -1;
+  DialogWatch watch(
+      [&](OutputDialog*) {
+        window.resize(500, 350);
+        QTest::qWait(50);  // painted: the picture of that size is asked for
+        during = window.Replays();
+      },
+      0);
+  QCOMPARE(window.Save(saved), int(QDialog::Accepted));
+  QCOMPARE(watch.seen, 1);
+  QCOMPARE(during, before);
+  QVERIFY(ReadAll(saved) == PlotlineOutput(dir.path(), "zigzag.plt"));
+  // The output done, the picture comes.
+  QTRY_VERIFY_WITH_TIMEOUT(window.Replays() > before, 10000);
 }
 
 void OutputTest::ReportsAFileThatCannotBeCreated() {

@@ -19,7 +19,6 @@
 #include "plotting/answerwatch.h"
 #include "plotting/drawings.h"
 #include "plotting/measuringstream6470.h"
-#include "plotting/optimiseddrawing6470.h"
 #include "plotting/outputjob.h"
 #include "plotting/outputrun.h"
 #include "plotting/outputtexts.h"
@@ -54,19 +53,20 @@ bool Prepared(PlotWindow* owner, OutputJob& job) {
 
 int PlotWindow::Output(Stream6470& os, OutputRun::Destination destination, QIODevice* line,
                        const OutputHooks& hooks, unsigned long from) {
-  const DrawingLease sending(*this);  // repaints meanwhile must not rewind it
-  drawing->Rewind();
-  OutputJob job(*drawing, JobSettings(from));
+  // Repaints meanwhile must not rewind the drawing: the job holds it.
+  OutputJob job(*drawing, JobSettings(from), this);
+  FollowJob(job);
   if (!Prepared(this, job)) return QDialog::Rejected;
   if (hooks.before && !hooks.before(job)) return QDialog::Rejected;
   if (hooks.start && !hooks.start()) return OutputDialog::Lost;
   Drawing& source = job.Source();
   OutputRun run(source, os, job.RunSettings(destination));
+  job.Follow(run);
   int code;
   {
     OutputDialog dialog(this, run);
     dialog.WakeOn(line);
-    if (hooks.dialog) hooks.dialog(dialog, source);
+    if (hooks.dialog) hooks.dialog(dialog);
     code = dialog.exec();
   }
   if (hooks.ended) hooks.ended();
@@ -79,6 +79,11 @@ void PlotWindow::Plot() { PlotFrom(1); }
 
 void PlotWindow::Resume() {
   if (const unsigned long line = ResumeLine()) PlotFrom(line);
+}
+
+void PlotWindow::FollowJob(OutputJob& job) {
+  jobShare = -1;
+  job.OnProgress([this](double share) { jobShare = share; });
 }
 
 OutputSettings PlotWindow::JobSettings(unsigned long from) const {
@@ -186,7 +191,7 @@ void PlotWindow::PlotFrom(unsigned long from) {
   };
   QElapsedTimer took;
   AnswerWatch answers;
-  hooks.dialog = [&](OutputDialog& dialog, const Drawing&) {
+  hooks.dialog = [&](OutputDialog& dialog) {
     took.start();
     dialog.OnTick([&] {
       const double now = SteadySeconds();
@@ -257,17 +262,13 @@ int PlotWindow::Save(const QString& name) {
   OutputHooks hooks;
   hooks.start = [&] { return target.Keep(); };
   QElapsedTimer took;
-  hooks.dialog = [&](OutputDialog& dialog, const Drawing& source) {
+  hooks.dialog = [&](OutputDialog& dialog) {
     took.start();
-    const auto* held = dynamic_cast<const OptimisedDrawing6470*>(&source);
-    const double strokes = held ? double(held->Store().Strokes()) : 0;
-    dialog.OnTick([&dialog, held, strokes, this, shown = -1]() mutable {
+    dialog.OnTick([&dialog, this, shown = -1]() mutable {
       // A file takes what it is given at once: the share of the drawing sent is
-      // the share of its file read, or of the strokes put in order. A picture
-      // job started meanwhile clears the worker's count for a moment: the
-      // percent never goes back.
-      const double share = held ? (strokes > 0 ? dialog.Run().Elements() / strokes : 1)
-                                : InputShare();
+      // the share of its file read, or of the strokes put in order, as the job
+      // tells it. The percent never goes back.
+      const double share = jobShare;
       if (share < 0 || int(share * 100) <= shown) return;
       shown = int(share * 100);
       dialog.Indicator()->SetShare(share);
@@ -293,14 +294,12 @@ int PlotWindow::Save(const QString& name) {
 
 QString PlotWindow::EstimateText() {
   if (!Settle()) return QString();
-  const DrawingLease measuring(*this);
-  drawing->Rewind();
-  OutputJob job(*drawing, JobSettings(1));
+  OutputJob job(*drawing, JobSettings(1), this);
+  FollowJob(job);
   if (!Prepared(this, job)) return QString();
   StreamEstimate measured;
   if (!ReplayAside([&](const std::atomic<bool>& stop) { job.Measure(&measured, &stop); }))
     return QString();
-  drawing->Rewind();
   std::string text = FormatPlotReport(measured.report);
   if (measured.optimised) text += FormatOptimisation(measured.unoptimised, measured.reordered);
   return QString::fromStdString(text);

@@ -260,12 +260,6 @@ bool PlotWindow::ReplayAside(const std::function<void(const std::atomic<bool>& s
   return !broken;
 }
 
-double PlotWindow::InputShare() const {
-  const ReplayWorker::Control& c = *worker.Controls();
-  const long long total = c.total;
-  return total > 0 ? std::min(1.0, double(c.done) / double(total)) : -1;
-}
-
 void PlotWindow::ShowProgress() {
   if (!worker.Busy()) {
     progress.stop();
@@ -274,6 +268,14 @@ void PlotWindow::ShowProgress() {
   }
   const Work work = Running();
   if (!work) return;  // between two jobs
+  // An output's job tells how far its pass has come, unless its drawing cannot:
+  // then the bytes the worker has read.
+  const double share = jobShare;
+  if (work == Preparing && share >= 0) {
+    constexpr qint64 kSteps = 1000;
+    emit Progress(int(work), qint64(share * kSteps), kSteps);
+    return;
+  }
   const ReplayWorker::Control& c = *worker.Controls();
   emit Progress(int(work), c.done, c.total);
 }
@@ -518,20 +520,24 @@ void PlotWindow::RequestPicture(const PictureKey& key, QPoint at) {
 void PlotWindow::SetExtended(bool on) { extended = on; }
 
 
+PlotWindow::DrawingLease::DrawingLease(PlotWindow& w) : window(w) { window.Lock(); }
+
+PlotWindow::DrawingLease::~DrawingLease() { window.Unlock(); }
+
 // The output replays the drawing in the GUI thread: the worker must be idle
-// first, and replays nothing while the lease is held.
-PlotWindow::DrawingLease::DrawingLease(PlotWindow& w) : window(w) {
-  ++window.leases;
-  window.Settle();
+// first, and replays nothing while the lock is held.
+void PlotWindow::Lock() {
+  ++leases;
+  Settle();
 }
 
-PlotWindow::DrawingLease::~DrawingLease() {
-  if (--window.leases == 0 && (window.deferred || window.picture.isNull())) {
+void PlotWindow::Unlock() {
+  if (--leases == 0 && (deferred || picture.isNull())) {
     // A picture job from the record may still be drawing; a deferred one is not.
-    if (window.deferred) window.wanted = PictureKey();
-    window.deferred = false;
-    window.pictureKey = PictureKey();
-    window.update(ToQRect(window.SheetRect()));
+    if (deferred) wanted = PictureKey();
+    deferred = false;
+    pictureKey = PictureKey();
+    update(ToQRect(SheetRect()));
   }
 }
 

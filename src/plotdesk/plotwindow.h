@@ -34,7 +34,9 @@ class QIODevice;
 struct OpenedDrawing;
 class Stream6470;
 
-class PlotWindow : public QWidget {
+// The window lends its drawing to an output's job as a lock (DrawingLock): held,
+// the worker replays nothing of it.
+class PlotWindow : public QWidget, private DrawingLock {
   Q_OBJECT
  public:
   static constexpr QRgb kBackground = qRgb(245, 197, 114);
@@ -86,9 +88,6 @@ class PlotWindow : public QWidget {
   // While ReplayAside waits: what would change the drawing or the settings must
   // wait too (the output goes on with them afterwards).
   bool PreparingOutput() const { return aside > 0; }
-  // How much of the drawing's file the reads since its last rewind have taken,
-  // 0 to 1; -1 for a drawing that reads no file.
-  double InputShare() const;
 
   // Fits the sheet's picture to a client area of cx x cy pixels; 1 when its size
   // changed or there is no room for it, 0 when it stayed the same.
@@ -223,12 +222,12 @@ class PlotWindow : public QWidget {
   // What a caller of Output adds: a pass over the prepared job before the output
   // (its drawing goes out rewound; false when broken off), the start of the output once
   // nothing was broken off (false when its destination failed), a look at the
-  // dialog and the drawing it sends, and a look when the dialog has ended but
-  // before a break-off sends its closing line.
+  // dialog, and a look when the dialog has ended but before a break-off sends
+  // its closing line.
   struct OutputHooks {
     std::function<bool(OutputJob&)> before;
     std::function<bool()> start;
-    std::function<void(OutputDialog&, const Drawing&)> dialog;
+    std::function<void(OutputDialog&)> dialog;
     std::function<void()> ended;
   };
   // Runs the output of the drawing into `os` through the output dialog; answers
@@ -239,6 +238,11 @@ class PlotWindow : public QWidget {
              const OutputHooks& hooks = {}, unsigned long from = 1);
   // The settings of an output of the drawing as the window has them.
   OutputSettings JobSettings(unsigned long from) const;
+  // The job's progress into jobShare from here on.
+  void FollowJob(OutputJob& job);
+  // While a lease or an output's job holds the drawing.
+  void Lock() override;
+  void Unlock() override;
   void PlotFrom(unsigned long from);
   // Tells through OutputHint when the plotter falls silent (beyond the `busy`
   // seconds it is expected to work) and when it answers.
@@ -289,6 +293,9 @@ class PlotWindow : public QWidget {
   bool paintedFromRecord = false;
   int leases = 0;
   int aside = 0;             // ReplayAside is waiting
+  // How far the pass of the output's job has come (OutputJob::Progress), set
+  // on the thread that makes it: the preparation's on the worker.
+  std::atomic<double> jobShare{-1};
   bool asideBroken = false;  // and was told to give up
   bool deferred = false;  // a picture asked for while the drawing was lent
   bool extended = false;  // the HPGL reading that the next reading job sets

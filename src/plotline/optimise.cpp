@@ -8,9 +8,11 @@
 #include "plotting/outputtexts.h"
 
 OutputJob::Prepared Optimise(OutputJob& job, const OutputJob::Stop& stop) {
+  // The measuring pass of -v and -n and the output after it share the job's
+  // one reading: what it found is told once.
+  const bool first = !job.WasPrepared();
   const OutputJob::Prepared prepared = job.Prepare(stop, NoteExtendedOnly);
-  // Told by each output that asks, as each once read the drawing for itself.
-  if (prepared == OutputJob::Prepared::TooLarge)
+  if (first && prepared == OutputJob::Prepared::TooLarge)
     PutText((std::string(Tr(OutputTexts::kTooLarge)) + "\n").c_str(), stderr);
   return prepared;
 }

@@ -46,6 +46,9 @@ class Drawing {
   virtual int operator++() = 0;
   // Takes the paper the drawing is placed on.
   virtual Drawing& operator<<(const Paper&) { return *this; }
+  // How far the replay since the last Rewind has come, 0 to 1, for a progress
+  // shown while it goes on; -1 when the drawing cannot tell.
+  virtual double Share() const { return -1; }
 
   // False when the file could not be opened; Error() then tells why (an errno value).
   bool IsOpen() const { return file != nullptr; }

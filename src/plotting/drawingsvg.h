@@ -25,6 +25,9 @@ class DrawingSVG : public Drawing {
   int Rewind() override;
   DrawingSVG& operator>>(Plotter& p) override;
   int operator++() override;
+  double Share() const override {
+    return content.lines.empty() ? 1 : double(current) / double(content.lines.size());
+  }
   // Places the page again on the new paper, as Place last said.
   DrawingSVG& operator<<(const Paper& paper) override;
 

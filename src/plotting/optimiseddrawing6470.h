@@ -39,6 +39,8 @@ class OptimisedDrawing6470 : public Drawing {
   // A stroke can hold millions of points: it stops between them.
   bool Replay(Plotter& plotter, ReplayPause& pause) override;
   int operator++() override;
+  // The share of the strokes replayed.
+  double Share() const override { return playback ? playback->Share() : 1; }
 
  private:
   bool Play(Plotter& plotter, ReplayPause* pause);

@@ -8,10 +8,18 @@
 OutputJob::OutputJob(std::string name, const OutputSettings& settings)
     : settings(settings), name(std::move(name)) {}
 
-OutputJob::OutputJob(Drawing& drawing, const OutputSettings& settings)
-    : settings(settings), drawing(&drawing) {}
+OutputJob::OutputJob(Drawing& drawing, const OutputSettings& settings, DrawingLock* lock)
+    : settings(settings), drawing(&drawing), lock(lock) {
+  if (lock) lock->Lock();
+  drawing.Rewind();
+}
 
-OutputJob::~OutputJob() = default;
+OutputJob::~OutputJob() {
+  if (owned || !drawing) return;
+  // Whatever replayed it last (a measuring pass, a run) left it at its end.
+  drawing->Rewind();
+  if (lock) lock->Unlock();
+}
 
 Drawing& OutputJob::Original() {
   if (drawing) return *drawing;
@@ -32,9 +40,16 @@ OutputJob::Prepared OutputJob::Prepare(const Stop& stop, const std::function<voi
   if (prepared || !settings.optimise) return outcome;
   prepared = true;
   Drawing& original = Original();
+  // Asked as often as the reading asks whether to stop; without a progress to
+  // tell, the stop alone (none at all when not given).
+  const Stop told = [&] {
+    Tell(original);
+    return stop && stop();
+  };
+  Tell(original);  // a pass begins
   optimised = std::make_unique<OptimisedDrawing6470>(original, settings.paper, Coord(0, 0),
-                                                     StrokeStore::kMaxPoints, settings.tolerance,
-                                                     stop);
+                                                     settings.maxPoints, settings.tolerance,
+                                                     progress ? told : stop);
   if (read) read();
   original.Rewind();
   if (optimised->Stopped()) {
@@ -58,6 +73,23 @@ Drawing& OutputJob::Source() {
   return *drawing;
 }
 
+void OutputJob::Follow(OutputRun& run) { Follow(run, optimised ? *optimised : *drawing); }
+
+void OutputJob::Follow(OutputRun& run, const Drawing& replayed) {
+  if (!progress) return;
+  Tell(replayed);  // a pass begins
+  run.OnStep([this, &replayed] { Tell(replayed); });
+}
+
+void OutputJob::Tell(const Drawing& replayed) const {
+  if (progress) progress(replayed.Share());
+}
+
+std::function<void(OutputRun&, const Drawing&)> OutputJob::Begun() {
+  if (!progress) return {};
+  return [this](OutputRun& run, const Drawing& replayed) { Follow(run, replayed); };
+}
+
 EstimateSettings OutputJob::Estimate() const {
   return {settings.paper, settings.motion, settings.baud, settings.from};
 }
@@ -66,14 +98,15 @@ bool OutputJob::Measure(StreamEstimate* out, const std::atomic<bool>* stop,
                         const std::function<void(OutputRun&)>& ended) {
   if (Prepare() == Prepared::Stopped) return false;
   Source();
-  return EstimateStream(Original(), optimised.get(), Estimate(), out, stop, ended);
+  return EstimateStream(Original(), optimised.get(), Estimate(), out, stop, ended, Begun());
 }
 
 bool OutputJob::MeasureSent(PlotReport* out, const std::atomic<bool>* stop) {
   if (Prepare() == Prepared::Stopped) return false;
   Drawing& source = Source();
   StreamEstimate measuredSent;
-  if (!EstimateStream(source, nullptr, Estimate(), &measuredSent, stop)) return false;
+  if (!EstimateStream(source, nullptr, Estimate(), &measuredSent, stop, {}, Begun()))
+    return false;
   *out = measuredSent.report;
   return true;
 }

@@ -35,6 +35,12 @@ OutputRun::~OutputRun() { stream.Watch(nullptr); }
 void OutputRun::Through(Plotter& f) { front = &f; }
 
 OutputRun::Status OutputRun::Step(unsigned budget) {
+  const Status s = Advance(budget);
+  if (stepObserver) stepObserver();
+  return s;
+}
+
+OutputRun::Status OutputRun::Advance(unsigned budget) {
   if (Ended()) return status;
   if (closed) return AskReady(stream) ? status = Status::Done : NotReady();
   for (unsigned n = 0; n < budget; ++n) {

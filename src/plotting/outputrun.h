@@ -79,6 +79,8 @@ class OutputRun : private LineWatch, private ReplayPause {
   // when closed, closes the writer (after handing on what it still holds).
   void Through(Plotter& front);
   void OnLine(LineObserver observer) { lineObserver = std::move(observer); }
+  // Called at the end of every Step, for a caller that shows how far it has come.
+  void OnStep(std::function<void()> observer) { stepObserver = std::move(observer); }
 
   // Replays at most budget elements while the stream is ready; when the drawing
   // runs out, closes the plotter and waits for the destination's readiness, which
@@ -120,6 +122,7 @@ class OutputRun : private LineWatch, private ReplayPause {
  private:
   void LineHanded(const char* line, std::size_t length) override;
   bool Now() override { return stream.Held() >= kAhead; }
+  Status Advance(unsigned budget);
   Status NotReady();
   Status Finish();
   Status Fail();
@@ -131,6 +134,7 @@ class OutputRun : private LineWatch, private ReplayPause {
   Plotter6470 writer;
   Plotter* front;
   LineObserver lineObserver;
+  std::function<void()> stepObserver;
   Status status = Status::Running;
   bool closed = false;  // the closing commands went to the stream
   bool ranOut = false;  // the drawing ran out

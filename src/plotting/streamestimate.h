@@ -33,8 +33,10 @@ struct EstimateSettings {
 
 // Measures the output of drawing (on its first element), or of optimised, the
 // same drawing reordered, when it is given; both are left at their ends. ended,
-// when given, looks at the run of the stream that goes out once it has ended.
-// False when stop was set before the end (out then holds nothing of use).
+// when given, looks at the run of the stream that goes out once it has ended;
+// begun at each run of a pass, with the drawing it replays, before its first
+// step. False when stop was set before the end (out then holds nothing of use).
 bool EstimateStream(Drawing& drawing, OptimisedDrawing6470* optimised, const EstimateSettings& s,
                     StreamEstimate* out, const std::atomic<bool>* stop = nullptr,
-                    const std::function<void(OutputRun&)>& ended = {});
+                    const std::function<void(OutputRun&)>& ended = {},
+                    const std::function<void(OutputRun&, const Drawing&)>& begun = {});

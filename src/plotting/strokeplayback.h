@@ -36,6 +36,8 @@ class StrokePlayback {
   int operator++();
   // Back to the first stroke, the pen as before it.
   void Rewind();
+  // The share of the strokes before the current one.
+  double Share() const { return order.empty() ? 1 : double(next) / double(order.size()); }
   // The whole order into sink.
   void ReplayAll(StrokeSink& sink);
 
