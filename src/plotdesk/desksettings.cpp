@@ -10,6 +10,7 @@
 
 #include "platform/l10n.h"
 #include "plotting/tolerance.h"
+#include "svg/svgpens.h"
 
 namespace {
 
@@ -112,6 +113,16 @@ const Entry kEntries[] = {
        return true;
      },
      [](const DeskState& s) { return QVariant(QString::fromStdString(FormatMotion(s.motion))); }},
+    // Written only when given, so that a file without it stays as it was.
+    {"pens",
+     [](const QVariant& v, DeskState& s) {
+       const QString text = v.toString();
+       SvgPenChoice choice;
+       if (!text.isEmpty() && !ParsePenChoice(text.toUtf8().constData(), choice)) return false;
+       s.pens = text;
+       return true;
+     },
+     [](const DeskState& s) { return s.pens.isEmpty() ? QVariant() : QVariant(s.pens); }},
     {"window/geometry",
      [](const QVariant& v, DeskState& s) {
        s.geometry = v.toByteArray();
@@ -193,7 +204,10 @@ bool DeskSettings::Save(const DeskState& state) const {
   // What was in a damaged or foreign file goes: it was not read either.
   file.clear();
   file.setValue("format", kFormat);
-  for (const Entry& e : kEntries) file.setValue(e.key, e.write(state));
+  for (const Entry& e : kEntries) {
+    const QVariant value = e.write(state);
+    if (value.isValid()) file.setValue(e.key, value);
+  }
   file.sync();
   return file.status() == QSettings::NoError;
 }

@@ -28,6 +28,7 @@ struct DeskState {
   double tolerance = 0;  // mm the reordering may move strokes it simplifies
   bool extended = false;
   MotionParams motion;
+  QString pens;  // an SVG drawing's pens, as plotline -P takes them; empty: none
   QByteArray geometry;  // QWidget::saveGeometry of the main window
   QString folder;       // where the Open dialog was last left
   QStringList recent;   // the last drawings opened, newest first

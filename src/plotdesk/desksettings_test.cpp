@@ -21,6 +21,7 @@ DeskState Changed() {
   s.tolerance = 0.125;
   s.extended = true;
   ParseMotion("down=80,pen=3,buffer=2", &s.motion);
+  s.pens = "#ff0000=2,Контур=1,only=2,Контур";
   s.geometry = QByteArray("\x01\x00\xff geometry", 12);
   s.folder = "/home/anna/чертежи";
   s.recent = QStringList{"/home/anna/чертежи/a b.plt", "/tmp/x.647"};
@@ -41,6 +42,7 @@ void ExpectSame(const DeskState& a, const DeskState& b) {
   QCOMPARE(a.tolerance, b.tolerance);
   QCOMPARE(a.extended, b.extended);
   QCOMPARE(FormatMotion(a.motion), FormatMotion(b.motion));
+  QCOMPARE(a.pens, b.pens);
   QCOMPARE(a.geometry, b.geometry);
   QCOMPARE(a.folder, b.folder);
   QCOMPARE(a.recent, b.recent);
@@ -74,6 +76,13 @@ void DeskSettingsTest::KeepsEveryValue() {
   DeskState read;
   QCOMPARE(settings.Load(&read), QString());
   ExpectSame(read, Changed());
+  // Without pens given, the file has no line for them, as before there were any.
+  DeskState none = Changed();
+  none.pens.clear();
+  QVERIFY(settings.Save(none));
+  QFile f(settings.Path());
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QVERIFY(!f.readAll().contains("pens"));
 }
 
 void DeskSettingsTest::NoFileKeepsTheDefaultsQuietly() {
@@ -144,12 +153,13 @@ void DeskSettingsTest::LeavesOutTheValuesTheDialogsWouldRefuse() {
                 "device=ttyUSB0\n"                     // not a path
                 "optimise=yes\n"
                 "tolerance=11\n"                      // more than the dialog takes
+                "pens=\"#ff0000=0\"\n"                 // pens count from 1
                 "hpgl2=true\n"                         // sound: read
                 "[files]\nrecent=relative.plt\n"));
   DeskState read;
   const QString notice = DeskSettings(path).Load(&read);
   for (const char* key : {"serial", "paper", "placement", "motion", "device", "optimise",
-                          "tolerance", "files/recent"}) {
+                          "tolerance", "pens", "files/recent"}) {
     QVERIFY2(notice.contains(key), key);
   }
   QVERIFY(!notice.contains("hpgl2"));

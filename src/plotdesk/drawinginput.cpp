@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <type_traits>
 
 #include "platform/spooled_input.h"
 #include "plotting/drawingkind.h"
@@ -76,6 +77,15 @@ std::FILE* StopStream(int fd, std::shared_ptr<ReplayWorker::Control> control,
   return file;
 }
 
+// An SVG document is read whole before its first element.
+SvgGoOn ReadingAsked(const std::shared_ptr<ReplayWorker::Control>& control) {
+  return [control](double share) {
+    control->total = kSvgReadSteps;
+    control->done = static_cast<long long>(share * kSvgReadSteps);
+    return !control->stop;
+  };
+}
+
 // The drawings' element loops (the interpreter's own, measuring, replaying) end
 // at the next element once the worker's stop is set.
 template <class Base>
@@ -85,6 +95,10 @@ class StoppableDrawing : public Base {
   StoppableDrawing(std::FILE* file, std::shared_ptr<ReplayWorker::Control> control,
                    const Source* read, Args&&... args)
       : Base(file, std::forward<Args>(args)...), control(std::move(control)), read(read) {}
+  StoppableDrawing(std::FILE* file, std::shared_ptr<ReplayWorker::Control> control,
+                   const Source* read)
+    requires std::is_same_v<Base, DrawingSVG>
+      : Base(file, ReadingAsked(control)), control(std::move(control)), read(read) {}
 
   int operator++() override { return control->stop ? 0 : Base::operator++(); }
   // The share of the file read since the last rewind, unless the drawing is

@@ -23,6 +23,10 @@ struct OpenedDrawing {
   DrawingKind kind = DrawingKind::HPGL;  // what its name and first bytes say
 };
 
+// Once its file is read, an SVG document's reading counts its progress in this
+// many steps (the worker's total), and gives up at the worker's stop.
+constexpr long long kSvgReadSteps = 1000;
+
 // The file as the kind its name and its first bytes say (DrawingKindOf), an HPGL
 // drawing with its (0, 0) on `center`. Its element loops end once the worker's stop is set.
 OpenedDrawing OpenDrawing(const QString& name, const Coord& center,

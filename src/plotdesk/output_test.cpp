@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include "plotdesk/commands.h"
 #include "plotdesk/outputdialog.h"
 #include "plotdesk/outputoutcome.h"
+#include "plotdesk/placementdialog.h"
 #include "plotdesk/plotterapp.h"
 #include "plotdesk/plotindicator.h"
 #include "plotdesk/plotwindow.h"
@@ -164,6 +166,20 @@ bool PlotUntilTheLineIsLost(PlotWindow& window, const QString& record) {
   return messages.texts.size() == 1;
 }
 
+// Plots (or resumes) the window's drawing to the emulator on COM2, recorded into
+// `record`: true when the plot went through and nothing was told.
+bool PlotToTheEmulator(PlotWindow& window, const QString& record,
+                       void (PlotWindow::*how)() = &PlotWindow::Plot) {
+  Emulator plotsim(record, {});
+  if (plotsim.device.isEmpty()) return false;
+  Com2 com(plotsim.device);
+  MessageCapture messages;
+  DialogWatch safety([](OutputDialog*) {}, 0);
+  (window.*how)();
+  if (!messages.texts.isEmpty()) qWarning("told: %s", qPrintable(messages.texts.join("|")));
+  return messages.texts.isEmpty() && plotsim.Finished();
+}
+
 // A drawing of 300 strokes in dir, its name.
 QString Zigzag(const QTemporaryDir& dir) {
   const QString input = dir.filePath("zigzag.plt");
@@ -208,6 +224,7 @@ class OutputTest : public QObject {
   void TellsHowAnOutputEnded();
   void SavesWithTheKeptSettingsAsPlotlineDoes();
   void PlotsToTheDeviceChosenForThePort();
+  void SavesAndPlotsAnSvgDrawingWithItsPensAsPlotlineDoes();
 };
 
 void OutputTest::IndicatorTurnsAtTheRightEdge() {
@@ -827,16 +844,7 @@ void OutputTest::GoesOnWhereALostLineStopped() {
   QCOMPARE(ended.size(), 1);
   QCOMPARE(ended[0][0].toString(), "Связь с плоттером потеряна на строке 3: продолжить с неё — "
                                    "«Файл» ▸ «Продолжить черчение»");
-  {
-    Emulator plotsim(dir.filePath("rest.647"), {});
-    QVERIFY(!plotsim.device.isEmpty());
-    Com2 com(plotsim.device);
-    MessageCapture messages;
-    DialogWatch safety([](OutputDialog*) {}, 0);
-    window.Resume();
-    QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join("|")));
-    QVERIFY(plotsim.Finished());
-  }
+  QVERIFY(PlotToTheEmulator(window, dir.filePath("rest.647"), &PlotWindow::Resume));
   QCOMPARE(window.ResumeLine(), 0ul);  // finished
   std::vector<std::string> first = Lines647(ReadAll(dir.filePath("first.647")).toStdString());
   QCOMPARE(first.size(), size_t{3});
@@ -1054,6 +1062,51 @@ void OutputTest::PlotsToTheDeviceChosenForThePort() {
   QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join("|")));
   QVERIFY(plotsim.Finished());
   QCOMPARE(ReadAll(record), PlotlineOutput(dir.path(), input));
+}
+
+// An SVG drawing with a layer and three colours, its pens given by hand in the
+// placement dialog, one mapping after the other on the same window: each is
+// saved as plotline -P writes it, and the last one plotted to the emulator.
+void OutputTest::SavesAndPlotsAnSvgDrawingWithItsPensAsPlotlineDoes() {
+  QTemporaryDir dir;
+  const QString input = dir.filePath("layers.svg");
+  WriteFile(input,
+            "<svg xmlns='http://www.w3.org/2000/svg' "
+            "xmlns:inkscape='http://www.inkscape.org/namespaces/inkscape' "
+            "width='200mm' height='100mm' viewBox='0 0 200 100'>"
+            "<g inkscape:groupmode='layer' inkscape:label='Контур'>"
+            "<rect x='10' y='10' width='180' height='80' fill='none' stroke='black'/></g>"
+            "<circle cx='60' cy='50' r='30' fill='none' stroke='#ff0000'/>"
+            "<path d='M120 20 L180 80 M120 80 L180 20' stroke='#0000ff' fill='none'/></svg>");
+  PlotWindow window;
+  window.SetDrawingFile(input);
+  QByteArray last;
+  QList<QByteArray> saves;
+  for (const char* pens : {"#ff0000=3,Контур=2", "only=2,3", "", "Контур=4,only=4"}) {
+    QTimer::singleShot(0, [pens] {
+      auto* d = qobject_cast<PlacementDialog*>(QApplication::activeModalWidget());
+      QVERIFY(d);
+      d->PensEdit()->setText(QString::fromUtf8(pens));
+      d->accept();
+    });
+    window.EditPlacement();
+    QCOMPARE(window.pens, QString::fromUtf8(pens));
+    const QString saved = dir.filePath("saved.647");
+    QCOMPARE(window.Save(saved), int(QDialog::Accepted));
+    std::vector<std::string> args{"plotline", "-q", "-o", "plotline.647"};
+    if (*pens) args.insert(args.end(), {"-P", pens});
+    args.push_back(input.toStdString());
+    RunOptions in;
+    in.cwd = dir.path().toStdString();
+    QCOMPARE(run_program(args, in).status, 0);
+    last = ReadAll(saved);
+    QVERIFY2(last == ReadAll(dir.filePath("plotline.647")), pens);
+    QVERIFY2(!saves.contains(last), pens);  // each mapping draws another stream
+    saves << last;
+  }
+
+  QVERIFY(PlotToTheEmulator(window, dir.filePath("record.647")));
+  QCOMPARE(ReadAll(dir.filePath("record.647")), last);
 }
 
 QTEST_MAIN(OutputTest)

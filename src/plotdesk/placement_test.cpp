@@ -113,6 +113,7 @@ class PlacementTest : public QObject {
   void ACutDrawingNamesTheFitInTheStatusBar();
   void AFileThatIsNoDrawingIsTold();
   void DialogSetsTheMotionModel();
+  void DialogSetsTheSvgPens();
 };
 
 void PlacementTest::DialogShowsTheModeAndStoresItOnOk_data() {
@@ -447,6 +448,38 @@ void PlacementTest::AFileThatIsNoDrawingIsTold() {
                QString::fromUtf8("Файл не похож на чертеж (пуст или содержит двоичные данные)"));
     }
   }
+}
+
+// An SVG drawing's pens as plotline -P reads them: shown, a text that gives no
+// pens refused with its words (the dialog staying open), an empty one taken for
+// none.
+void PlacementTest::DialogSetsTheSvgPens() {
+  Placement mode = Placement::Centre;
+  bool optimise = false, extended = false;
+  MotionParams motion;
+  double tolerance = 0;
+  QString pens = "only=2";
+  D d(nullptr, &mode, &optimise, &extended, &motion, &tolerance, &pens);
+  QCOMPARE(d.PensEdit()->text(), "only=2");
+  QVERIFY(d.PensEdit()->geometry().bottom() < d.height());
+  MessageCapture messages;
+  for (const char* bad : {"#ff0000=0", "Контур", "#12=3", "only="}) {
+    d.PensEdit()->setText(QString::fromUtf8(bad));
+    d.accept();
+    QCOMPARE(d.result(), 0);
+    QCOMPARE(messages.texts.size(), 1);
+    QCOMPARE(messages.texts.takeFirst(),
+             QString::fromUtf8("Неверное назначение перьев: %1\nПример: #ff0000=2,Контур=1 или only=2,3")
+                 .arg(QString::fromUtf8(bad)));
+    QCOMPARE(pens, "only=2");
+  }
+  for (const char* good : {" #ff0000=2,Контур=1 ", ""}) {
+    d.PensEdit()->setText(QString::fromUtf8(good));
+    d.accept();
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(pens, QString::fromUtf8(good).trimmed());
+  }
+  QVERIFY(messages.texts.isEmpty());
 }
 
 QTEST_MAIN(PlacementTest)

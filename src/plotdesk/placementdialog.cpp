@@ -14,6 +14,7 @@
 #include "plotdesk/messages.h"
 #include "plotdesk/plotwindow.h"
 #include "plotting/tolerance.h"
+#include "svg/svgpens.h"
 
 namespace {
 
@@ -32,13 +33,14 @@ const Choice kChoices[] = {
 }  // namespace
 
 PlacementDialog::PlacementDialog(QWidget* parent, Placement* p, bool* o, bool* x, MotionParams* m,
-                                 double* t)
+                                 double* t, QString* pens)
     : QDialog(parent),
       placement(p),
       optimise(o),
       extended(x),
       motion(m),
       tolerance(t),
+      pens(pens),
       modes(new QButtonGroup(this)) {
   setWindowTitle(Tr("Положение чертежа"));
   DialogUnits du(this);
@@ -99,6 +101,17 @@ PlacementDialog::PlacementDialog(QWidget* parent, Placement* p, bool* o, bool* x
     du.Place(motionEdit, 8, y, 220, 12);
     y += 14;
   }
+  if (pens) {
+    auto* label = new QLabel(QString::fromUtf8(Tr("Перья чертежа SVG (цвет или слой = перо):")), this);
+    du.Place(label, 8, y + 2, 220, 10);
+    y += 12;
+    pensEdit = new QLineEdit(*pens, this);
+    pensEdit->setObjectName(QString::number(IdPens));
+    pensEdit->setPlaceholderText(QString::fromUtf8(Tr("#ff0000=2,Контур=1 или only=2,3")));
+    label->setBuddy(pensEdit);
+    du.Place(pensEdit, 8, y, 220, 12);
+    y += 14;
+  }
   du.Apply(232, y > 56 ? y + 4 : y);
 }
 
@@ -123,9 +136,20 @@ void PlacementDialog::accept() {
       return;
     }
   }
+  const QString pensText = pens ? pensEdit->text().trimmed() : QString();
+  SvgPenChoice choice;
+  if (!pensText.isEmpty() && !ParsePenChoice(pensText.toUtf8().constData(), choice)) {
+    ui::MessageBox(this,
+                   QString::fromUtf8(Tr("Неверное назначение перьев: %1\n"
+                                        "Пример: #ff0000=2,Контур=1 или only=2,3"))
+                       .arg(pensText),
+                   Tr("Ошибка"));
+    return;
+  }
   for (const Choice& c : kChoices) {
     if (Button(c.id)->isChecked()) *placement = c.mode;
   }
+  if (pens) *pens = pensText;
   if (optimise) *optimise = optimiseBox->isChecked();
   if (toleranceField) *tolerance = toleranceField->value();
   if (extended) *extended = extendedBox->isChecked();
@@ -135,7 +159,7 @@ void PlacementDialog::accept() {
 
 void PlotWindow::EditPlacement() {
   bool x = extended;
-  PlacementDialog dialog(this, &placement, &optimise, &x, &motion, &tolerance);
+  PlacementDialog dialog(this, &placement, &optimise, &x, &motion, &tolerance, &pens);
   if (dialog.exec() != QDialog::Accepted) return;
   // Another reading is another drawing: it is read anew (and measured anew),
   // from what was read of the file, which a FIFO gives only once.

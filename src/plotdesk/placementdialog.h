@@ -25,6 +25,7 @@ class PlacementDialog : public QDialog {
     IdExtended = 22406,
     IdMotion = 22407,
     IdTolerance = 22408,
+    IdPens = 22409,
   };
 
   // optimise and extended (read HPGL with the HP-GL/2 additions, plotline -x),
@@ -33,12 +34,15 @@ class PlacementDialog : public QDialog {
   // plotline -M reads, for the time a plot takes.
   // tolerance (mm, plotline -T), when given with optimise, gets its field under
   // optimise's check box.
+  // pens, when given, gets an edit of an SVG drawing's pens in the text plotline
+  // -P reads; OK refuses a text that gives no pens.
   PlacementDialog(QWidget* parent, Placement* placement, bool* optimise = nullptr,
                   bool* extended = nullptr, MotionParams* motion = nullptr,
-                  double* tolerance = nullptr);
+                  double* tolerance = nullptr, QString* pens = nullptr);
 
   QAbstractButton* Button(int id) const;
   QLineEdit* MotionEdit() const { return motionEdit; }
+  QLineEdit* PensEdit() const { return pensEdit; }
   QDoubleSpinBox* ToleranceField() const { return toleranceField; }
 
  public slots:
@@ -50,9 +54,11 @@ class PlacementDialog : public QDialog {
   bool* extended;
   MotionParams* motion;
   double* tolerance;
+  QString* pens;
   QButtonGroup* modes;
   QDoubleSpinBox* toleranceField = nullptr;
   QLineEdit* motionEdit = nullptr;
+  QLineEdit* pensEdit = nullptr;
   QAbstractButton* optimiseBox = nullptr;
   QAbstractButton* extendedBox = nullptr;
 };

@@ -337,6 +337,7 @@ void PlotterApp::ApplySettings() {
   client->tolerance = state.tolerance;
   client->SetExtended(state.extended);
   client->motion = state.motion;
+  client->pens = state.pens;
   if (!state.geometry.isEmpty()) frame->restoreGeometry(state.geometry);
   frame->ShowRecent(state.recent);
   if (notice.isEmpty()) return;
@@ -354,6 +355,7 @@ DeskState PlotterApp::State() const {
   now.tolerance = client->tolerance;
   now.extended = client->Extended();
   now.motion = client->motion;
+  now.pens = client->pens;
   now.geometry = frame->saveGeometry();
   return now;
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QLabel>
+#include <QFileDialog>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMimeDatabase>
@@ -17,6 +18,7 @@
 #include "plotdesk/commands.h"
 #include "plotdesk/plotwindow.h"
 #include "plotdesk/testsupport.h"
+#include "plotting/drawingsvg.h"
 
 namespace {
 
@@ -83,6 +85,7 @@ class PlotterAppTest : public QObject {
   void KeysReachTheCommands();
   void StatusBarShowsTheDrawingsSize();
   void TellsOfASettingsFileNotRead();
+  void OpensAnSvgDrawingByEachWay();
 
  private:
   std::unique_ptr<PlotterApp> app;
@@ -558,6 +561,54 @@ void PlotterAppTest::TellsOfASettingsFileNotRead() {
   const QString shown = started.Frame()->statusBar()->currentMessage();
   QVERIFY2(shown.contains(damaged.fileName()) && shown.contains("по умолчанию"), qPrintable(shown));
   QCOMPARE(started.Client()->paper.Size, Coord(420, 297));
+}
+
+// From the command line, through the Open dialog itself (its SVG filter chosen)
+// and by a drop of its file's URL: each way the SVG drawing is read, shown
+// with its size, and ready to plot.
+void PlotterAppTest::OpensAnSvgDrawingByEachWay() {
+  const QString name =
+      WriteFile(dir, "frame.svg",
+                "<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='50mm' "
+                "viewBox='0 0 100 50'><rect width='100' height='50' fill='none' stroke='red'/>"
+                "</svg>");
+  const auto expectShown = [&name](PlotterApp& shown) {
+    QTRY_VERIFY(shown.Client()->DrawingReady());
+    QVERIFY(dynamic_cast<DrawingSVG*>(shown.Client()->CurrentDrawing()));
+    QCOMPARE(shown.FileName(), name);
+    QCOMPARE(shown.Frame()->windowTitle(), PlotterApp::Caption(name));
+    QCOMPARE(shown.Frame()->DrawnSizeLabel()->text(), "Чертёж 100.0 x 50.0 мм");
+    for (int c : kFileCommands) QVERIFY(shown.Frame()->Action(c)->isEnabled());
+  };
+
+  PlotterApp started(CommandLineFile({"plotdesk", name}));
+  started.InitMainWindow();
+  expectShown(started);
+
+  const QString svgFilter = "Чертежи SVG (*.svg *.svgz)";
+  QStringList filters;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    QVERIFY(d);
+    filters = d->nameFilters();
+    d->selectNameFilter(svgFilter);
+    d->setDirectory(dir.path());
+    d->selectFile(name);
+    static_cast<QDialog*>(d)->accept();  // as the dialog's own Open button does
+  });
+  app->Frame()->Action(CmOpen)->trigger();
+  QVERIFY2(filters.contains(svgFilter), qPrintable(filters.join("|")));
+  for (const QString& filter : {filters.first(), svgFilter}) {
+    const QStringList patterns = filter.mid(filter.indexOf('(') + 1).chopped(1).split(' ');
+    for (const char* svg : {"a.svg", "a.svgz"}) QVERIFY2(QDir::match(patterns, svg), svg);
+  }
+  expectShown(*app);
+
+  app->Execute(CmClose);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(name)});
+  DropOn(app->Frame(), data);
+  expectShown(*app);
 }
 
 QTEST_MAIN(PlotterAppTest)

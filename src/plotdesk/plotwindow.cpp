@@ -78,6 +78,13 @@ QString SvgFailure(const DrawingSVG& svg) {
   return why;
 }
 
+// The choice the text gives, none for a text that gives none.
+SvgPenChoice PenChoice(const QString& text) {
+  SvgPenChoice choice;
+  if (!text.isEmpty()) ParsePenChoice(text.toUtf8().constData(), choice);
+  return choice;
+}
+
 }  // namespace
 
 // What a reading job found, handed to the GUI thread.
@@ -149,8 +156,8 @@ void PlotWindow::StartReading(Opener opener, bool expected) {
   outcome->expected = expected;
   worker.Post(
       opener ? unsigned(Reading) : kReadingAgain,
-      [this, opener, outcome, paper = paper, placement = placement,
-       extended = extended](ReplayWorker::Control& c) {
+      [this, opener, outcome, paper = paper, placement = placement, extended = extended,
+       pens = PenChoice(pens)](ReplayWorker::Control& c) {
         readThrough = false;
         // The interpreter's reading is process-wide; only this thread reads.
         set_hpgl_reading(extended ? HpglReading::Extended : HpglReading::Classic);
@@ -170,7 +177,10 @@ void PlotWindow::StartReading(Opener opener, bool expected) {
         if (hpgl && !opener && extended != readExtended) hpgl->layout = Layout();
         readExtended = extended;
         if (hpgl) Place(*hpgl, placement, paper);
-        if (auto* svg = dynamic_cast<DrawingSVG*>(drawing.get())) svg->Place(placement, paper);
+        if (auto* svg = dynamic_cast<DrawingSVG*>(drawing.get())) {
+          svg->UsePens(pens);
+          svg->Place(placement, paper);
+        }
         *drawing << paper;
         ++replays;
         if (!record.Record(*drawing, paper, &c.stop)) {

@@ -152,6 +152,9 @@ class PlotWindow : public QWidget, private DrawingLock {
   MotionParams motion;
   Paper paper = DefaultPaper();
   Placement placement = Placement::Centre;
+  // An SVG drawing's pens given by hand, as plotline -P takes them ("#ff0000=2,
+  // Outline=1", "only=2,3"); empty: by layers and colours. Bad text gives none.
+  QString pens;
   // Plotting and saving reorder the strokes for less pen-up travel, simplified
   // within tolerance millimetres (0: the same ink with fewer points).
   bool optimise = false;

@@ -29,6 +29,7 @@
 
 #include "platform/pty.h"
 #include "plotdesk/commands.h"
+#include "plotdesk/drawinginput.h"
 #include "plotdesk/placementdialog.h"
 #include "plotdesk/plotterapp.h"
 #include "plotdesk/plotwindow.h"
@@ -140,6 +141,29 @@ bool WriteLargeHpgl(const QString& name, size_t bytes) {
   return f.open(QIODevice::WriteOnly) && f.write(text.data(), qint64(text.size())) == qint64(text.size());
 }
 
+// An SVG document of at least `bytes` bytes: short polylines across the page.
+bool WriteLargeSvg(const QString& name, size_t bytes) {
+  std::string text =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='400mm' height='280mm' viewBox='0 0 400 280'>\n";
+  for (unsigned long n = 0; text.size() < bytes; ++n) {
+    text += "<polyline fill='none' stroke='#ff0000' points='";
+    for (int i = 0; i < 8; ++i)
+      text += std::to_string((n * 7919 + i * 37) % 400) + "," + std::to_string((n * 104729 + i * 53) % 280) + " ";
+    text += "'/>\n";
+  }
+  text += "</svg>\n";
+  QFile f(name);
+  return f.open(QIODevice::WriteOnly) && f.write(text.data(), qint64(text.size())) == qint64(text.size());
+}
+
+// The report has counted an SVG document's reading past its file's, and not to its end.
+bool ReadingSvgDocument(const QSignalSpy& progress) {
+  if (progress.isEmpty()) return false;
+  const QList<QVariant>& last = progress.last();
+  return last.at(0).toInt() == PlotWindow::Reading && last.at(2).toLongLong() == kSvgReadSteps &&
+         last.at(1).toLongLong() > 0 && last.at(1).toLongLong() < kSvgReadSteps;
+}
+
 }  // namespace
 
 class ResponsiveTest : public QObject {
@@ -152,6 +176,7 @@ class ResponsiveTest : public QObject {
   void AnswersWhileDrawingAPictureAndBreaksItOff();
   void AnswersWhileAnOutputIsPrepared();
   void AnswersDuringTheMeasuringPassAndBreaksItOff();
+  void AnswersWhileReadingALargeSvgAndBreaksItOff();
 
  private:
   void Show();
@@ -410,6 +435,48 @@ void ResponsiveTest::AnswersDuringTheMeasuringPassAndBreaksItOff() {
     QVERIFY(app->Frame()->Action(CmPlot)->isEnabled());
   }
   unsetenv("CM6470_COM2");
+}
+
+// A large SVG document is parsed and walked on the worker: the window answers
+// meanwhile, the report counts the document's reading once its file is read,
+// and the reading ends there at "Прервать", at another file opened, and when
+// the program closes.
+void ResponsiveTest::AnswersWhileReadingALargeSvgAndBreaksItOff() {
+  const QString big = dir.filePath("big.svg"), small = dir.filePath("small.plt");
+  QVERIFY(WriteLargeSvg(big, 32u << 20));
+  QFile plt(small);
+  QVERIFY(plt.open(QIODevice::WriteOnly) && plt.write("IN;SP1;PU0,0;PD400,0;") > 0);
+  plt.close();
+  Show();
+  MessageCapture messages;
+  for (const QString how : {"click", "another", "close"}) {
+    QSignalSpy progress(app->Client(), &PlotWindow::Progress);
+    app->ShowFile(&big);
+    QTRY_VERIFY_WITH_TIMEOUT(ReadingSvgDocument(progress), 30000);
+    const double longest = RoundTrips(app->Frame(), app->Client(), 3);
+    QVERIFY2(longest >= 0, longest == -2 ? "the reading ended" : "an event was not answered");
+    QElapsedTimer broken;
+    broken.start();
+    if (how == "close") {
+      app.reset();
+      std::printf("closed while reading an SVG document after %.1f ms\n", broken.nsecsElapsed() / 1e6);
+      break;
+    }
+    std::printf("%s: longest round trip while reading an SVG document: %.1f ms\n", qPrintable(how),
+                longest);
+    if (how == "click") {
+      QTest::mouseClick(app->Frame()->BreakOffButton(), Qt::LeftButton);
+      QTRY_COMPARE(app->FileName(), "");
+      QCOMPARE(app->Frame()->statusBar()->currentMessage(), "Чтение чертежа прервано");
+    } else {
+      app->ShowFile(&small);
+      QTRY_VERIFY(app->Client()->DrawingReady());
+      QCOMPARE(app->FileName(), small);
+    }
+    std::printf("%s: the SVG reading ended after %.1f ms\n", qPrintable(how), broken.nsecsElapsed() / 1e6);
+    QVERIFY(!app->Client()->Busy());
+  }
+  QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join("|")));
 }
 
 int main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 #include "svg/svgfile.h"
 #include "svg/svgreader.h"
 
-SvgContent LoadSvg(std::FILE* file, int& readError) {
+SvgContent LoadSvg(std::FILE* file, int& readError, const SvgGoOn& goOn) {
   SvgContent content;
   SvgText text = ReadSvgText(file);
   readError = text.readError;
@@ -13,7 +13,7 @@ SvgContent LoadSvg(std::FILE* file, int& readError) {
     content.Fail(text.failure);
     return content;
   }
-  ReadSvg(text.bytes.data(), text.bytes.size(), content);
+  ReadSvg(text.bytes.data(), text.bytes.size(), content, kSvgMaxElements, goOn);
   return content;
 }
 
@@ -22,8 +22,8 @@ DrawingSVG::DrawingSVG(const char* name) : Drawing(name) {
   Measure();
 }
 
-DrawingSVG::DrawingSVG(std::FILE* opened) : Drawing(opened) {
-  if (file) content = LoadSvg(file, readError);
+DrawingSVG::DrawingSVG(std::FILE* opened, SvgGoOn goOn) : Drawing(opened), goOn(std::move(goOn)) {
+  if (file) content = LoadSvg(file, readError, this->goOn);
   Measure();
 }
 
@@ -66,8 +66,25 @@ DrawingSVG& DrawingSVG::operator<<(const Paper& paper) {
 }
 
 void DrawingSVG::UsePens(const SvgPenChoice& choice) {
+  if (choice == pens) return;
+  if (!pens.Empty()) {
+    // What the last choice left out is gone, and its pens are given.
+    if (file) {
+      content = LoadSvg(file, readError, goOn);
+    } else {
+      content = asRead;
+    }
+    Measure();
+    // Given up: the next choice reads it again.
+    if (content.Failed()) return;
+  } else if (!file) {
+    asRead = content;
+  }
   ApplyPenChoice(choice, content);
+  pens = choice;
   current = 0;
+  // What is drawn now has another extent.
+  layout = Layout();
 }
 
 void DrawingSVG::Place(Placement m, const Paper& paper) {

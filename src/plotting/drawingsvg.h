@@ -9,16 +9,19 @@
 #include "plotting/placement.h"
 #include "svg/svgcontent.h"
 #include "svg/svgpens.h"
+#include "svg/svgreader.h"
 
 // The document in the file from its start (its bytes, inflated when it is
 // gzip-compressed); `readError` gets the errno of a failed read, else 0.
-SvgContent LoadSvg(std::FILE* file, int& readError);
+// goOn is asked while the document is read (svgreader.h).
+SvgContent LoadSvg(std::FILE* file, int& readError, const SvgGoOn& goOn = {});
 
 class DrawingSVG : public Drawing {
  public:
   explicit DrawingSVG(const char* name);
-  // Takes over a file opened by the caller.
-  explicit DrawingSVG(std::FILE* opened);
+  // Takes over a file opened by the caller; goOn is asked whenever the document
+  // is read from it, and can give the reading up.
+  explicit DrawingSVG(std::FILE* opened, SvgGoOn goOn = {});
   // A drawing already read.
   explicit DrawingSVG(SvgContent read);
 
@@ -36,7 +39,8 @@ class DrawingSVG : public Drawing {
   // zone. Until it is placed the page's lower-left corner is at (0, 0).
   void Place(Placement mode, const Paper& paper);
   // Gives the polylines the pens the choice says, and leaves out what it leaves
-  // out (svgpens.h); before Place, which measures what is drawn.
+  // out (svgpens.h); before Place, which measures what is drawn. Another choice
+  // later reads the document again, from the file when there is one.
   void UsePens(const SvgPenChoice& choice);
 
   // Why the document was not read (empty when it was), and its line in the file
@@ -53,6 +57,9 @@ class DrawingSVG : public Drawing {
   Coord OnSheet(const SvgPoint& p) const;
 
   SvgContent content;
+  SvgGoOn goOn;
+  SvgPenChoice pens;  // the choice the content has
+  SvgContent asRead;  // without a file: the content before any choice
   std::size_t current = 0;
   bool placed = false;
   Placement mode = Placement::Centre;

@@ -96,6 +96,41 @@ TEST(DrawingSVG, ReadsAFileAndItsGzipForm) {
   }
 }
 
+// One choice of pens after another, on a drawing read from a file and on one
+// given as read: each plays as a fresh drawing with that choice alone, however
+// much the one before left out, and fit measures what the choice keeps.
+TEST(DrawingSVG, TakesOneChoiceOfPensAfterAnother) {
+  TempFiles temp;
+  const std::string name = testing::TempDir() + "pens.svg";
+  temp.paths = {name};
+  std::FILE* f = std::fopen(name.c_str(), "wb");
+  std::fputs(kDrawing, f);
+  std::fclose(f);
+  const auto choice = [](const char* text) {
+    SvgPenChoice c;
+    if (*text) {
+      EXPECT_TRUE(ParsePenChoice(text, c)) << text;
+    }
+    return c;
+  };
+  const auto fresh = [&](const char* text) {
+    DrawingSVG d(Content(kDrawing));
+    d.UsePens(choice(text));
+    d.Place(Placement::Fit, kPaper);
+    return Played(d);
+  };
+  EXPECT_NE(fresh("only=2"), fresh(""));
+  DrawingSVG fromFile(name.c_str()), given(Content(kDrawing));
+  for (DrawingSVG* d : {&fromFile, &given}) {
+    for (const char* text : {"only=2", "#000000=3,only=3", "", "#ff0000=4", "only=1"}) {
+      SCOPED_TRACE(text);
+      d->UsePens(choice(text));
+      d->Place(Placement::Fit, kPaper);
+      EXPECT_EQ(fresh(text), Played(*d));
+    }
+  }
+}
+
 TEST(SvgFile, TellsSvgByItsContent) {
   struct Case {
     std::string bytes;

@@ -20,10 +20,12 @@ struct SvgPenChoice {
   struct ByColour {
     int rgb;
     unsigned pen;  // counted from 0
+    bool operator==(const ByColour&) const = default;
   };
   struct ByLayer {
     std::string label;
     unsigned pen;
+    bool operator==(const ByLayer&) const = default;
   };
   std::vector<ByColour> colours;
   std::vector<ByLayer> layers;
@@ -32,6 +34,7 @@ struct SvgPenChoice {
   bool Empty() const {
     return colours.empty() && layers.empty() && onlyPens.empty() && onlyLayers.empty();
   }
+  bool operator==(const SvgPenChoice&) const = default;
 };
 
 // "#ff0000=2,Outline=1,only=2,3,Outline": items parted by commas; "COLOUR=N"

@@ -49,6 +49,14 @@ constexpr int kMaxChords = 4096;
 constexpr int kMaxDepth = 256;
 
 constexpr const char* kTooManyPoints = N_("слишком много точек, более 8 миллионов");
+constexpr const char* kBrokenOff = N_("чтение прервано");
+
+// How the time of a reading parts between the XML parser and the traversal
+// (about 1 to 3 on a document of plain paths), for the share a caller is told;
+// and how often each asks whether to go on.
+constexpr double kParsedShare = 0.25;
+constexpr int kAskEveryBytes = 1 << 20;
+constexpr long kAskEveryElements = 1 << 12;
 constexpr const char* kOwnAncestor = N_("ссылка use на свой элемент или его предка пропущена: ");
 
 using Matrix = std::array<double, 6>;  // a b c d e f: x' = a x + c y + e, y' = b x + d y + f
@@ -302,8 +310,8 @@ class Reader {
  public:
   typedef factory::length::unitless<> const length_factory_type;
 
-  Reader(SvgContent& out, xmlDoc* doc, long maxElements)
-      : out(out), doc(doc), maxElements(maxElements) {
+  Reader(SvgContent& out, xmlDoc* doc, long maxElements, const SvgGoOn& goOn)
+      : out(out), doc(doc), maxElements(maxElements), goOn(goOn) {
     Frame base;
     base.lengths.set_em_coefficient(16);
     frames.push_back(base);
@@ -360,6 +368,10 @@ class Reader {
     if (++elements > maxElements)
       Stop(N_("слишком много элементов (с развернутыми ссылками use), более "), node,
            std::to_string(maxElements));
+    // use references may take the count past the elements indexed.
+    if (goOn && elements % kAskEveryElements == 0 &&
+        !goOn(kParsedShare + (1 - kParsedShare) * std::min(1.0, double(elements) / double(indexed))))
+      Stop(kBrokenOff, node);
   }
 
   void on_exit_element() {
@@ -592,6 +604,7 @@ class Reader {
     while (!todo.empty()) {
       auto [n, depth] = todo.back();
       todo.pop_back();
+      ++indexed;
       if (depth > kMaxDepth && !tooDeep) tooDeep = n;
       Unread(n);
       for (xmlAttr* a = n->properties; a; a = a->next) {
@@ -959,6 +972,8 @@ class Reader {
   int pageColour = kWhite;
   double rootX = 0, rootY = 0;
   long maxElements;
+  const SvgGoOn& goOn;
+  long indexed = 0;  // the elements of the document, references not expanded
   int lineRgb = -1, lineLayer = -1;  // of the shape being flattened
   const ConvexClip* clip = nullptr;  // of the shape being flattened
   SvgPoint last{0, 0};               // its last point before clipping
@@ -994,6 +1009,31 @@ void Keep(void* data, xmlError* e) {
   first->line = e->line;
 }
 
+// The document handed to the parser a piece at a time, so that a caller can
+// give up a large one between two pieces.
+struct PiecedInput {
+  const char* bytes;
+  std::size_t size;
+  const SvgGoOn& goOn;
+  std::size_t at = 0, askAt = 0;
+  bool stopped = false;
+};
+
+int ReadPiece(void* context, char* buffer, int length) {
+  auto* in = static_cast<PiecedInput*>(context);
+  if (in->goOn && in->at >= in->askAt) {
+    in->askAt = in->at + kAskEveryBytes;
+    if (!in->goOn(in->size ? kParsedShare * double(in->at) / double(in->size) : 0)) {
+      in->stopped = true;
+      return -1;
+    }
+  }
+  const std::size_t n = std::min(in->size - in->at, static_cast<std::size_t>(length));
+  std::memcpy(buffer, in->bytes + in->at, n);
+  in->at += n;
+  return static_cast<int>(n);
+}
+
 // libxml2's error handler is the thread's: set for one parse, then given back.
 class ErrorsKept {
  public:
@@ -1005,7 +1045,8 @@ class ErrorsKept {
 
 }  // namespace
 
-void ReadSvg(const char* bytes, std::size_t size, SvgContent& out, long maxElements) {
+void ReadSvg(const char* bytes, std::size_t size, SvgContent& out, long maxElements,
+             const SvgGoOn& goOn) {
   if (size > static_cast<std::size_t>(INT_MAX)) return out.Fail(N_("документ больше 256 МБ"));
   std::unique_ptr<xmlParserCtxt, ContextFree> ctxt(xmlNewParserCtxt());
   if (!ctxt) return out.Fail(N_("не хватает памяти"));
@@ -1018,10 +1059,12 @@ void ReadSvg(const char* bytes, std::size_t size, SvgContent& out, long maxEleme
   const int options = XML_PARSE_NONET | XML_PARSE_NOCDATA | (entities ? 0 : XML_PARSE_HUGE);
   FirstError first;
   std::unique_ptr<xmlDoc, DocFree> doc;
+  PiecedInput input{bytes, size, goOn};
   {
     ErrorsKept kept(&first);
-    doc.reset(xmlCtxtReadMemory(ctxt.get(), bytes, static_cast<int>(size), nullptr, nullptr, options));
+    doc.reset(xmlCtxtReadIO(ctxt.get(), ReadPiece, nullptr, &input, nullptr, nullptr, options));
   }
+  if (input.stopped) return out.Fail(kBrokenOff);
   if (first.message.find("AttValue length too long") != std::string::npos)
     return out.Fail(N_("значение атрибута длиннее 10 МБ"), "", first.line);
   // libxml2's words are English whatever the language: ours go before them.
@@ -1031,7 +1074,7 @@ void ReadSvg(const char* bytes, std::size_t size, SvgContent& out, long maxEleme
   xmlNode* root = xmlDocGetRootElement(doc.get());
   if (!root || Text(root->name) != "svg") return out.Fail(N_("корневой элемент не svg"), "", LineOf(root));
   try {
-    Reader reader(out, doc.get(), maxElements);
+    Reader reader(out, doc.get(), maxElements, goOn);
     if (xmlNode* deep = reader.TooDeep())
       return out.Fail(N_("элементы вложены глубже 256 уровней"), "", LineOf(deep));
     for (const std::string& selector : ApplyStyleSheets(doc.get()))

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -363,6 +364,44 @@ TEST(SvgReader, BadDocuments) {
     std::string notices;
     for (const SvgNote& n : got.notices) notices += n.Shown([](const char* t) { return t; }) + "\n";
     EXPECT_NE(std::string::npos, notices.find(c.notice)) << notices;
+  }
+}
+
+// A caller told how far a large document's reading has come can give it up at
+// any ask, in the parse or in the traversal, and the document then draws nothing.
+TEST(SvgReader, TellsHowFarItHasComeAndGivesUpWhenTold) {
+  std::string body;
+  for (int i = 0; i < 30000; ++i)
+    body += "<path d='M" + std::to_string(i % 100) + " 0 L 50 50 L 20 " + std::to_string(i % 50) +
+            "' stroke='black'/>\n";
+  const std::string xml = Doc(body);
+  ASSERT_GT(xml.size(), std::size_t{1} << 20);  // the parse asks more than once
+
+  std::vector<double> shares;
+  SvgContent whole;
+  ReadSvg(xml.data(), xml.size(), whole, kSvgMaxElements, [&](double share) {
+    shares.push_back(share);
+    return true;
+  });
+  EXPECT_FALSE(whole.Failed());
+  EXPECT_EQ(Lines(Read(xml)), Lines(whole));
+  ASSERT_GT(shares.size(), 4u);
+  EXPECT_EQ(0, shares.front());
+  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+  EXPECT_LE(shares.back(), 1);
+  EXPECT_GT(shares.back(), 0.9);
+
+  for (const double at : {0.0, 0.1, 0.5, 0.9}) {
+    SCOPED_TRACE(at);
+    SvgContent given;
+    double last = -1;
+    ReadSvg(xml.data(), xml.size(), given, kSvgMaxElements, [&](double share) {
+      last = share;
+      return share <= at;
+    });
+    EXPECT_GT(last, at);
+    EXPECT_EQ("чтение прервано", given.failure.Shown([](const char* t) { return t; }));
+    EXPECT_TRUE(given.lines.empty());
   }
 }
 
