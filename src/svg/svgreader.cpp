@@ -27,11 +27,13 @@
 #include <svgpp/utility/arc_endpoint_to_center.hpp>
 
 #include "hpgl/chardraw.h"
+#include "hpgl/stroke_glyphs.h"
 #include "platform/l10n.h"
 #include "plotting/pen_colours.h"
 #include "svg/convexclip.h"
 #include "svg/svgpens.h"
 #include "svg/svgstylesheet.h"
+#include "svg/svgtextlayout.h"
 
 namespace {
 
@@ -97,11 +99,11 @@ struct Style {
   int layerPen = -1;
   int layer = -1;  // the Inkscape layer the element is in, in SvgContent::layers
   double fontSize = 16;  // in user units
-  enum class Anchor { Start, Middle, End } anchor = Anchor::Start;
+  SvgAnchor anchor = SvgAnchor::Start;
   std::string family;
 };
 
-enum class Kind { Other, Group, Shape, Line, Use, Switch, Text, Tspan };
+enum class Kind { Other, Group, Shape, Line, Use, Switch, Text, Tspan, TextPath };
 
 // An element's own overflow (it is not inherited): unset, a new viewport's
 // content is clipped to it, as SVG's user agent style sheet has it.
@@ -121,6 +123,7 @@ struct Frame {
   // What the element's strokes are clipped to, in page mm; null for nothing
   // but the sheet.
   std::shared_ptr<const ConvexClip> clip;
+  bool textOpen = false;  // its lists are open in the text's layout
   double useX = 0, useY = 0;
   std::optional<double> useWidth, useHeight;
 };
@@ -273,7 +276,7 @@ typedef boost::mpl::set<tag::element::svg, tag::element::g, tag::element::a, tag
                         tag::element::path, tag::element::rect, tag::element::circle,
                         tag::element::ellipse, tag::element::line, tag::element::polyline,
                         tag::element::polygon, tag::element::use_, tag::element::text,
-                        tag::element::tspan>::type Drawn;
+                        tag::element::tspan, tag::element::textPath>::type Drawn;
 
 typedef boost::mpl::insert<Drawn, tag::element::symbol>::type Referenced;
 
@@ -353,6 +356,7 @@ class Reader {
     f.rootTranslate = false;
     f.switchDone = false;
     f.overflow = Overflow::Unset;
+    f.textOpen = false;
     f.useWidth.reset();
     f.useHeight.reset();
     f.useX = f.useY = 0;
@@ -376,8 +380,15 @@ class Reader {
 
   void on_exit_element() {
     Frame& f = frames.back();
+    if (f.textOpen) {
+      layout.Close();
+      if (f.kind == Kind::Text && !stopped) DrawText(f);
+    }
     if (!stopped && !f.skip) {
-      if (f.kind == Kind::Shape || f.kind == Kind::Line) Emit(f);
+      if (f.kind == Kind::Shape && textPathDepth == frames.size())
+        FlattenWhole(f);
+      else if (f.kind == Kind::Shape || f.kind == Kind::Line)
+        Emit(f);
       if (f.kind == Kind::Use) Use(f);
     }
     ops.clear();
@@ -390,7 +401,7 @@ class Reader {
   bool GoIn() {
     if (stopped || frames.back().skip) return false;
     const Kind k = frames.back().kind;
-    if (k == Kind::Text || k == Kind::Tspan) StartText(frames.back());
+    if (k == Kind::Text || k == Kind::Tspan || k == Kind::TextPath) return OpenText();
     return true;
   }
   bool GoOn() const { return !stopped && !frames.back().switchDone; }
@@ -527,9 +538,9 @@ class Reader {
     Style().fontSize = v;
     frames.back().lengths.set_em_coefficient(v);
   }
-  void set(tag::attribute::text_anchor, tag::value::start) { Style().anchor = Style::Anchor::Start; }
-  void set(tag::attribute::text_anchor, tag::value::middle) { Style().anchor = Style::Anchor::Middle; }
-  void set(tag::attribute::text_anchor, tag::value::end) { Style().anchor = Style::Anchor::End; }
+  void set(tag::attribute::text_anchor, tag::value::start) { Style().anchor = SvgAnchor::Start; }
+  void set(tag::attribute::text_anchor, tag::value::middle) { Style().anchor = SvgAnchor::Middle; }
+  void set(tag::attribute::text_anchor, tag::value::end) { Style().anchor = SvgAnchor::End; }
   template <class Range>
   void set(tag::attribute::font_family, Range const& r) {
     Style().family.assign(boost::begin(r), boost::end(r));
@@ -539,8 +550,8 @@ class Reader {
   template <class Range>
   void set_text(Range const& r) {
     const Frame& f = frames.back();
-    if (stopped || f.skip || (f.kind != Kind::Text && f.kind != Kind::Tspan)) return;
-    DrawText(f, std::string(boost::begin(r), boost::end(r)));
+    if (stopped || f.skip || !f.textOpen) return;
+    AddText(f, std::string(boost::begin(r), boost::end(r)));
   }
   template <class... Any>
   void set(Any const&...) {}
@@ -562,6 +573,8 @@ class Reader {
       return Kind::Text;
     else if constexpr (std::is_same_v<Tag, tag::element::tspan>)
       return Kind::Tspan;
+    else if constexpr (std::is_same_v<Tag, tag::element::textPath>)
+      return Kind::TextPath;
     else if constexpr (boost::mpl::has_key<traits::shape_elements, Tag>::value)
       return Kind::Shape;
     else
@@ -626,41 +639,31 @@ class Reader {
     if (name == "image") out.Note(N_("растровые изображения не чертятся"));
   }
 
-  // The first of a list of coordinates ("10 20", "5mm,6mm") in user units.
-  static std::optional<double> FirstLength(xmlNode* node, const char* name, double fontSize) {
-    const std::string v = Attribute(node, name);
-    const char* p = v.c_str();
-    char* end;
-    const double n = std::strtod(p, &end);
-    if (end == p || !std::isfinite(n)) return std::nullopt;
-    const std::string_view unit(end, std::strcspn(end, " ,\t\r\n"));
+  // A list of coordinates ("10 20", "5mm,6mm", "10%") in user units; percentages
+  // of the viewport's width or height. Read up to the first fault in it.
+  std::vector<double> Lengths(const Frame& f, const char* name, bool across) const {
+    const std::string v = Attribute(f.node, name);
+    std::vector<double> list;
     static const std::pair<std::string_view, double> kUnits[] = {
-        {"mm", 96 / 25.4}, {"cm", 96 / 2.54}, {"in", 96}, {"pt", 96.0 / 72}, {"pc", 16}, {"px", 1}};
-    for (const auto& [u, factor] : kUnits)
-      if (unit == u) return n * factor;
-    if (unit == "em") return n * fontSize;
-    if (unit == "ex") return n * fontSize / 2;
-    return n;
-  }
-
-  // A run of characters as the default xml:space has it: line ends and tabs are
-  // spaces, a space after a space (or at the text's start) is dropped.
-  std::string Collapsed(std::string_view raw, bool& afterSpace) const {
-    std::string s;
-    for (char c : raw) {
-      if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-      if (c == ' ' && afterSpace) continue;
-      afterSpace = c == ' ';
-      s.push_back(c);
+        {"mm", 96 / 25.4}, {"cm", 96 / 2.54}, {"in", 96}, {"pt", 96.0 / 72}, {"pc", 16}, {"px", 1}, {"", 1}};
+    for (const char* p = v.c_str();;) {
+      p += std::strspn(p, " ,\t\r\n");
+      char* end;
+      const double n = std::strtod(p, &end);
+      if (end == p || !std::isfinite(n)) return list;
+      p = end + std::strcspn(end, " ,\t\r\n");
+      const std::string_view unit(end, static_cast<std::size_t>(p - end));
+      if (unit == "em" || unit == "ex") {
+        list.push_back(n * f.style.fontSize / (unit == "ex" ? 2 : 1));
+      } else if (unit == "%") {
+        list.push_back(across ? f.lengths.create_length(n, tag::length_units::percent(), tag::length_dimension::width())
+                              : f.lengths.create_length(n, tag::length_units::percent(), tag::length_dimension::height()));
+      } else {
+        auto u = std::find_if(std::begin(kUnits), std::end(kUnits), [&](const auto& k) { return k.first == unit; });
+        if (u == std::end(kUnits)) return list;
+        list.push_back(n * u->second);
+      }
     }
-    return s;
-  }
-
-  // Cells a string takes: one a character, a UTF-8 sequence one character.
-  static int Cells(std::string_view s) {
-    int n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-    return n;
   }
 
   // The stroke font's glyph body is half as wide as its cap height, the cap
@@ -668,63 +671,167 @@ class Reader {
   // mean advance of a proportional font, so a replaced text keeps its length.
   static double Advance(double fontSize) { return 1.5 * 0.35 * fontSize; }
 
-  // A text or tspan once its attributes are known: where its characters begin,
-  // moved back for its anchor by the length of the chunk it begins.
-  void StartText(const Frame& f) {
-    const double fs = f.style.fontSize;
-    const std::optional<double> x = FirstLength(f.node, "x", fs), y = FirstLength(f.node, "y", fs);
-    if (f.kind == Kind::Text) {
-      textX = x.value_or(0);
-      textY = y.value_or(0);
-      textAfterSpace = true;
-    } else {
-      if (x) textX = *x;
-      if (y) textY = *y;
+  // How a piece of a text's characters is drawn.
+  struct TextStyle {
+    bool drawn;
+    unsigned pen;
+    int rgb, layer;
+    double fontSize;
+  };
+
+  // A text, tspan or textPath once its attributes are known: its lists (and a
+  // textPath's path) for the characters it holds. A textPath without a path of
+  // this document draws nothing.
+  bool OpenText() {
+    const Frame& f = frames.back();
+    std::vector<double> rotate;
+    const std::string turns = Attribute(f.node, "rotate");
+    for (const char* p = turns.c_str();;) {
+      p += std::strspn(p, " ,\t\r\n");
+      char* end;
+      const double n = std::strtod(p, &end);
+      if (end == p || !std::isfinite(n)) break;
+      rotate.push_back(n);
+      p = end;
     }
-    textX += FirstLength(f.node, "dx", fs).value_or(0);
-    textY += FirstLength(f.node, "dy", fs).value_or(0);
-    if (f.style.anchor == ::Style::Anchor::Start || (f.kind == Kind::Tspan && !x)) return;
-    xmlChar* content = xmlNodeGetContent(f.node);
-    bool afterSpace = true;
-    std::string chunk = Collapsed(Text(content), afterSpace);
-    xmlFree(content);
-    while (!chunk.empty() && chunk.back() == ' ') chunk.pop_back();
-    const double length = Cells(chunk) * Advance(fs);
-    textX -= f.style.anchor == ::Style::Anchor::Middle ? length / 2 : length;
+    SvgTextLists lists{Lengths(f, "x", true), Lengths(f, "y", false), Lengths(f, "dx", true),
+                       Lengths(f, "dy", false), std::move(rotate)};
+    if (f.kind == Kind::Text) {
+      layout = SvgTextLayout();
+      textStyles.clear();
+    }
+    if (f.kind != Kind::TextPath) {
+      layout.Open(std::move(lists));
+    } else {
+      // Read before the path, which moves the frames.
+      const std::string offset = Attribute(f.node, "startOffset");
+      const bool percent = offset.find('%') != std::string::npos;
+      double start = 0;
+      if (percent) {
+        start = std::strtod(offset.c_str(), nullptr);
+      } else {
+        const std::vector<double> l = Lengths(f, "startOffset", true);
+        start = l.empty() ? 0 : l[0];
+      }
+      std::optional<std::vector<std::vector<SvgPoint>>> path = TextPath(f);
+      if (!path) return false;
+      layout.OpenPath(std::move(lists), std::move(*path), std::isfinite(start) ? start : 0, percent);
+    }
+    frames.back().textOpen = true;
+    return true;
   }
 
-  // Characters in the stroke font from the text position on, in the fill's pen
-  // (a text is filled), or the stroke's for a text only stroked.
-  void DrawText(const Frame& f, std::string_view raw) {
-    const std::string s = Collapsed(raw, textAfterSpace);
+  // A textPath's path, read as a drawn path would be but into polylines of its
+  // own, in the text's user units.
+  std::optional<std::vector<std::vector<SvgPoint>>> TextPath(const Frame& frame) {
+    const Frame f = frame;  // the frames move while the path is read
+    std::string href = Attribute(f.node, "href", "http://www.w3.org/1999/xlink");
+    if (href.empty()) href = Attribute(f.node, "href");
+    if (!href.empty() && href[0] != '#') {
+      out.Note(N_("внешняя ссылка не прочитана: "), href);
+      return std::nullopt;
+    }
+    auto it = ids.find(href.empty() ? href : href.substr(1));
+    if (it == ids.end() || Text(it->second->name) != "path") {
+      out.Note(N_("textPath без пути path в документе: "), href);
+      return std::nullopt;
+    }
+    const Matrix m = ToPage(f.m);
+    const double det = m[0] * m[3] - m[1] * m[2];
+    if (!(std::fabs(det) > 0) || !std::isfinite(det)) return std::nullopt;
+    std::vector<SvgPoint> points;
+    std::vector<SvgLine> lines;
+    std::swap(points, out.points);
+    std::swap(lines, out.lines);
+    textPathDepth = frames.size() + 1;
+    Traversal::load_referenced_element<expected_elements<boost::mpl::set1<tag::element::path>>>::load(
+        it->second, *this);
+    textPathDepth = 0;
+    std::swap(points, out.points);
+    std::swap(lines, out.lines);
+    if (stopped) {
+      out.points.clear();
+      out.lines.clear();
+      return std::nullopt;
+    }
+    // Back from the page through the inverse of m.
+    std::vector<std::vector<SvgPoint>> pieces;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+      const std::size_t end = l + 1 < lines.size() ? lines[l + 1].first : points.size();
+      if (end - lines[l].first < 2) continue;
+      pieces.emplace_back();
+      for (std::size_t i = lines[l].first; i < end; ++i) {
+        const double x = points[i].x - m[4], y = points[i].y - m[5];
+        pieces.back().push_back({(m[3] * x - m[2] * y) / det, (m[0] * y - m[1] * x) / det});
+      }
+    }
+    return pieces;
+  }
+
+  // A textPath's path all along, unclipped: where it runs, not what is drawn.
+  void FlattenWhole(const Frame& f) {
+    Frame whole = f;
+    whole.clip.reset();
+    Flatten(whole, 0);
+  }
+
+  // A piece of characters, as its element draws them: in the fill's pen (a text
+  // is filled), or the stroke's for a text only stroked.
+  void AddText(const Frame& f, std::string_view raw) {
     const ::Style& st = f.style;
-    const double advance = Advance(st.fontSize);
-    const bool visible = !st.hidden && st.opacity > 0 && !s.empty();
     const bool filled = Filled(st);
     const bool stroked = Visible(st.stroke, st.strokeOpacity) && st.strokeWidth > 0;
-    if (!visible || (!filled && !stroked)) {
-      textX += Cells(s) * advance;
-      return;
+    TextStyle t{!st.hidden && st.opacity > 0 && (filled || stroked), 0, -1, -1, st.fontSize};
+    if (t.drawn) {
+      t.pen = PenOf(filled ? st.fill : st.stroke, st);
+      t.rgb = lineRgb;
+      t.layer = lineLayer;
+      if (!st.family.empty() && raw.find_first_not_of(" \t\r\n") != std::string_view::npos)
+        out.Note(N_("шрифт заменен штриховым: "), st.family);
     }
-    if (!st.family.empty()) out.Note(N_("шрифт заменен штриховым: "), st.family);
-    const unsigned pen = PenOf(filled ? st.fill : st.stroke, st);
-    const double gx = advance / 6, gy = 0.7 * st.fontSize / 6;  // one unit of the font's grid
-    for (unsigned char c : s) {
-      if ((c & 0xC0) == 0x80) continue;
-      if (c >= 0x80) out.Note(N_("знаки не из ASCII не начерчены"));
-      // A glyph's strokes begin at its cell's origin, where the label's pen stands.
-      if (c < 0x80 && *charset0[c]) Add(Op::Move, {textX, textY});
-      for (const char* b = c < 0x80 ? charset0[c] : ""; *b; ++b) {
-        const GlyphPoint g = glyph_point(static_cast<unsigned char>(*b));
-        Add(g.draw ? Op::Line : Op::Move, {textX + g.x * gx, textY - g.y * gy});
-      }
-      textX += advance;
-    }
-    Flatten(f, pen);
-    ops.clear();
-    args.clear();
+    textStyles.push_back(t);
+    layout.Add(raw, Advance(st.fontSize), st.anchor, static_cast<int>(textStyles.size() - 1));
   }
 
+  // The text's characters in the stroke font where the layout put them, each
+  // glyph turned with its baseline; one the font has not is a blank.
+  void DrawText(const Frame& f) {
+    for (const SvgPlacedChar& c : layout.Finish()) {
+      const TextStyle& st = textStyles[static_cast<std::size_t>(c.style)];
+      if (!st.drawn) continue;
+      const std::optional<StrokeGlyph> glyph = stroke_glyph(c.code);
+      if (!glyph) {
+        if (missing.find(c.code) == std::u32string::npos) missing += c.code;
+        continue;
+      }
+      if (!*glyph->body && !*glyph->accent) continue;
+      const double gx = Advance(st.fontSize) / 6, gy = 0.7 * st.fontSize / 6;  // one unit of the font's grid
+      const double cs = std::cos(c.angle * M_PI / 180), sn = std::sin(c.angle * M_PI / 180);
+      // A glyph's strokes begin at its cell's origin, where the label's pen stands.
+      Add(Op::Move, {c.x, c.y});
+      for (const char* b : {glyph->body, glyph->accent}) {
+        for (; *b; ++b) {
+          const GlyphPoint g = glyph_point(static_cast<unsigned char>(*b));
+          const double lx = g.x * gx, ly = -g.y * gy;
+          Add(g.draw ? Op::Line : Op::Move, {c.x + cs * lx - sn * ly, c.y + sn * lx + cs * ly});
+        }
+      }
+      lineRgb = st.rgb;
+      lineLayer = st.layer;
+      Flatten(f, st.pen);
+      ops.clear();
+      args.clear();
+      if (stopped) return;
+    }
+  }
+
+ public:
+  // The characters no text could draw, told once for the whole document.
+  void NoteMissing() {
+    if (!missing.empty()) out.Note(N_("знаков нет в штриховом шрифте, вместо них пробелы: "), EncodeUtf8(missing));
+  }
+
+ private:
   static std::string NamedviewColour(xmlNode* root) {
     for (xmlNode* c = root->children; c; c = c->next)
       if (c->type == XML_ELEMENT_NODE && Text(c->name) == "namedview")
@@ -978,8 +1085,10 @@ class Reader {
   const ConvexClip* clip = nullptr;  // of the shape being flattened
   SvgPoint last{0, 0};               // its last point before clipping
   bool drawing = false;              // a polyline of it takes points
-  double textX = 0, textY = 0;  // where the next character of a text begins, in its user units
-  bool textAfterSpace = true;
+  SvgTextLayout layout;  // of the text being read
+  std::vector<TextStyle> textStyles;  // of its pieces of characters
+  std::u32string missing;  // the characters the stroke font has not, in the order met
+  std::size_t textPathDepth = 0;  // the frames while a textPath's path is read, else 0
   long elements = 0;
   bool stopped = false;
   xmlNode* tooDeep = nullptr;
@@ -1085,6 +1194,7 @@ void ReadSvg(const char* bytes, std::size_t size, SvgContent& out, long maxEleme
     reader.Enter(tag::element::svg(), root);
     Traversal::load_document(root, reader);
     reader.on_exit_element();
+    reader.NoteMissing();
   } catch (const std::exception& x) {
     out.Fail(N_("документ SVG не прочитан: "), x.what());
   } catch (...) {

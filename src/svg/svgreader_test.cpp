@@ -305,7 +305,15 @@ std::string TextDrawn(const SvgContent& c) {
 TEST(SvgReader, TextInTheStrokeFont) {
   const std::pair<const char*, const char*> cases[] = {
       {"<text x='10' y='20' font-size='10'>HH</text>", "pens 1 10.00,13.00 18.75,20.00"},
-      {"<text x='10 40' y='20,50' font-size='10' text-anchor='middle'>HH</text>", "pens 1 4.75,13.00 13.50,20.00"},
+      {"<text x='10 40' y='20,50' font-size='10' text-anchor='middle'>HH</text>", "pens 1 7.38,13.00 40.88,50.00"},
+      {"<text x='10' y='20' font-size='10'>\xD0\x81\xD0\xB6</text>", "pens 1 10.00,10.67 18.75,20.00"},
+      {"<text x='10' y='20' font-size='10' rotate='90'>H</text>", "pens 1 10.00,20.00 17.00,23.50"},
+      {"<defs><path id='p' d='M10 40 H90'/></defs><text font-size='10'><textPath href='#p' startOffset='50%' "
+       "text-anchor='middle'>HH</textPath></text>", "pens 1 44.75,33.00 53.50,40.00"},
+      {"<defs><path id='v' d='M20 10 V90'/></defs><text font-size='10'><textPath xlink:href='#v'>H</textPath></text>",
+       "pens 1 20.00,10.00 27.00,13.50"},
+      {"<svg width='100' height='50'><defs><path id='q' d='M-50 40 H90'/></defs><text font-size='10'>"
+       "<textPath href='#q' startOffset='60'>H</textPath></text></svg>", "pens 1 10.00,33.00 13.50,40.00"},
       {"<g style='text-anchor:end;font-size:10px'><text x='10' y='20'>HH</text></g>", "pens 1 -0.50,13.00 8.25,20.00"},
       {"<g style='font-size:20px'><text x='0' y='30'>H</text></g>", "pens 1 0.00,16.00 7.00,30.00"},
       {"<text x='1em' y='2' dy='1em' font-size='10'>H</text>", "pens 1 10.00,5.00 13.50,12.00"},
@@ -323,6 +331,17 @@ TEST(SvgReader, TextInTheStrokeFont) {
     SCOPED_TRACE(body);
     EXPECT_EQ(drawn, TextDrawn(Read(Doc(body))));
   }
+}
+
+// One stroke for each run of the pen down: Ё is E's two and two dots, ж three.
+// The same text in another encoding draws the same.
+TEST(SvgReader, CyrillicTextInItsStrokes) {
+  const SvgContent utf8 = Read(Doc("<text x='10' y='20' font-size='10'>\xD0\x81\xD0\xB6</text>"));
+  EXPECT_EQ(7u, utf8.lines.size());
+  EXPECT_TRUE(utf8.notices.empty());
+  const std::string cp1251 = "<?xml version='1.0' encoding='windows-1251'?>" +
+                             Doc("<text x='10' y='20' font-size='10'>\xA8\xE6</text>");
+  EXPECT_EQ(Lines(utf8), Lines(Read(cp1251)));
 }
 
 TEST(SvgReader, BadDocuments) {
@@ -344,8 +363,11 @@ TEST(SvgReader, BadDocuments) {
        "значение атрибута прочитано до ошибки в нем, строка 1: d"},
       {"a huge viewBox scale", Doc("<path d='M0 0 L1 1' stroke='black'/>", "width='1e300mm' height='1e300mm' viewBox='0 0 1e-300 1e-300'"), "", 0,
        "бесконечными или слишком далекими"},
-      {"text, images and selectors of other kinds", Doc("<style>g path, a:hover{stroke:red}</style><text font-family='Arial'>A<tspan style='font-family:Arial'>B</tspan>П</text><image href='a.png'/>"), "", 0,
-       "растровые изображения не чертятся\nправило таблицы стилей не применено: g path\nправило таблицы стилей не применено: a:hover\nшрифт заменен штриховым: Arial\nзнаки не из ASCII не начерчены"},
+      {"text, images and selectors of other kinds", Doc("<style>g path, a:hover{stroke:red}</style><text font-family='Arial'>A<tspan style='font-family:Arial'>B</tspan>П中☺中</text><image href='a.png'/>"), "", 0,
+       "растровые изображения не чертятся\nправило таблицы стилей не применено: g path\nправило таблицы стилей не применено: a:hover\nшрифт заменен штриховым: Arial\nзнаков нет в штриховом шрифте, вместо них пробелы: 中☺"},
+      {"a textPath without a path", Doc("<rect id='r' width='5' height='5'/><text><textPath href='#r'>A</textPath><textPath href='#none'>B</textPath></text>"), "", 0,
+       "textPath без пути path в документе: #r\ntextPath без пути path в документе: #none"},
+      {"bad UTF-8", Doc("<text>a\xD0z</text>"), "UTF-8", 1, ""},
       {"a clip path", Doc("<clipPath id='c'><rect width='5' height='5'/></clipPath><path d='M0 0 H10' stroke='black' clip-path='url(#c)'/>"), "", 0,
        "обрезка по clip-path не применена"},
       {"a bad value", Doc("<path d='M0 0 H1' stroke='black' transform='rotate(x)'/>"), "", 0, "значение атрибута прочитано до ошибки в нем, строка 1: transform"},
