@@ -3,9 +3,10 @@
 // cost on the large generated drawings: pen-up travel, selections and bytes with
 // and without -O, the time and memory -O adds, and how far any order could go: the
 // fewest strokes that draw each segment once. Then the points, bytes and estimated
-// plot time of -O and of -T 0.025 beside their bound (the same stream with every
-// stroke that goes on from the one before joined to it and every point on the
-// segment between its neighbours left out), and beside -O of the programs in
+// plot time of -O and of -T 0.025 beside -O's bound (the optimiser's order of the
+// file's strokes, all their points kept, with every stroke that goes on from the
+// one before joined to it and every point on the segment between its neighbours
+// left out, by this program's own rules), and beside -O of the programs in
 // --before DIR when given (the build before). Checks on every drawing that -O
 // draws the same ink with each pen as the file, and -T ink within its tolerance
 // of it. Writes the figures into the README between "<!-- optimise:begin -->" and
@@ -31,6 +32,8 @@
 #include "plotting/drawn_strokes_testing.h"
 #include "plotting/measuringstream6470.h"
 #include "plotting/plotters.h"
+#include "plotting/strokeoptimiser.h"
+#include "plotting/strokestore.h"
 #include "support/picture.h"
 
 namespace {
@@ -244,6 +247,35 @@ std::vector<Stroke> Bound(const std::vector<Stroke>& strokes) {
   return out;
 }
 
+// The strokes of a .647 stream in the order -O gave them before it left points
+// out: the optimiser's order of the strokes as the stream draws them, none joined
+// and every point kept. Only the order comes from the library; what is left out
+// of it is Bound's.
+std::vector<Stroke> ClassicOrder(const std::string& text) {
+  StrokeStore store;
+  Each647Command(text, [&store](const std::string& mnemonic, const std::vector<double>& n) {
+    if (mnemonic == "SP" && !n.empty()) store.SelectPen(static_cast<int32_t>(std::lround(n[0])));
+    if ((mnemonic != "MA" && mnemonic != "DA") || n.size() < 2) return;
+    const StepPoint p{static_cast<int32_t>(std::lround(n[0])), static_cast<int32_t>(std::lround(n[1]))};
+    if (mnemonic == "MA")
+      store.MoveTo(p);
+    else
+      store.DrawTo(p);
+  });
+  store.Finish();
+  std::vector<Stroke> strokes;
+  for (const StrokeRef ref : StrokeOptimiser::Arrange(store, StepPoint{})) {
+    const std::size_t s = ref & ~kReversed;
+    const int32_t pen = store.Pen(s);
+    Stroke stroke{pen == StrokeStore::kNoPen ? 0 : pen, {}};
+    for (const StepPoint* p = store.First(s); p != store.First(s) + store.Count(s); ++p)
+      stroke.points.push_back({p->x, p->y});
+    if (ref & kReversed) std::reverse(stroke.points.begin(), stroke.points.end());
+    strokes.push_back(std::move(stroke));
+  }
+  return strokes;
+}
+
 // The strokes written as plotline writes them, and what that costs.
 Cost Encode(const std::vector<Stroke>& strokes) {
   MeasuringStream6470 m(MotionParams{}, 9600);
@@ -264,8 +296,9 @@ Cost Encode(const std::vector<Stroke>& strokes) {
 }
 
 // One drawing saved with -O, with -T and (with --before) with the earlier -O,
-// against the file's order: what each costs, the bound of -O and of -T, and
-// whether the ink is the same or within the tolerance.
+// against the file's order: what each costs, the bound of -O (from its order
+// before points were left out) and of -T, and whether the ink is the same or
+// within the tolerance.
 struct InkRow {
   Cost plain, fileBound, optimised, bound, tolerant, tolerantBound, before;
   bool same = false, within = false, hasBefore = false;
@@ -292,7 +325,7 @@ InkRow MeasureInk(const Options& o, const std::string& input, const std::string&
   row.optimised = CostOf(b, optimised);
   row.tolerant = CostOf(t, tolerant);
   row.fileBound = Encode(Bound(StrokesOf(a)));
-  row.bound = Encode(Bound(StrokesOf(b)));
+  row.bound = Encode(Bound(ClassicOrder(a)));
   row.tolerantBound = Encode(Bound(StrokesOf(t)));
   row.same = !a.empty() && !b.empty() && SameInk(optimised.ink, plain.ink).empty();
   row.within = !t.empty() && InkWithin(tolerant.ink, plain.ink, kToleranceSteps).empty();
@@ -311,16 +344,19 @@ std::string Change(double now, double was) {
 bool InkTable(const Options& o, const std::vector<std::string>& inputs, std::string& out) {
   out += "\n### Same ink, fewer points (plotline -O, -T " + std::string(kTolerance) + ")\n\n";
   out += "Points are the moves and draws the plotter stops at; time is the estimated plot time "
-         "(default mechanics, 9600 baud). The bound of a stream is the same stream with every "
-         "stroke that goes on where the one before it ended joined to it and every point on the "
-         "segment between its neighbours left out; -O must reach it within 1 %. The bound of the "
+         "(default mechanics, 9600 baud). The bound of an order of strokes is that order with "
+         "every stroke that goes on where the one before it ended joined to it and every point "
+         "on the segment between its neighbours left out, computed here on its own. -O's bound "
+         "is that of -O's order before it left points out (the optimiser's order of the strokes "
+         "as the file has them, every point kept); -O must reach it within 1 %. The bound of the "
          "file's order is that of the stream without -O, whose pens and strokes come as the file "
          "has them.";
   out += o.before.empty() ? "\n\n" : " \"-O before\" is plotline -O of the build before.\n\n";
   out += "| drawing | points | bound of the file's order | -O | bound | -T | bytes | -O before | "
-         "-O | bound | -T | time s | -O before | -O | bound | -T | -O against before, bytes / time "
-         "| same ink | -T within " + std::string(kTolerance) + " mm |\n"
-         "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+         "-O | bound | -O against bound | -T | time s | -O before | -O | bound | -O against bound "
+         "| -T | -O against before, bytes / time | same ink | -T within " +
+         std::string(kTolerance) + " mm |\n"
+         "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
   bool ok = true, reached = true, dense = true;
   Cost sum[7];
   for (const std::string& in : inputs) {
@@ -345,22 +381,24 @@ bool InkTable(const Options& o, const std::vector<std::string>& inputs, std::str
                     : "";
     if (r.hasBefore && name == "gnuplot-dense.plt")
       dense = r.optimised.bytes <= 0.70 * r.before.bytes && r.optimised.seconds <= 0.80 * r.before.seconds;
-    out += Format("| %s | %ld | %ld | %ld | %ld | %ld | %lld | %s | %lld | %lld | %lld | %.1f | %s | "
-                  "%.1f | %.1f | %.1f | %s | %s | %s |\n",
+    out += Format("| %s | %ld | %ld | %ld | %ld | %ld | %lld | %s | %lld | %lld | %s | %lld | %.1f | "
+                  "%s | %.1f | %.1f | %s | %.1f | %s | %s | %s |\n",
                   name.c_str(), r.plain.points, r.fileBound.points, r.optimised.points, r.bound.points,
                   r.tolerant.points, r.plain.bytes, before.c_str(), r.optimised.bytes,
-                  r.bound.bytes, r.tolerant.bytes, r.plain.seconds, beforeTime.c_str(),
-                  r.optimised.seconds, r.bound.seconds, r.tolerant.seconds, against.c_str(),
-                  r.same ? "yes" : "NO", r.within ? "yes" : "NO");
+                  r.bound.bytes, Change(r.optimised.bytes, r.bound.bytes).c_str(), r.tolerant.bytes,
+                  r.plain.seconds, beforeTime.c_str(), r.optimised.seconds, r.bound.seconds,
+                  Change(r.optimised.seconds, r.bound.seconds).c_str(), r.tolerant.seconds,
+                  against.c_str(), r.same ? "yes" : "NO", r.within ? "yes" : "NO");
     ok = ok && r.same && r.within;
   }
-  out += Format("| all | %ld | %ld | %ld | %ld | %ld | %lld | %s | %lld | %lld | %lld | %.1f | %s | "
-                "%.1f | %.1f | %.1f | %s | | |\n",
+  out += Format("| all | %ld | %ld | %ld | %ld | %ld | %lld | %s | %lld | %lld | %s | %lld | %.1f | "
+                "%s | %.1f | %.1f | %s | %.1f | %s | | |\n",
                 sum[0].points, sum[6].points, sum[2].points, sum[3].points, sum[4].points, sum[0].bytes,
                 o.before.empty() ? "" : Format("%lld", sum[1].bytes).c_str(), sum[2].bytes,
-                sum[3].bytes, sum[4].bytes, sum[0].seconds,
-                o.before.empty() ? "" : Format("%.1f", sum[1].seconds).c_str(), sum[2].seconds,
-                sum[3].seconds, sum[4].seconds,
+                sum[3].bytes, Change(sum[2].bytes, sum[3].bytes).c_str(), sum[4].bytes,
+                sum[0].seconds, o.before.empty() ? "" : Format("%.1f", sum[1].seconds).c_str(),
+                sum[2].seconds, sum[3].seconds, Change(sum[2].seconds, sum[3].seconds).c_str(),
+                sum[4].seconds,
                 o.before.empty() ? ""
                                  : (Change(sum[2].bytes, sum[1].bytes) + " / " +
                                     Change(sum[2].seconds, sum[1].seconds))
