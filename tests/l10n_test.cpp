@@ -2,6 +2,8 @@
 // not Russian, or where the locale cannot show Cyrillic letters.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -255,6 +257,36 @@ TEST(Languages, HelpListsEveryOption) {
   EXPECT_EQ(RunIn({"plotline", "--help"}, "C.UTF-8").out.rfind("Применение: plotline [ключи]", 0),
             0u);
   EXPECT_EQ(RunIn({"plotdesk", "--help"}, "C").out.rfind("Usage: plotdesk", 0), 0u);
+}
+
+// Under every locale plotdesk reads and writes its settings' numbers in the one
+// form (a decimal point): a Russian decimal comma neither spoils a kept value nor
+// goes into the file. The program saves its settings once the drawing is read.
+TEST(Languages, PlotdeskKeepsItsNumbersInOneFormUnderEveryLocale) {
+  Drawings d;
+  for (const char* locale : {"ru_RU.UTF-8", "en_US.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    const std::string conf = d.dir / "cm6470/plotdesk.conf";
+    std::system(("mkdir -p '" + d.dir.path() + "/cm6470'").c_str());
+    write_file(conf,
+               "[General]\nformat=cm6470-plotdesk-1\ntolerance=0.125\n"
+               "motion=\"down=100,up=200,accel=2000,lift=0.05,drop=0.03,pen=2,buffer=0\"\n");
+    PtyProgram::Options opt;
+    opt.env = {"LANGUAGE=", "LC_MESSAGES=", "LANG=", "LC_ALL=" + std::string(locale),
+               "QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + d.dir.path()};
+    PtyProgram plotdesk(d.dir, {"plotdesk", d.dir / "a.plt"}, opt);
+    ASSERT_TRUE(plotdesk.Started());
+    std::string kept;
+    for (int i = 0; i < 1000 && kept.find("recent=") == std::string::npos; ++i) {
+      usleep(10000);
+      kept = read_file(conf);
+    }
+    plotdesk.Signal(SIGTERM);
+    plotdesk.Wait();
+    EXPECT_NE(kept.find("recent=" + d.dir.path() + "/a.plt"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("lift=0.05,drop=0.03"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("tolerance=0.125"), std::string::npos) << kept;
+  }
 }
 
 }  // namespace

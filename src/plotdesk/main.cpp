@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 
@@ -47,8 +48,12 @@ int main(int argc, char** argv) {
   if (const int status = HelpOrVersion(argc, argv); status >= 0) return status;
   QApplication app(argc, argv);
   // QApplication has set the process's locale from the environment: gettext's
-  // messages locale goes back to the one the choice needs.
+  // messages locale goes back to the one the choice needs, and numbers to the
+  // C locale's form, in which the settings file, the mechanics' text and SVG
+  // documents have them (a Russian decimal comma made "lift=0.03" unreadable).
+  // Qt shows numbers in the user's form by its own locale all the same.
   UseUserLanguage();
+  std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName(Tr(PlotterApp::kName));
   QApplication::setWindowIcon(Icons::Icon("1001"));
   QtTranslation qtTexts;
