@@ -49,6 +49,9 @@ constexpr int kMaxChords = 4096;
 // Deeper than any drawing nests its groups; libxml2 itself stops at 256 levels
 // only in a document it reads with its own bounds.
 constexpr int kMaxDepth = 256;
+// A filled subpath enclosing less than this (mm², twice over) is a line: its
+// points lie on one another's chords, and closing it would draw it again.
+constexpr double kNoArea = 1e-6;
 
 constexpr const char* kTooManyPoints = N_("слишком много точек, более 8 миллионов");
 constexpr const char* kBrokenOff = N_("чтение прервано");
@@ -852,7 +855,7 @@ class Reader {
     const bool stroked = Visible(s.stroke, s.strokeOpacity) && s.strokeWidth > 0;
     const bool filled = f.kind != Kind::Line && Filled(s);
     if (!stroked && !filled) return;
-    Flatten(f, PenOf(stroked ? s.stroke : s.fill, s));
+    Flatten(f, PenOf(stroked ? s.stroke : s.fill, s), filled);
   }
 
   // A fill the paper shows anyway (the background of a plot) is none.
@@ -872,8 +875,10 @@ class Reader {
     return lineRgb >= 0 ? NearestPen(lineRgb) : 0;
   }
 
-  // The element's path into polylines of page millimetres.
-  void Flatten(const Frame& f, unsigned pen) {
+  // The element's path into polylines of page millimetres. A filled area's
+  // border runs back to the start of each subpath, closed or not, so the outline
+  // of a filled shape is closed where the fill has an area to close.
+  void Flatten(const Frame& f, unsigned pen, bool filled = false) {
     const Matrix m = ToPage(f.m);
     clip = f.clip.get();
     drawing = false;
@@ -881,10 +886,15 @@ class Reader {
     SvgPoint start{0, 0}, here{0, 0};
     SvgPoint startUser{0, 0}, hereUser{0, 0};  // the same in user units
     bool open = false;  // a polyline of this element takes points
+    auto closeFill = [&] {
+      if (!filled || !open || (here.x == start.x && here.y == start.y)) return;
+      if (std::fabs(twiceArea + last.x * start.y - start.x * last.y) > kNoArea) Point(start, open, pen);
+    };
     std::size_t a = 0;
     for (Op op : ops) {
       switch (op) {
         case Op::Move:
+          closeFill();
           startUser = hereUser = {args[a], args[a + 1]};
           here = start = at(args[a], args[a + 1]);
           a += 2;
@@ -926,6 +936,7 @@ class Reader {
       }
       if (stopped) return;
     }
+    closeFill();
   }
 
   // An elliptical arc from `from` as SVG gives it (rx, ry, rotation in degrees,
@@ -994,6 +1005,7 @@ class Reader {
     }
     const bool starts = !open;
     const SvgPoint from = last;
+    twiceArea = starts ? 0 : twiceArea + from.x * p.y - p.x * from.y;
     open = true;
     last = p;
     if (starts) drawing = false;
@@ -1084,6 +1096,7 @@ class Reader {
   int lineRgb = -1, lineLayer = -1;  // of the shape being flattened
   const ConvexClip* clip = nullptr;  // of the shape being flattened
   SvgPoint last{0, 0};               // its last point before clipping
+  double twiceArea = 0;              // of its polyline so far before clipping, from the origin
   bool drawing = false;              // a polyline of it takes points
   SvgTextLayout layout;  // of the text being read
   std::vector<TextStyle> textStyles;  // of its pieces of characters

@@ -80,6 +80,13 @@ const Case kGeometry[] = {
     {"polygon closes, polyline does not", kPage,
      "<polygon points='0,0 10,0 10,10' stroke='black'/><polyline points='20,0 30,0' stroke='black'/>",
      "1: 0.00,0.00 10.00,0.00 10.00,10.00 0.00,0.00 | 1: 20.00,0.00 30.00,0.00"},
+    {"a filled open subpath is outlined back to its start, a stroked one is not", kPage,
+     "<path d='M0 0 H10 V10 M20 0 H30 V10' fill='red' stroke='black'/>"
+     "<polyline points='40,0 50,0 50,10' fill='none' stroke='black'/>",
+     "1: 0.00,0.00 10.00,0.00 10.00,10.00 0.00,0.00 | 1: 20.00,0.00 30.00,0.00 30.00,10.00 20.00,0.00"
+     " | 1: 40.00,0.00 50.00,0.00 50.00,10.00"},
+    {"a filled subpath without an area is not drawn again", kPage,
+     "<path d='M0 0 H10 H5' fill='red' stroke='black'/>", "1: 0.00,0.00 10.00,0.00 5.00,0.00"},
     {"use places a defined path at x, y", kPage,
      "<defs><path id='p' d='M0 0 H5' stroke='black'/></defs><use xlink:href='#p' x='10' y='20'/>",
      "1: 10.00,20.00 15.00,20.00"},
