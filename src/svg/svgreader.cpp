@@ -249,7 +249,7 @@ struct Lenient : policy::error::raise_exception<Context> {
   }
   template <class AttributeTag>
   static bool negative_value(Context const& c, AttributeTag) {
-    const_cast<Context&>(c).Drop();
+    const_cast<Context&>(c).Negative(attribute_name<char>::get<AttributeTag>());
     return true;
   }
 };
@@ -320,6 +320,7 @@ class Reader {
       : out(out), doc(doc), maxElements(maxElements), goOn(goOn) {
     Frame base;
     base.lengths.set_em_coefficient(16);
+    base.lengths.set_ex_coefficient(8);
     frames.push_back(base);
     Index(xmlDocGetRootElement(doc));
   }
@@ -340,9 +341,34 @@ class Reader {
     }
     const bool hasBox = n == 4 && v[2] > 0 && v[3] > 0;
     if (hasBox) frames[0].lengths.set_viewport_size(v[2], v[3]);
+    PageSize(root, hasBox ? v[3] / v[2] : 0);
     out.pageKnown = hasBox || (!Attribute(root, "width").empty() && !Attribute(root, "height").empty());
     const std::string page = NamedviewColour(root);
     if (!page.empty()) pageColour = ParseColour(page, kWhite);
+  }
+
+  // A negative width or height of the page is no size: it is left out, as a
+  // renderer takes an invalid value. A page given one side and a viewBox has the
+  // other in the viewBox's proportion (height / width `aspect`), as a browser
+  // sizes a standalone document.
+  void PageSize(xmlNode* root, double aspect) {
+    std::string side[2] = {Attribute(root, "width"), Attribute(root, "height")};
+    static const char* const kName[2] = {"width", "height"};
+    for (int i = 0; i < 2; ++i) {
+      if (std::strtod(side[i].c_str(), nullptr) >= 0) continue;
+      out.Note(N_("отрицательный размер страницы пропущен: "), kName[i]);
+      xmlUnsetProp(root, reinterpret_cast<const xmlChar*>(kName[i]));
+      side[i].clear();
+    }
+    if (!aspect || side[0].empty() == side[1].empty()) return;
+    const int given = side[0].empty() ? 1 : 0;
+    char* unit;
+    const double length = std::strtod(side[given].c_str(), &unit);
+    if (*unit == '%' || !(length > 0)) return;
+    const std::string other =
+        std::to_string(given == 0 ? length * aspect : length / aspect) + unit;
+    xmlSetProp(root, reinterpret_cast<const xmlChar*>(kName[1 - given]),
+               reinterpret_cast<const xmlChar*>(other.c_str()));
   }
 
   bool Stopped() const { return stopped; }
@@ -409,6 +435,11 @@ class Reader {
   }
   bool GoOn() const { return !stopped && !frames.back().switchDone; }
   void Drop() { frames.back().skip = true; }
+  void Negative(const char* attribute) {
+    Drop();
+    out.Note(N_("элемент с отрицательным размером не начерчен, строка "),
+             std::to_string(LineOf(frames.back().node)) + ": " + attribute);
+  }
   void Invalid(const char* attribute) {
     out.Note(N_("значение атрибута прочитано до ошибки в нем, строка "),
              std::to_string(LineOf(frames.back().node)) + ": " + attribute);
@@ -539,7 +570,9 @@ class Reader {
   void set(tag::attribute::font_size, double v) {
     if (!(v > 0) || !std::isfinite(v)) return;
     Style().fontSize = v;
+    // An ex is half an em, as CSS takes it for a font whose x-height is not known.
     frames.back().lengths.set_em_coefficient(v);
+    frames.back().lengths.set_ex_coefficient(v / 2);
   }
   void set(tag::attribute::text_anchor, tag::value::start) { Style().anchor = SvgAnchor::Start; }
   void set(tag::attribute::text_anchor, tag::value::middle) { Style().anchor = SvgAnchor::Middle; }
@@ -623,6 +656,7 @@ class Reader {
       ++indexed;
       if (depth > kMaxDepth && !tooDeep) tooDeep = n;
       Unread(n);
+      AutoRadii(n);
       for (xmlAttr* a = n->properties; a; a = a->next) {
         if (Text(a->name) != "id" || (a->ns && Text(a->ns->prefix) != "xml")) continue;
         xmlChar* v = xmlNodeListGetString(doc, a->children, 1);
@@ -640,6 +674,18 @@ class Reader {
     if (!XmlElements::Ours(n)) return;
     const std::string_view name = Text(n->name);
     if (name == "image") out.Note(N_("растровые изображения не чертятся"));
+  }
+
+  // A rect's rx or ry that is negative or "auto" is auto: the other one's, or
+  // none (SVG 1.1 had a negative radius an error that drew nothing).
+  static void AutoRadii(xmlNode* n) {
+    if (!XmlElements::Ours(n) || Text(n->name) != "rect") return;
+    for (const char* name : {"rx", "ry"}) {
+      const std::string v = Attribute(n, name);
+      const std::size_t at = v.find_first_not_of(" \t\r\n");
+      if (at != std::string::npos && (v[at] == '-' || v.compare(at, 4, "auto") == 0))
+        xmlUnsetProp(n, reinterpret_cast<const xmlChar*>(name));
+    }
   }
 
   // A list of coordinates ("10 20", "5mm,6mm", "10%") in user units; percentages

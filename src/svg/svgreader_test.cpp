@@ -175,6 +175,93 @@ TEST(SvgReader, Geometry) {
   }
 }
 
+// What a document draws: its page, and its strokes with their points and the
+// box around them, in mm to 0.01.
+std::string Drawn(const SvgContent& c) {
+  char page[64] = "page unknown";
+  if (c.pageKnown) std::snprintf(page, sizeof page, "page %.2f x %.2f", c.width, c.height);
+  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+  for (const SvgPoint& p : c.points) {
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  }
+  char t[160];
+  std::snprintf(t, sizeof t, "%s; %zu strokes, %zu points", page, c.lines.size(), c.points.size());
+  std::string s = t;
+  if (c.points.empty()) return s;
+  std::snprintf(t, sizeof t, ": %.2f,%.2f %.2f,%.2f", x0 + 0.0, y0 + 0.0, x1 + 0.0, y1 + 0.0);
+  return s + t;
+}
+
+// Sizes, units and references where the SVG specification settles what is drawn.
+// A renderer takes an invalid value as not given: a negative size of the page,
+// a negative or "auto" radius of a rect (SVG 2; SVG 1.1 drew nothing).
+TEST(SvgReader, EdgeCasesAsTheSpecificationSettlesThem) {
+  const Case cases[] = {
+      {"no size: the viewBox's, in px", "viewBox='0 0 96 48'", "<path d='M0 0 H96' stroke='black'/>",
+       "page 25.40 x 12.70; 1 strokes, 2 points: 0.00,0.00 25.40,0.00"},
+      {"no height: the width's in the viewBox's proportion", "width='100mm' viewBox='0 0 10 5'",
+       "<path d='M0 5 H10' stroke='black'/>", "page 100.00 x 50.00; 1 strokes, 2 points: 0.00,50.00 100.00,50.00"},
+      {"no width: the height's in the viewBox's proportion", "height='5cm' viewBox='0 0 10 5'",
+       "<path d='M0 5 H10' stroke='black'/>", "page 100.00 x 50.00; 1 strokes, 2 points: 0.00,50.00 100.00,50.00"},
+      {"a negative height is left out", "width='100mm' height='-5mm' viewBox='0 0 10 5'",
+       "<path d='M0 5 H10' stroke='black'/>", "page 100.00 x 50.00; 1 strokes, 2 points: 0.00,50.00 100.00,50.00"},
+      {"neither size nor viewBox: no page", "", "<path d='M0 0 H96' stroke='black'/>",
+       "page unknown; 1 strokes, 2 points: 0.00,0.00 25.40,0.00"},
+      {"a width or height of 0 draws nothing", kPage,
+       "<rect width='0' height='5' stroke='black'/><svg width='0'><path d='M0 0 H9' stroke='black'/></svg>",
+       "page 100.00 x 50.00; 0 strokes, 0 points"},
+      {"percentages of the viewport: x of its width, r of its diagonal over root 2", kPage,
+       "<circle cx='50%' cy='50%' r='10%' stroke='black' fill='none'/>",
+       "page 100.00 x 50.00; 1 strokes, 77 points: 42.09,17.09 57.91,32.91"},
+      {"percentages in a nested viewport are of it", kPage,
+       "<svg x='50' width='20' height='10'><line x1='0' y1='100%' x2='50%' y2='100%' stroke='black'/></svg>",
+       "page 100.00 x 50.00; 1 strokes, 2 points: 50.00,10.00 60.00,10.00"},
+      {"em and ex of the element's own font size", kPage,
+       "<rect width='2em' height='1ex' font-size='10' stroke='black' fill='none'/>",
+       "page 100.00 x 50.00; 1 strokes, 5 points: 0.00,0.00 20.00,5.00"},
+      {"em of the font size a group hands down, in pt", kPage,
+       "<g font-size='15pt'><line x2='1em' stroke='black'/></g>",
+       "page 100.00 x 50.00; 1 strokes, 2 points: 0.00,0.00 20.00,0.00"},
+      {"a rect's ry alone rounds both ways", kPage, "<rect width='10' height='4' ry='1' stroke='black' fill='none'/>",
+       "page 100.00 x 50.00; 1 strokes, 33 points: 0.00,0.00 10.00,4.00"},
+      {"a rect's radius of 0 rounds nothing", kPage,
+       "<rect width='10' height='4' rx='3' ry='0' stroke='black' fill='none'/>",
+       "page 100.00 x 50.00; 1 strokes, 5 points: 0.00,0.00 10.00,4.00"},
+      {"a negative radius is auto: the other one's, or none", kPage,
+       "<rect width='10' height='4' rx='-1' ry='1' stroke='black' fill='none'/>"
+       "<rect y='10' width='10' height='4' rx='-1' stroke='black' fill='none'/>",
+       "page 100.00 x 50.00; 2 strokes, 38 points: 0.00,0.00 10.00,14.00"},
+      {"a radius of auto is the other one's", kPage,
+       "<rect width='10' height='4' rx='auto' ry='1' stroke='black' fill='none'/>",
+       "page 100.00 x 50.00; 1 strokes, 33 points: 0.00,0.00 10.00,4.00"},
+      {"a negative width of a shape or nested svg draws nothing", kPage,
+       "<rect width='-10' height='4' stroke='black'/><svg width='-5'><path d='M0 0 H9' stroke='black'/></svg>",
+       "page 100.00 x 50.00; 0 strokes, 0 points"},
+      {"a use of a symbol without a size: its viewBox meets the whole viewport", kPage,
+       "<symbol id='s' viewBox='0 0 10 10'><path d='M0 0 H10' stroke='black'/></symbol><use xlink:href='#s'/>",
+       "page 100.00 x 50.00; 1 strokes, 2 points: 25.00,0.00 75.00,0.00"},
+      {"a use of a symbol aligns its viewBox as the symbol says", kPage,
+       "<symbol id='s' viewBox='0 0 10 10' preserveAspectRatio='xMaxYMax meet'><path d='M0 10 H10' stroke='black'/>"
+       "</symbol><use xlink:href='#s' x='10' width='40' height='20'/>",
+       "page 100.00 x 50.00; 1 strokes, 2 points: 30.00,20.00 50.00,20.00"},
+      {"a use of an svg sizes it by its own width and height", kPage,
+       "<defs><svg id='s' viewBox='0 0 10 10' width='5' height='5'><path d='M0 0 H10' stroke='black'/></svg></defs>"
+       "<use xlink:href='#s' width='20' height='20'/>",
+       "page 100.00 x 50.00; 1 strokes, 2 points: 0.00,0.00 20.00,0.00"},
+      {"a nested viewport's slice overflows it and is clipped: a circle from its right end cut in three", kPage,
+       "<svg x='10' y='10' width='20' height='10' viewBox='0 0 10 10' preserveAspectRatio='xMidYMid slice'>"
+       "<circle cx='5' cy='5' r='5' stroke='black' fill='none'/></svg>",
+       "page 100.00 x 50.00; 3 strokes, 32 points: 10.00,10.00 30.00,20.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SvgContent got = Read(Doc(c.body, c.svg));
+    EXPECT_FALSE(got.Failed()) << got.failure.detail;
+    EXPECT_EQ(c.lines, Drawn(got));
+  }
+}
+
 // Which shapes are drawn and with which pen: the first line's pen, or "-".
 struct PenCase {
   const char* what;
@@ -221,6 +308,10 @@ const PenCase kPens[] = {
      "<path id='v' class='b' d='M0 0 H1'/><path class='b' d='M0 0 H1' style='stroke:black'/>"
      "<path class='b' stroke='black' d='M0 0 H1'/>",
      "243514"},
+    {"style sheets: the universal selector, a list of selectors; a rule of another selector is left out",
+     "<style>* { stroke: red } circle, rect.b { stroke: blue } g > path { stroke: black }</style>"
+     "<g><path d='M0 0 H1'/></g><rect class='b' width='1' height='1' fill='none'/>",
+     "24"},
 };
 
 TEST(SvgReader, Visibility) {
