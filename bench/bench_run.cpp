@@ -77,9 +77,11 @@ struct Drawing {
   long bytes = 0;
 };
 
+// gen_hpgl's drawing, or gen_svg's for a name ending in ".svg".
 bool Generate(const Options& o, const std::string& name, long bytes, int seed, Drawing* d) {
   d->name = name;
-  std::string path = o.work + "/" + name, tool = o.tools + "/gen_hpgl";
+  const bool svg = name.size() > 4 && name.compare(name.size() - 4, 4, ".svg") == 0;
+  std::string path = o.work + "/" + name, tool = o.tools + (svg ? "/gen_svg" : "/gen_hpgl");
   // Drawings are kept between runs, and made again when the generator has changed.
   if (FileSize(path) < bytes || Older(path, tool)) {
     Child gen{{tool, std::to_string(bytes), name, std::to_string(seed)}};
@@ -244,6 +246,46 @@ void Memory(const Options& o, const Drawing& big, const Drawing& huge, Report& r
                                            kBesidePlainKiB).c_str()
                                   : "< 16 MiB, constant",
                     Mark(ok)));
+  }
+  rep.Line("");
+}
+
+// An SVG document is read whole (libxml2's tree of it, then its polylines)
+// before the first stroke goes out: its time and memory grow with it, bounded by
+// what the reading allows any document (about 20 s and 1 GiB at worst). Beside
+// them plotline -o on the HPGL drawing of the same size, read as it goes.
+void SvgConversion(const Options& o, const Drawing& hpgl, const Drawing& svg, const Drawing& large,
+                   Report& rep) {
+  constexpr double kCpuSeconds = 20;
+  constexpr long kPeakKiB = 1024 * 1024;
+  struct Entry {
+    const char* label;
+    Child child;
+    const Drawing* drawing;
+  } entries[] = {{"plotline -q -o (HPGL)", Plotline(o, hpgl), &hpgl},
+                 {"plotline -q -o (SVG)", Plotline(o, svg), &svg},
+                 {"plotline -q -o (SVG)", Plotline(o, large), &large},
+                 {"plotline -q -a fit -o (SVG)", PlotlineFit(o, large), &large},
+                 {"vecthin (SVG to simple HPGL)", Vecthin(o, large), &large}};
+  std::vector<Series> s;
+  for (const Entry& e : entries) s.push_back({e.label, e.child, {}});
+  Rounds(s, o, o.runs);
+  rep.Line(Format("### SVG drawings: %s and %s beside %s, median of %d runs", svg.name.c_str(),
+                  large.name.c_str(), hpgl.name.c_str(), o.runs));
+  rep.Line("");
+  rep.Line("| program | drawing | MB | wall s | CPU s | CPU s per MB | peak memory | target | |");
+  rep.Line("|---|---|---|---|---|---|---|---|---|");
+  for (size_t i = 0; i < s.size(); ++i) {
+    const Series& e = s[i];
+    const Drawing& d = *entries[i].drawing;
+    const bool isSvg = &d != &hpgl;
+    const bool ok = e.Ok() && (!isSvg || (e.Cpu() <= kCpuSeconds && e.MaxRss() <= kPeakKiB));
+    if (isSvg) rep.Verdict(ok);
+    rep.Line(Format("| %s | %s | %.1f | %.3f | %.3f | %.3f | %.1f MiB | %s | %s |", e.label,
+                    d.name.c_str(), d.bytes / 1e6, e.Wall(), e.Cpu(), e.Cpu() / (d.bytes / 1e6),
+                    MiB(e.MaxRss()),
+                    isSvg ? Format("CPU <= %g s, <= %ld MiB", kCpuSeconds, kPeakKiB / 1024).c_str() : "",
+                    isSvg ? Mark(ok) : (e.Ok() ? "" : "FAILED")));
   }
   rep.Line("");
 }
@@ -611,8 +653,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   mkdir(o.work.c_str(), 0755);
-  Drawing big, huge, small, medium;
+  Drawing big, huge, small, medium, svg, largeSvg;
   if (!Generate(o, "drawing10.plt", 10'500'000, 1, &big) ||
+      !Generate(o, "drawing10.svg", 10'500'000, 1, &svg) ||
+      !Generate(o, "drawing30.svg", 31'500'000, 2, &largeSvg) ||
       !Generate(o, "drawing100.plt", 105'000'000, 1, &huge) ||
       !Generate(o, "drawing-line.plt", 24'000, 3, &small) ||
       !Generate(o, "drawing-model.plt", 100'000, 2, &medium)) {
@@ -638,6 +682,7 @@ int main(int argc, char** argv) {
                rep);
   }
   Memory(o, big, huge, rep);
+  SvgConversion(o, big, svg, largeSvg, rep);
   LineUse(o, small, rep);
   Motion buffered;
   buffered.buffer = 1;

@@ -9,27 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench_random.h"
+
 namespace {
-
-// A small deterministic generator, so the drawing does not depend on the C library.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ULL + 1) {}
-  std::uint64_t Next() {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return s;
-  }
-  int Int(int lo, int hi) {
-    return lo + static_cast<int>(Next() % static_cast<unsigned>(hi - lo + 1));
-  }
-  double Real(double lo, double hi) { return lo + (hi - lo) * (Next() >> 11) * 0x1.0p-53; }
-  bool Chance(int percent) { return Int(1, 100) <= percent; }
-
- private:
-  std::uint64_t s;
-};
 
 // An A3 sheet in plotter units about its centre, a little larger so that some
 // strokes are clipped, as in real drawings that overrun their sheet.
