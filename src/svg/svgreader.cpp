@@ -839,7 +839,8 @@ class Reader {
         out.Note(N_("шрифт заменен штриховым: "), st.family);
     }
     textStyles.push_back(t);
-    layout.Add(raw, Advance(st.fontSize), st.anchor, static_cast<int>(textStyles.size() - 1));
+    layout.Add(raw, Advance(st.fontSize), st.anchor, static_cast<int>(textStyles.size() - 1),
+               xmlNodeGetSpacePreserve(f.node) == 1);
   }
 
   // The text's characters in the stroke font where the layout put them, each

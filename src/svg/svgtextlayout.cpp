@@ -120,21 +120,21 @@ void SvgTextLayout::OpenPath(SvgTextLists lists, std::vector<std::vector<SvgPoin
   // Only the lists of the textPath and what it holds apply to its characters:
   // the x and y a text gives itself place its text, not the path's.
   open.push_back({std::move(lists), chars.size(), static_cast<int>(paths.size() - 1), open.size()});
-  afterSpace = true;
 }
 
 void SvgTextLayout::Close() {
   if (!open.empty()) open.pop_back();
 }
 
-void SvgTextLayout::Add(std::string_view utf8, double advance, SvgAnchor anchor, int style) {
+void SvgTextLayout::Add(std::string_view utf8, double advance, SvgAnchor anchor, int style,
+                        bool preserve) {
   const int path = open.empty() ? -1 : open.back().path;
   const std::size_t scope = open.empty() ? 0 : open.back().scope;
   for (char32_t c : DecodeUtf8(utf8)) {
     if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-    if (c == ' ' && afterSpace) continue;
+    if (c == ' ' && afterSpace && !preserve) continue;
     afterSpace = c == ' ';
-    Char ch{c, style, advance, anchor, path, false, false, 0, 0, 0, 0, 0};
+    Char ch{c, style, advance, anchor, path, preserve, false, false, 0, 0, 0, 0, 0};
     bool movedX = false, movedY = false, turned = false;
     // The nearest element with a value for this character gives it.
     for (std::size_t e = open.size(); e-- > scope;) {
@@ -154,7 +154,7 @@ void SvgTextLayout::Add(std::string_view utf8, double advance, SvgAnchor anchor,
 }
 
 std::vector<SvgPlacedChar> SvgTextLayout::Finish() {
-  while (!chars.empty() && chars.back().code == U' ') chars.pop_back();
+  while (!chars.empty() && chars.back().code == U' ' && !chars.back().preserved) chars.pop_back();
   std::vector<SvgPlacedChar> placed;
   x = y = 0;
   for (std::size_t from = 0, to; from < chars.size(); from = to) {

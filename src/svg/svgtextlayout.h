@@ -46,9 +46,11 @@ class SvgTextLayout {
                 bool percent);
   // The element opened last ends.
   void Close();
-  // Characters of a text node, white space collapsed as by default; each takes
-  // `advance` along its baseline, the chunk it begins is anchored by `anchor`.
-  void Add(std::string_view utf8, double advance, SvgAnchor anchor, int style);
+  // Characters of a text node, white space collapsed as by default, or with
+  // `preserve` (xml:space) every space kept; each takes `advance` along its
+  // baseline, the chunk it begins is anchored by `anchor`.
+  void Add(std::string_view utf8, double advance, SvgAnchor anchor, int style,
+           bool preserve = false);
   // Where each character went, in order; characters a path does not reach are
   // left out, blanks are in.
   std::vector<SvgPlacedChar> Finish();
@@ -66,6 +68,7 @@ class SvgTextLayout {
     double advance;
     SvgAnchor anchor;
     int path;
+    bool preserved;
     bool hasX, hasY;
     double x, y, dx, dy, rotate;
   };

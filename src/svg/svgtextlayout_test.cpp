@@ -89,6 +89,9 @@ TEST(SvgTextLayout, PlacesCharactersAsSvgDoes) {
          l.Close();
        },
        "a 0.00,0.00 0 |   100.00,0.00 0 | b 200.00,0.00 0"},
+      {"xml:space preserve keeps every space, line ends and tabs turned into spaces",
+       [=](SvgTextLayout& l) { l.Open({}); l.Add(" a\t\nb ", 10, E, 0, true); },
+       "  -60.00,0.00 0 | a -50.00,0.00 0 |   -40.00,0.00 0 |   -30.00,0.00 0 | b -20.00,0.00 0 |   -10.00,0.00 0"},
       {"each absolute position a chunk of its own, anchored by its first character",
        [=](SvgTextLayout& l) {
          l.Open(X({100, 200}));
