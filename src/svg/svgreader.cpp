@@ -126,6 +126,7 @@ struct Frame {
   // What the element's strokes are clipped to, in page mm; null for nothing
   // but the sheet.
   std::shared_ptr<const ConvexClip> clip;
+  std::string clipPath;  // the id its clip-path names, until it is applied
   bool textOpen = false;  // its lists are open in the text's layout
   double useX = 0, useY = 0;
   std::optional<double> useWidth, useHeight;
@@ -385,6 +386,7 @@ class Reader {
     f.rootTranslate = false;
     f.switchDone = false;
     f.overflow = Overflow::Unset;
+    f.clipPath.clear();
     f.textOpen = false;
     f.useWidth.reset();
     f.useHeight.reset();
@@ -409,6 +411,7 @@ class Reader {
 
   void on_exit_element() {
     Frame& f = frames.back();
+    ApplyClipPath(f);
     if (f.textOpen) {
       layout.Close();
       if (f.kind == Kind::Text && !stopped) DrawText(f);
@@ -429,6 +432,7 @@ class Reader {
 
   bool GoIn() {
     if (stopped || frames.back().skip) return false;
+    ApplyClipPath(frames.back());
     const Kind k = frames.back().kind;
     if (k == Kind::Text || k == Kind::Tspan || k == Kind::TextPath) return OpenText();
     return true;
@@ -556,8 +560,8 @@ class Reader {
   void set(tag::attribute::clip_path, tag::value::none) {}
   void set(tag::attribute::clip_path, tag::value::inherit) { ClipPathNotApplied(); }
   template <class Range>
-  void set(tag::attribute::clip_path, tag::iri_fragment, Range const&) {
-    ClipPathNotApplied();
+  void set(tag::attribute::clip_path, tag::iri_fragment, Range const& id) {
+    frames.back().clipPath.assign(boost::begin(id), boost::end(id));
   }
   template <class Range>
   void set(tag::attribute::clip_path, Range const&) {
@@ -621,13 +625,54 @@ class Reader {
   // its rectangle, unless its overflow is visible. The outermost one is the page,
   // whose edge the sheet's clipping takes the place of.
   void ClipToViewport(Frame& f, double x, double y, double w, double h) {
-    if (f.overflow == Overflow::Visible) return;
+    if (f.overflow != Overflow::Visible) ClipToRect(f, x, y, w, h);
+  }
+
+  // Clips what f draws to the rectangle of its user space as well; one of no
+  // area lets nothing through.
+  static void ClipToRect(Frame& f, double x, double y, double w, double h) {
     const Matrix m = ToPage(f.m);
-    ConvexClip own({Apply(m, x, y), Apply(m, x + w, y), Apply(m, x + w, y + h), Apply(m, x, y + h)});
+    ConvexClip own(w > 0 && h > 0 ? std::vector<SvgPoint>{Apply(m, x, y), Apply(m, x + w, y),
+                                                         Apply(m, x + w, y + h), Apply(m, x, y + h)}
+                                  : std::vector<SvgPoint>{});
     f.clip = std::make_shared<const ConvexClip>(f.clip ? own.Within(*f.clip) : std::move(own));
   }
 
   void ClipPathNotApplied() { out.Note(N_("обрезка по clip-path не применена")); }
+
+  // The element's clip-path, once its transform is known: a clipPath of one
+  // rectangle in the element's user space (as plotting programs write them to
+  // keep a plot inside its axes) clips as a viewport does. Any other is told
+  // and left out.
+  void ApplyClipPath(Frame& f) {
+    if (f.clipPath.empty()) return;
+    const std::string id = std::move(f.clipPath);
+    f.clipPath.clear();
+    auto it = ids.find(id);
+    if (it == ids.end()) return out.Note(N_("ссылка на несуществующий элемент: "), "#" + id);
+    xmlNode* path = it->second;
+    xmlNode* shape = nullptr;
+    int shapes = 0;
+    for (xmlNode* c = path->children; c; c = c->next)
+      if (c->type == XML_ELEMENT_NODE && XmlElements::Ours(c)) ++shapes, shape = c;
+    const bool oneRect = Text(path->name) == "clipPath" && shapes == 1 && Text(shape->name) == "rect";
+    if (!oneRect || Attribute(path, "clipPathUnits") == "objectBoundingBox" ||
+        !Attribute(path, "transform").empty() || !Attribute(shape, "transform").empty() ||
+        Rounded(shape))
+      return ClipPathNotApplied();
+    Frame rect = f;
+    rect.node = shape;
+    const std::vector<double> x = Lengths(rect, "x", true), y = Lengths(rect, "y", false),
+                              w = Lengths(rect, "width", true), h = Lengths(rect, "height", false);
+    if (w.empty() || h.empty()) return ClipPathNotApplied();
+    ClipToRect(f, x.empty() ? 0 : x[0], y.empty() ? 0 : y[0], w[0], h[0]);
+  }
+
+  static bool Rounded(xmlNode* rect) {
+    for (const char* r : {"rx", "ry"})
+      if (std::strtod(Attribute(rect, r).c_str(), nullptr) > 0) return true;
+    return false;
+  }
 
   void Stop(const char* why, xmlNode* node, const std::string& detail = "") {
     if (stopped) return;

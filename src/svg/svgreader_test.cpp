@@ -138,6 +138,16 @@ const Case kGeometry[] = {
      "<svg x='10' y='10' width='20' height='20'><svg x='-100' y='5' width='1000' height='5'>"
      "<path d='M-50 0 H150 V3 H-50' stroke='black' fill='none'/></svg></svg>",
      "1: 10.00,15.00 30.00,15.00 | 1: 30.00,18.00 10.00,18.00"},
+    {"a clip path of one rectangle clips as a viewport, in the user space of the element it clips", kPage,
+     "<defs><clipPath id='c'><rect x='10' y='5' width='20' height='10'/></clipPath></defs>"
+     "<g clip-path='url(#c)'><path d='M0 10 H50' stroke='black'/></g>"
+     "<path d='M0 7 H50' stroke='black' transform='translate(5 0)' clip-path='url(#c)'/>"
+     "<svg x='20' width='50' height='50'><path d='M0 10 H50' stroke='black' clip-path='url(#c)'/></svg>",
+     "1: 10.00,10.00 30.00,10.00 | 1: 15.00,7.00 35.00,7.00 | 1: 30.00,10.00 50.00,10.00"},
+    {"a clip path of no area, or naming nothing", kPage,
+     "<clipPath id='c'><rect width='0' height='10'/></clipPath><path d='M0 5 H50' stroke='black' clip-path='url(#c)'/>"
+     "<path d='M0 6 H50' stroke='black' clip-path='url(#none)'/>",
+     "1: 0.00,6.00 50.00,6.00"},
     {"path data is drawn up to an error in it", kPage, "<path d='M0 0 H5 L 3 x 9 9' stroke='black'/>",
      "1: 0.00,0.00 5.00,0.00"},
 };
@@ -467,7 +477,7 @@ TEST(SvgReader, BadDocuments) {
       {"a textPath without a path", Doc("<rect id='r' width='5' height='5'/><text><textPath href='#r'>A</textPath><textPath href='#none'>B</textPath></text>"), "", 0,
        "textPath без пути path в документе: #r\ntextPath без пути path в документе: #none"},
       {"bad UTF-8", Doc("<text>a\xD0z</text>"), "UTF-8", 1, ""},
-      {"a clip path", Doc("<clipPath id='c'><rect width='5' height='5'/></clipPath><path d='M0 0 H10' stroke='black' clip-path='url(#c)'/>"), "", 0,
+      {"a clip path of another shape", Doc("<clipPath id='c'><circle r='5'/></clipPath><path d='M0 0 H10' stroke='black' clip-path='url(#c)'/>"), "", 0,
        "обрезка по clip-path не применена"},
       {"a bad value", Doc("<path d='M0 0 H1' stroke='black' transform='rotate(x)'/>"), "", 0, "значение атрибута прочитано до ошибки в нем, строка 1: transform"},
   };
