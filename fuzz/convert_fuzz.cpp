@@ -43,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Check647(saved);
   if (placement == Placement::Fit) {
     DrawingHPGL drawing(plt.Path(), Coord(0, 0));
+    // Every other input spills all but a few points to the temporary file.
+    if (pick & 64) drawing.heldBlock = 64;
     Place(drawing, placement, paper, DrawingHPGL::kHeldBytes);
     FUZZ_CHECK(fuzz::Save(drawing, sheet, held, size + 1) == saved,
                "the drawing held while it was measured saves otherwise than read again");

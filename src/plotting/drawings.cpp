@@ -157,7 +157,7 @@ int DrawingHPGL::Rewind() {
     return firstAnswer;
   }
   held.reset();
-  if (holdBytes) held = std::make_unique<HeldElements>(holdBytes);
+  if (holdBytes) held = std::make_unique<HeldElements>(holdBytes, heldBlock);
   holdBytes = 0;
   initialize_hpgl();
   set_hpgl_sheet(sheet);

@@ -116,6 +116,9 @@ class DrawingHPGL : public Drawing {
   // from what it kept instead of reading the file again. A reading past maxBytes, or
   // one begun again before its end, lets go of what it kept.
   void Hold(std::size_t maxBytes) { holdBytes = maxBytes; }
+  // How much of what it holds stays in memory (HeldElements' block); the rest
+  // goes to a temporary file. Small in tests, so that a short drawing spills.
+  std::size_t heldBlock = HeldElements::kBlockBytes;
   // Reads the drawing from its first element to its end (or its break-off) and
   // answers the extent of what it draws in whole plotter units, as a
   // MeasuringPlotter takes it (UnitExtent), with holdBytes as Hold takes them;

@@ -363,14 +363,14 @@ TEST(Placement, FitCentresASinglePointInTheZone) {
   EXPECT_EQ(e.max, Coord(210, 148.5));
 }
 
-// Held while it is measured, a drawing is read once and then replayed from
-// memory with the same calls, element by element, however often it is rewound;
+// Held while it is measured, a drawing is read once and then replayed from what
+// it kept with the same calls, element by element, however often it is rewound;
 // past the bound it is read again, to the same calls.
 TEST(Placement, FitHeldReadsTheFileOnceAndReplaysTheSameCalls) {
   std::string dots = "IN;SP2;LT0;PU0,0;";
   for (int i = 0; i < 300; ++i) dots += "PD" + std::to_string(i * 37) + "," + std::to_string(-i) + ";";
-  // Far more than the block a held drawing keeps in memory: short instructions,
-  // then one of 20,000 points that runs across several blocks.
+  // Far more than the block a held drawing keeps in memory by default: short
+  // instructions, then one of 20,000 points that runs across several blocks.
   std::string blocks = "IN;SP1;PU0,0;";
   for (int i = 0, x = 0, y = 0; i < 40000; ++i) {
     x = (x * 7 + i * 13) % 4001 - 2000 + i;
@@ -394,10 +394,17 @@ TEST(Placement, FitHeldReadsTheFileOnceAndReplaysTheSameCalls) {
     DrawingHPGL plain(Temp(hpgl).c_str(), Coord(210, 148.5));
     Place(plain, Placement::Fit, kA3);
     const std::string want = CallsByElement(plain);
-    for (std::size_t bound : {DrawingHPGL::kHeldBytes, std::size_t{64}}) {
-      SCOPED_TRACE(bound);
+    // Held in memory, held with all but 64 bytes spilled to disk, or past its bound.
+    const struct {
+      std::size_t bound, block;
+    } holds[] = {{DrawingHPGL::kHeldBytes, HeldElements::kBlockBytes},
+                 {DrawingHPGL::kHeldBytes, 64},
+                 {64, HeldElements::kBlockBytes}};
+    for (const auto [bound, block] : holds) {
+      SCOPED_TRACE(testing::Message() << bound << " in blocks of " << block);
       CountedText source{hpgl};
       DrawingHPGL held(OpenCounted(source), Coord(210, 148.5));
+      held.heldBlock = block;
       source.read = 0;
       Place(held, Placement::Fit, kA3, bound);
       if (bound == DrawingHPGL::kHeldBytes) {
