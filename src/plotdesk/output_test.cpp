@@ -1064,9 +1064,9 @@ void OutputTest::PlotsToTheDeviceChosenForThePort() {
   QCOMPARE(ReadAll(record), PlotlineOutput(dir.path(), input));
 }
 
-// An SVG drawing with a layer and three colours, its pens given by hand in the
-// placement dialog, one mapping after the other on the same window: each is
-// saved as plotline -P writes it, and the last one plotted to the emulator.
+// An SVG drawing with a layer and three colours, its pens and placement given in
+// the placement dialog, one case after the other on the same window: each is
+// saved as plotline -P and -a write it, and the last one plotted to the emulator.
 void OutputTest::SavesAndPlotsAnSvgDrawingWithItsPensAsPlotlineDoes() {
   QTemporaryDir dir;
   const QString input = dir.filePath("layers.svg");
@@ -1082,26 +1082,41 @@ void OutputTest::SavesAndPlotsAnSvgDrawingWithItsPensAsPlotlineDoes() {
   window.SetDrawingFile(input);
   QByteArray last;
   QList<QByteArray> saves;
-  for (const char* pens : {"#ff0000=3,Контур=2", "only=2,3", "", "Контур=4,only=4"}) {
-    QTimer::singleShot(0, [pens] {
+  // Fitted, what is drawn is measured anew for each mapping.
+  const struct {
+    const char* pens;
+    int placement;
+    const char* a;
+  } cases[] = {
+      {"#ff0000=3,Контур=2", PlacementDialog::IdCentre, "centre"},
+      {"only=2,3", PlacementDialog::IdCentre, "centre"},
+      {"only=2,3", PlacementDialog::IdFit, "fit"},
+      {"Контур=4,only=4", PlacementDialog::IdFit, "fit"},
+      {"", PlacementDialog::IdCorner, "corner"},
+      {"Контур=4,only=4", PlacementDialog::IdCentre, "centre"},
+  };
+  for (const auto& c : cases) {
+    QTimer::singleShot(0, [&c] {
       auto* d = qobject_cast<PlacementDialog*>(QApplication::activeModalWidget());
       QVERIFY(d);
-      d->PensEdit()->setText(QString::fromUtf8(pens));
+      d->PensEdit()->setText(QString::fromUtf8(c.pens));
+      d->Button(c.placement)->setChecked(true);
       d->accept();
     });
     window.EditPlacement();
-    QCOMPARE(window.pens, QString::fromUtf8(pens));
+    QCOMPARE(window.pens, QString::fromUtf8(c.pens));
     const QString saved = dir.filePath("saved.647");
     QCOMPARE(window.Save(saved), int(QDialog::Accepted));
-    std::vector<std::string> args{"plotline", "-q", "-o", "plotline.647"};
-    if (*pens) args.insert(args.end(), {"-P", pens});
+    std::vector<std::string> args{"plotline", "-q", "-a", c.a, "-o", "plotline.647"};
+    if (*c.pens) args.insert(args.end(), {"-P", c.pens});
     args.push_back(input.toStdString());
     RunOptions in;
     in.cwd = dir.path().toStdString();
     QCOMPARE(run_program(args, in).status, 0);
     last = ReadAll(saved);
-    QVERIFY2(last == ReadAll(dir.filePath("plotline.647")), pens);
-    QVERIFY2(!saves.contains(last), pens);  // each mapping draws another stream
+    const QByteArray what = QByteArray(c.pens) + " " + c.a;
+    QVERIFY2(last == ReadAll(dir.filePath("plotline.647")), what.constData());
+    QVERIFY2(!saves.contains(last), what.constData());  // each case draws another stream
     saves << last;
   }
 
