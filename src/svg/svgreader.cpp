@@ -884,8 +884,9 @@ class Reader {
         out.Note(N_("шрифт заменен штриховым: "), st.family);
     }
     textStyles.push_back(t);
-    layout.Add(raw, Advance(st.fontSize), st.anchor, static_cast<int>(textStyles.size() - 1),
-               xmlNodeGetSpacePreserve(f.node) == 1);
+    if (!layout.Add(raw, Advance(st.fontSize), st.anchor, static_cast<int>(textStyles.size() - 1),
+                    xmlNodeGetSpacePreserve(f.node) == 1))
+      Stop(N_("в тексте более 1048576 знаков"), f.node);
   }
 
   // The text's characters in the stroke font where the layout put them, each

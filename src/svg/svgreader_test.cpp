@@ -477,6 +477,8 @@ TEST(SvgReader, BadDocuments) {
       {"a textPath without a path", Doc("<rect id='r' width='5' height='5'/><text><textPath href='#r'>A</textPath><textPath href='#none'>B</textPath></text>"), "", 0,
        "textPath без пути path в документе: #r\ntextPath без пути path в документе: #none"},
       {"bad UTF-8", Doc("<text>a\xD0z</text>"), "UTF-8", 1, ""},
+      {"a text of more than a million characters", Doc("<text>\n" + std::string((1 << 20) + 1, 'A') + "</text>"),
+       "в тексте более 1048576 знаков", 1, ""},
       {"a clip path of another shape", Doc("<clipPath id='c'><circle r='5'/></clipPath><path d='M0 0 H10' stroke='black' clip-path='url(#c)'/>"), "", 0,
        "обрезка по clip-path не применена"},
       {"a bad value", Doc("<path d='M0 0 H1' stroke='black' transform='rotate(x)'/>"), "", 0, "значение атрибута прочитано до ошибки в нем, строка 1: transform"},

@@ -50,37 +50,37 @@ double AnchorShift(SvgAnchor anchor, double first, double a, double b) {
 
 }  // namespace
 
+// The character that begins at s[i], i moved past it.
+char32_t NextUtf8(std::string_view s, std::size_t& i) {
+  const unsigned char b = static_cast<unsigned char>(s[i]);
+  std::size_t more;
+  char32_t c, least;
+  if (b < 0x80) {
+    ++i;
+    return b;
+  }
+  if ((b & 0xE0) == 0xC0) {
+    more = 1, c = b & 0x1F, least = 0x80;
+  } else if ((b & 0xF0) == 0xE0) {
+    more = 2, c = b & 0x0F, least = 0x800;
+  } else if ((b & 0xF8) == 0xF0) {
+    more = 3, c = b & 0x07, least = 0x10000;
+  } else {
+    ++i;
+    return kReplacement;
+  }
+  std::size_t j = 1;
+  for (; j <= more && i + j < s.size() && (static_cast<unsigned char>(s[i + j]) & 0xC0) == 0x80; ++j)
+    c = (c << 6) | (static_cast<unsigned char>(s[i + j]) & 0x3F);
+  i += j;
+  // A sequence cut short is one bad character; what cut it begins the next.
+  if (j <= more || c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kReplacement;
+  return c;
+}
+
 std::u32string DecodeUtf8(std::string_view s) {
   std::u32string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    std::size_t more;
-    char32_t c, least;
-    if (b < 0x80) {
-      out += b;
-      ++i;
-      continue;
-    }
-    if ((b & 0xE0) == 0xC0) {
-      more = 1, c = b & 0x1F, least = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      more = 2, c = b & 0x0F, least = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      more = 3, c = b & 0x07, least = 0x10000;
-    } else {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    std::size_t j = 1;
-    for (; j <= more && i + j < s.size() && (static_cast<unsigned char>(s[i + j]) & 0xC0) == 0x80; ++j)
-      c = (c << 6) | (static_cast<unsigned char>(s[i + j]) & 0x3F);
-    i += j;
-    // A sequence cut short is one bad character; what cut it begins the next.
-    if (j <= more || c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
-    out += c;
-  }
+  for (std::size_t i = 0; i < s.size();) out += NextUtf8(s, i);
   return out;
 }
 
@@ -126,11 +126,13 @@ void SvgTextLayout::Close() {
   if (!open.empty()) open.pop_back();
 }
 
-void SvgTextLayout::Add(std::string_view utf8, double advance, SvgAnchor anchor, int style,
+bool SvgTextLayout::Add(std::string_view utf8, double advance, SvgAnchor anchor, int style,
                         bool preserve) {
   const int path = open.empty() ? -1 : open.back().path;
   const std::size_t scope = open.empty() ? 0 : open.back().scope;
-  for (char32_t c : DecodeUtf8(utf8)) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    if (chars.size() >= kMaxChars) return false;
+    char32_t c = NextUtf8(utf8, i);
     if (c == '\n' || c == '\r' || c == '\t') c = ' ';
     if (c == ' ' && afterSpace && !preserve) continue;
     afterSpace = c == ' ';
@@ -151,6 +153,7 @@ void SvgTextLayout::Add(std::string_view utf8, double advance, SvgAnchor anchor,
     }
     chars.push_back(ch);
   }
+  return true;
 }
 
 std::vector<SvgPlacedChar> SvgTextLayout::Finish() {

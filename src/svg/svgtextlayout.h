@@ -37,6 +37,10 @@ struct SvgPlacedChar {
 
 class SvgTextLayout {
  public:
+  // Far beyond any drawing's text; a text of more would hold the memory of
+  // tens of bytes a character.
+  static constexpr std::size_t kMaxChars = std::size_t{1} << 20;
+
   // A text or tspan begins: its lists apply from the next character on.
   void Open(SvgTextLists lists);
   // A textPath begins: its characters go along `path` (polylines, each at least
@@ -48,8 +52,9 @@ class SvgTextLayout {
   void Close();
   // Characters of a text node, white space collapsed as by default, or with
   // `preserve` (xml:space) every space kept; each takes `advance` along its
-  // baseline, the chunk it begins is anchored by `anchor`.
-  void Add(std::string_view utf8, double advance, SvgAnchor anchor, int style,
+  // baseline, the chunk it begins is anchored by `anchor`. False, and nothing
+  // more taken, once the text holds kMaxChars.
+  bool Add(std::string_view utf8, double advance, SvgAnchor anchor, int style,
            bool preserve = false);
   // Where each character went, in order; characters a path does not reach are
   // left out, blanks are in.
