@@ -220,4 +220,18 @@ TEST(Svg, PlotlineDrawsTextInTheStrokeFont) {
   EXPECT_EQ(760, y1) << out;
 }
 
+// A Cyrillic letter comes out the same under every locale the tests run in:
+// Г's stem from (10, 20) up 7 mm on the page and its bar 3.5 mm right, 1 mm in
+// from the working zone's corner and 30 mm above it.
+TEST(Svg, PlotlineDrawsCyrillicTextUnderAnyLocale) {
+  TempDir dir;
+  write_file(dir / "a.svg",
+             "<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='50mm' viewBox='0 0 100 50'>"
+             "<text x='10' y='20' font-size='10'>\xD0\x93</text></svg>");
+  RunResult r = InDir(dir, {"plotline", "-q", "-a", "corner", "-o", "a.647", "a.svg"});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("", r.err);
+  EXPECT_EQ("PS;SO;SP1;MA220 620;DA220 760#290 760;PK;\r\n", read_file(dir / "a.647"));
+}
+
 }  // namespace

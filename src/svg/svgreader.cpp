@@ -807,17 +807,20 @@ class Reader {
         const std::vector<double> l = Lengths(f, "startOffset", true);
         start = l.empty() ? 0 : l[0];
       }
-      std::optional<std::vector<std::vector<SvgPoint>>> path = TextPath(f);
+      double authorLength = 0;
+      std::optional<std::vector<std::vector<SvgPoint>>> path = TextPath(f, authorLength);
       if (!path) return false;
-      layout.OpenPath(std::move(lists), std::move(*path), std::isfinite(start) ? start : 0, percent);
+      layout.OpenPath(std::move(lists), std::move(*path), std::isfinite(start) ? start : 0, percent,
+                      authorLength);
     }
     frames.back().textOpen = true;
     return true;
   }
 
   // A textPath's path, read as a drawn path would be but into polylines of its
-  // own, in the text's user units.
-  std::optional<std::vector<std::vector<SvgPoint>>> TextPath(const Frame& frame) {
+  // own, in the text's user units, and the length its pathLength gives it (0
+  // for none).
+  std::optional<std::vector<std::vector<SvgPoint>>> TextPath(const Frame& frame, double& authorLength) {
     const Frame f = frame;  // the frames move while the path is read
     std::string href = Attribute(f.node, "href", "http://www.w3.org/1999/xlink");
     if (href.empty()) href = Attribute(f.node, "href");
@@ -833,6 +836,8 @@ class Reader {
     const Matrix m = ToPage(f.m);
     const double det = m[0] * m[3] - m[1] * m[2];
     if (!(std::fabs(det) > 0) || !std::isfinite(det)) return std::nullopt;
+    authorLength = std::strtod(Attribute(it->second, "pathLength").c_str(), nullptr);
+    if (!(authorLength > 0) || !std::isfinite(authorLength)) authorLength = 0;
     std::vector<SvgPoint> points;
     std::vector<SvgLine> lines;
     std::swap(points, out.points);

@@ -421,6 +421,8 @@ TEST(SvgReader, TextInTheStrokeFont) {
        "text-anchor='middle'>HH</textPath></text>", "pens 1 44.75,33.00 53.50,40.00"},
       {"<defs><path id='v' d='M20 10 V90'/></defs><text font-size='10'><textPath xlink:href='#v'>H</textPath></text>",
        "pens 1 20.00,10.00 27.00,13.50"},
+      {"<defs><path id='v' pathLength='10' d='M20 10 V90'/></defs><text font-size='10'>"
+       "<textPath xlink:href='#v' startOffset='5'>H</textPath></text>", "pens 1 20.00,50.00 27.00,53.50"},
       {"<svg width='100' height='50'><defs><path id='q' d='M-50 40 H90'/></defs><text font-size='10'>"
        "<textPath href='#q' startOffset='60'>H</textPath></text></svg>", "pens 1 10.00,33.00 13.50,40.00"},
       {"<g style='text-anchor:end;font-size:10px'><text x='10' y='20'>HH</text></g>", "pens 1 -0.50,13.00 8.25,20.00"},

@@ -114,9 +114,12 @@ void SvgTextLayout::Open(SvgTextLists lists) {
 }
 
 void SvgTextLayout::OpenPath(SvgTextLists lists, std::vector<std::vector<SvgPoint>> path,
-                             double startOffset, bool percent) {
+                             double startOffset, bool percent, double authorLength) {
   const double length = Length(path);
-  paths.push_back({std::move(path), percent ? startOffset / 100 * length : startOffset, length});
+  const double start = percent           ? startOffset / 100 * length
+                       : authorLength > 0 ? startOffset * length / authorLength
+                                          : startOffset;
+  paths.push_back({std::move(path), start, length});
   // Only the lists of the textPath and what it holds apply to its characters:
   // the x and y a text gives itself place its text, not the path's.
   open.push_back({std::move(lists), chars.size(), static_cast<int>(paths.size() - 1), open.size()});

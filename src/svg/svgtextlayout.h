@@ -45,9 +45,10 @@ class SvgTextLayout {
   void Open(SvgTextLists lists);
   // A textPath begins: its characters go along `path` (polylines, each at least
   // two points) from `startOffset` on, a length or, with `percent`, a percentage
-  // of the path's length.
+  // of the path's length. A length is in the units of the path's `authorLength`
+  // (its pathLength) where it has one (not 0).
   void OpenPath(SvgTextLists lists, std::vector<std::vector<SvgPoint>> path, double startOffset,
-                bool percent);
+                bool percent, double authorLength = 0);
   // The element opened last ends.
   void Close();
   // Characters of a text node, white space collapsed as by default, or with

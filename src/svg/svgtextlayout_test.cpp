@@ -132,6 +132,9 @@ TEST(SvgTextLayout, PlacesCharactersAlongAPath) {
          l.Add("b", 10, S, 0);
        },
        "a 0.00,0.00 0 | b 10.00,0.00 0"},
+      {"a start offset in the units of the path's own length",
+       [=](SvgTextLayout& l) { l.OpenPath({}, corner(), 1, false, 2); l.Add("a", 10, S, 0); },
+       "a 30.00,0.00 90"},
       {"before the path's start nothing",
        [=](SvgTextLayout& l) { l.OpenPath({{}, {}, {-15}, {}, {}}, corner(), 0, false); l.Add("ab", 10, S, 0); },
        "b -5.00,0.00 0"},
