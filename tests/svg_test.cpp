@@ -196,12 +196,17 @@ TEST(Svg, TellsWhatWasNotDrawn) {
   EXPECT_EQ("Чертеж `a.svg': внешняя ссылка не прочитана: http://example.com/x.svg#a\n", r.err);
 }
 
+// plotline -a corner -o a.647 of a 100 x 50 mm page that holds `body`.
+RunResult SavedAtTheCorner(const TempDir& dir, const std::string& body) {
+  write_file(dir / "a.svg",
+             "<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='50mm' viewBox='0 0 100 50'>" +
+                 body + "</svg>");
+  return InDir(dir, {"plotline", "-q", "-a", "corner", "-o", "a.647", "a.svg"});
+}
+
 TEST(Svg, PlotlineDrawsTextInTheStrokeFont) {
   TempDir dir;
-  write_file(dir / "a.svg",
-             "<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='50mm' viewBox='0 0 100 50'>"
-             "<text x='10' y='20' font-size='10' font-family='Arial'>H</text></svg>");
-  RunResult r = InDir(dir, {"plotline", "-q", "-a", "corner", "-o", "a.647", "a.svg"});
+  RunResult r = SavedAtTheCorner(dir, "<text x='10' y='20' font-size='10' font-family='Arial'>H</text>");
   EXPECT_EQ(0, r.status);
   EXPECT_EQ("Чертеж `a.svg': шрифт заменен штриховым: Arial\n", r.err);
   // The H's body, 3.5 by 7 mm from (10, 20) on the page, lies 1 mm in from the
@@ -225,10 +230,7 @@ TEST(Svg, PlotlineDrawsTextInTheStrokeFont) {
 // from the working zone's corner and 30 mm above it.
 TEST(Svg, PlotlineDrawsCyrillicTextUnderAnyLocale) {
   TempDir dir;
-  write_file(dir / "a.svg",
-             "<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='50mm' viewBox='0 0 100 50'>"
-             "<text x='10' y='20' font-size='10'>\xD0\x93</text></svg>");
-  RunResult r = InDir(dir, {"plotline", "-q", "-a", "corner", "-o", "a.647", "a.svg"});
+  RunResult r = SavedAtTheCorner(dir, "<text x='10' y='20' font-size='10'>\xD0\x93</text>");
   EXPECT_EQ(0, r.status);
   EXPECT_EQ("", r.err);
   EXPECT_EQ("PS;SO;SP1;MA220 620;DA220 760#290 760;PK;\r\n", read_file(dir / "a.647"));
