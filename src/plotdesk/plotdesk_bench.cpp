@@ -1,7 +1,8 @@
 // Measures the picture: repainting a drawing of a million strokes, and the time
 // from loading a 10 MB HPGL file to its first picture; then how long the shown
 // window's event loop is ever kept from its next turn while the worker reads and
-// draws hostile drawings (target: under 100 ms), and while a large drawing is
+// draws hostile drawings (target: under 100 ms), while a 50 MB SVG document is
+// read and how soon its reading is given up, and while a large drawing is
 // measured before a plot and saved.
 //   plotdesk_bench [strokes] [hpgl-megabytes] [hostile-megabytes] [output-megabytes]
 // (hostile-megabytes 0: only the outputs)
@@ -225,6 +226,40 @@ void Responsiveness(int megabytes) {
       waiting.longest, stop.nsecsElapsed() / 1e6);
 }
 
+// A large SVG document read by the shown window, whole, then read again and
+// broken off at a quarter, half and three quarters of that time: how long the
+// window takes to give it up.
+void SvgReading(int megabytes) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath("big.svg");
+  if (!WriteLargeSvg(name, size_t(megabytes) << 20)) {
+    std::fprintf(stderr, "cannot write the SVG document\n");
+    return;
+  }
+  PlotWindow window;
+  window.resize(1200, 900);
+  window.show();
+  window.SetDrawingFile(name);
+  const Turns read = Watch(window, [&] { return window.DrawingReady(); }, 300000, true);
+  std::printf(
+      "%d MB SVG: read in %.2f s; longest turn of the event loop %.1f ms (target < 100 ms), "
+      "resized every 100 ms\n",
+      megabytes, read.seconds, read.longest);
+  for (int quarter = 1; quarter <= 3; ++quarter) {
+    window.SetDrawingFile(name);
+    const double after = read.seconds * quarter / 4;
+    Watch(window, [] { return false; }, int(after * 1000), false);
+    const bool reading = window.Running() == PlotWindow::Reading;
+    QElapsedTimer stop;
+    stop.start();
+    window.BreakOff();
+    while (window.Busy()) QApplication::processEvents(QEventLoop::AllEvents, 1);
+    std::printf("%d MB SVG broken off after %.2f s: given up %.1f ms later (%s; target < 200 ms)\n",
+                megabytes, after, stop.nsecsElapsed() / 1e6,
+                reading ? "while reading" : "after the reading");
+  }
+}
+
 // Notes how long the event loop, whichever runs, is kept from its next turn (a
 // 5 ms timer), and acts once on the output dialog when it shows.
 class LoopProbe {
@@ -332,6 +367,7 @@ int main(int argc, char** argv) {
   LoadHpgl(argc > 2 ? std::atoi(argv[2]) : 10);
   const int hostile = argc > 3 ? std::atoi(argv[3]) : 100;
   if (hostile > 0) Responsiveness(hostile);
+  if (hostile > 0) SvgReading(50);
   Outputs(argc > 4 ? std::atoi(argv[4]) : hostile);
   return 0;
 }

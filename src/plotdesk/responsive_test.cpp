@@ -141,21 +141,6 @@ bool WriteLargeHpgl(const QString& name, size_t bytes) {
   return f.open(QIODevice::WriteOnly) && f.write(text.data(), qint64(text.size())) == qint64(text.size());
 }
 
-// An SVG document of at least `bytes` bytes: short polylines across the page.
-bool WriteLargeSvg(const QString& name, size_t bytes) {
-  std::string text =
-      "<svg xmlns='http://www.w3.org/2000/svg' width='400mm' height='280mm' viewBox='0 0 400 280'>\n";
-  for (unsigned long n = 0; text.size() < bytes; ++n) {
-    text += "<polyline fill='none' stroke='#ff0000' points='";
-    for (int i = 0; i < 8; ++i)
-      text += std::to_string((n * 7919 + i * 37) % 400) + "," + std::to_string((n * 104729 + i * 53) % 280) + " ";
-    text += "'/>\n";
-  }
-  text += "</svg>\n";
-  QFile f(name);
-  return f.open(QIODevice::WriteOnly) && f.write(text.data(), qint64(text.size())) == qint64(text.size());
-}
-
 // The report has counted an SVG document's reading past its file's, and not to its end.
 bool ReadingSvgDocument(const QSignalSpy& progress) {
   if (progress.isEmpty()) return false;
