@@ -54,7 +54,7 @@ PlacementDialog::PlacementDialog(QWidget* parent, Placement* p, bool* o, bool* x
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   du.Place(cancel, 176, 24, 52, 16);
 
-  du.Place(new QGroupBox(Tr("Чертёж HPGL"), this), 4, 0, 164, 52);
+  du.Place(new QGroupBox(Tr("Чертёж HPGL или SVG"), this), 4, 0, 164, 52);
   int y = 12;
   for (const Choice& c : kChoices) {
     auto* radio = new QRadioButton(Tr(c.text), this);

@@ -1,8 +1,9 @@
 #pragma once
-// "Положение чертежа": where an HPGL drawing lands on the sheet. The mode is kept
-// by the window for the picture, plotting and saving alike; .647 drawings are in
-// plotter steps already and never move. Beside it, whether plotting and saving
-// reorder the strokes for less pen-up travel (the picture stays the same).
+// "Положение чертежа": where an HPGL or SVG drawing lands on the sheet. The mode is
+// kept by the window for the picture, plotting and saving alike; .647 drawings are
+// in plotter steps already and never move. Beside it, whether plotting and saving
+// reorder the strokes for less pen-up travel (the picture stays the same), how
+// HPGL is read, the plotter's mechanics, and an SVG drawing's pens.
 
 #include <QDialog>
 
