@@ -48,6 +48,7 @@ const Fixture kFixtures[] = {
     {"inkscape", 180, 120, true},                             // 180mm x 120mm
     {"gnuplot", 600 * 25.4 / 96, 400 * 25.4 / 96, true},      // 600 x 400 px
     {"matplotlib", 360 * 25.4 / 72, 252 * 25.4 / 72, false},  // 360pt x 252pt, glyphs as paths
+    {"matplotlib-text", 360 * 25.4 / 72, 252 * 25.4 / 72, true},
     {"plotutils", 8 * 25.4, 8 * 25.4, true},                  // 8in x 8in
     {"fig2dev", 380 * 25.4 / 72, 267 * 25.4 / 72, true},      // 380pt x 267pt
 };
@@ -273,7 +274,11 @@ TEST_P(SvgRuns, EachPlacementPutsThePageWhereItSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SvgProducers, SvgRuns, ::testing::ValuesIn(kFixtures),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           std::replace(n.begin(), n.end(), '-', '_');
+                           return n;
+                         });
 
 // Inkscape's layers named by their pens give their elements those pens, whatever
 // their colours; -P only= plots one layer's.
@@ -290,6 +295,10 @@ TEST(SvgInkscape, LayersGiveThePensTheirLabelsName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SvgProducers, SvgFixtures, ::testing::ValuesIn(kFixtures),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           std::replace(n.begin(), n.end(), '-', '_');
+                           return n;
+                         });
 
 }  // namespace

@@ -154,6 +154,83 @@ constexpr const char* kInkscape = "http://www.inkscape.org/namespaces/inkscape";
 
 long LineOf(xmlNode* node) { return node ? xmlGetLineNo(node) : 0; }
 
+constexpr const char* kBlanks = " \t\r\n";
+
+std::string_view Trimmed(std::string_view s) {
+  const std::size_t from = s.find_first_not_of(kBlanks);
+  if (from == std::string_view::npos) return {};
+  return s.substr(from, s.find_last_not_of(kBlanks) + 1 - from);
+}
+
+// A word of CSS's font shorthand that is its size: a length with its unit, a
+// percentage or a keyword; a bare number is a weight.
+bool FontSizeWord(std::string_view w) {
+  static constexpr std::string_view kKeywords[] = {"xx-small", "x-small", "small", "medium", "large",
+                                                   "x-large", "xx-large", "larger", "smaller"};
+  if (std::find(std::begin(kKeywords), std::end(kKeywords), w) != std::end(kKeywords)) return true;
+  const std::size_t digits = w.find_first_not_of("+0123456789.");
+  return digits > 0 && digits != std::string_view::npos && w.find_first_of("0123456789") < digits;
+}
+
+// CSS's font shorthand ("italic bold 10px/1.2 'DejaVu Sans', sans-serif"), which
+// the traversal does not read, as its size and families in longhand; empty when
+// it names no size (a system font, inherit).
+std::string FontLonghands(std::string_view v) {
+  for (std::size_t at = 0;;) {
+    at = v.find_first_not_of(kBlanks, at);
+    if (at == std::string_view::npos) return {};
+    const std::size_t end = std::min(v.find_first_of(" \t\r\n/", at), v.size());
+    const std::string_view word = v.substr(at, end - at);
+    at = end;
+    if (!FontSizeWord(word)) continue;
+    std::string_view rest = Trimmed(v.substr(at));
+    if (!rest.empty() && rest[0] == '/') {  // a line height, then the families
+      rest = Trimmed(rest.substr(1));
+      rest = Trimmed(rest.substr(std::min(rest.find_first_of(kBlanks), rest.size())));
+    }
+    std::string longhands = "font-size:" + std::string(word);
+    if (!rest.empty()) longhands += ";font-family:" + std::string(rest);
+    return longhands;
+  }
+}
+
+// Every font shorthand of the documents' style attributes (its sheets' rules
+// already among them) as the longhands in its place, where a later longhand
+// still wins over it.
+void ExpandFontShorthands(xmlNode* root) {
+  static const xmlChar* const kStyle = reinterpret_cast<const xmlChar*>("style");
+  std::vector<xmlNode*> todo;
+  if (root) todo.push_back(root);
+  while (!todo.empty()) {
+    xmlNode* n = todo.back();
+    todo.pop_back();
+    for (xmlNode* c = n->children; c; c = c->next)
+      if (c->type == XML_ELEMENT_NODE) todo.push_back(c);
+    xmlChar* raw = xmlGetNoNsProp(n, kStyle);
+    if (!raw) continue;
+    const std::string style = reinterpret_cast<const char*>(raw);
+    xmlFree(raw);
+    if (style.find("font") == std::string::npos) continue;
+    std::string expanded;
+    bool changed = false;
+    for (std::size_t at = 0; at <= style.size();) {
+      std::size_t end = at;
+      for (char quote = 0; end < style.size() && (quote || style[end] != ';'); ++end)
+        if (style[end] == '"' || style[end] == '\'') quote = quote == style[end] ? 0 : quote ? quote : style[end];
+      const std::string_view decl(style.data() + at, end - at);
+      const std::size_t colon = decl.find(':');
+      std::string longhands;
+      if (colon != std::string_view::npos && Trimmed(decl.substr(0, colon)) == "font")
+        longhands = FontLonghands(decl.substr(colon + 1));
+      if (!expanded.empty()) expanded += ';';
+      expanded += longhands.empty() ? std::string(decl) : longhands;
+      changed = changed || !longhands.empty();
+      at = end + 1;
+    }
+    if (changed) xmlSetProp(n, kStyle, reinterpret_cast<const xmlChar*>(expanded.c_str()));
+  }
+}
+
 class Reader;
 
 template <class ParentContext, class ElementTag>
@@ -1299,6 +1376,7 @@ void ReadSvg(const char* bytes, std::size_t size, SvgContent& out, long maxEleme
       return out.Fail(N_("элементы вложены глубже 256 уровней"), "", LineOf(deep));
     for (const std::string& selector : ApplyStyleSheets(doc.get()))
       out.Note(N_("правило таблицы стилей не применено: "), selector);
+    ExpandFontShorthands(root);
     reader.Start(root);
     // The traversal enters the root's children through the context factory, but
     // the root itself it enters directly.

@@ -427,6 +427,12 @@ TEST(SvgReader, TextInTheStrokeFont) {
        "<textPath href='#q' startOffset='60'>H</textPath></text></svg>", "pens 1 10.00,33.00 13.50,40.00"},
       {"<g style='text-anchor:end;font-size:10px'><text x='10' y='20'>HH</text></g>", "pens 1 -0.50,13.00 8.25,20.00"},
       {"<g style='font-size:20px'><text x='0' y='30'>H</text></g>", "pens 1 0.00,16.00 7.00,30.00"},
+      // CSS's font shorthand: its size (after a style and a weight, before a line
+      // height) and its families; a longhand after it still wins.
+      {"<text x='0' y='30' style=\"font: italic 700 20px/1.2 'DejaVu Sans', sans-serif\">H</text>",
+       "pens 1 0.00,16.00 7.00,30.00"},
+      {"<g font-size='10'><text x='0' y='30' style='font:2em serif'>H</text></g>", "pens 1 0.00,16.00 7.00,30.00"},
+      {"<text x='0' y='30' style='font:20px serif;font-size:10px'>H</text>", "pens 1 0.00,23.00 3.50,30.00"},
       {"<text x='1em' y='2' dy='1em' font-size='10'>H</text>", "pens 1 10.00,5.00 13.50,12.00"},
       {"<text transform='translate(50 25) rotate(90)' font-size='10'>H</text>", "pens 1 50.00,25.00 57.00,28.50"},
       {"<text x='10' y='20' font-size='10'>  H \n  H </text>", "pens 1 10.00,13.00 24.00,20.00"},
@@ -476,6 +482,8 @@ TEST(SvgReader, BadDocuments) {
        "бесконечными или слишком далекими"},
       {"text, images and selectors of other kinds", Doc("<style>g path, a:hover{stroke:red}</style><text font-family='Arial'>A<tspan style='font-family:Arial'>B</tspan>П中☺中</text><image href='a.png'/>"), "", 0,
        "растровые изображения не чертятся\nправило таблицы стилей не применено: g path\nправило таблицы стилей не применено: a:hover\nшрифт заменен штриховым: Arial\nзнаков нет в штриховом шрифте, вместо них пробелы: 中☺"},
+      {"the families of a font shorthand", Doc("<text style='font:bold 12px Arial, sans-serif'>A</text>"), "", 0,
+       "шрифт заменен штриховым: Arial, sans-serif"},
       {"a textPath without a path", Doc("<rect id='r' width='5' height='5'/><text><textPath href='#r'>A</textPath><textPath href='#none'>B</textPath></text>"), "", 0,
        "textPath без пути path в документе: #r\ntextPath без пути path в документе: #none"},
       {"bad UTF-8", Doc("<text>a\xD0z</text>"), "UTF-8", 1, ""},
