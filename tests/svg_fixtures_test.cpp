@@ -50,7 +50,7 @@ const Fixture kFixtures[] = {
     {"matplotlib", 360 * 25.4 / 72, 252 * 25.4 / 72, false},  // 360pt x 252pt, glyphs as paths
     {"matplotlib-text", 360 * 25.4 / 72, 252 * 25.4 / 72, true},
     {"plotutils", 8 * 25.4, 8 * 25.4, true},                  // 8in x 8in
-    {"fig2dev", 380 * 25.4 / 72, 267 * 25.4 / 72, true},      // 380pt x 267pt
+    {"fig2dev", 380 * 25.4 / 72, 277 * 25.4 / 72, true},      // 380pt x 277pt
 };
 
 std::string FixturePath(const std::string& file) {
