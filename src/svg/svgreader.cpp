@@ -104,6 +104,7 @@ struct Style {
   double fontSize = 16;  // in user units
   SvgAnchor anchor = SvgAnchor::Start;
   std::string family;
+  double letterSpacing = 0, wordSpacing = 0;  // added to each advance, to a blank's
 };
 
 enum class Kind { Other, Group, Shape, Line, Use, Switch, Text, Tspan, TextPath };
@@ -363,7 +364,9 @@ typedef boost::mpl::insert<Drawn, tag::element::symbol>::type Referenced;
 
 typedef boost::mpl::fold<
     boost::mpl::protect<
-        boost::mpl::joint_view<traits::shapes_attributes_by_element, traits::viewport_attributes>>,
+        boost::mpl::joint_view<
+            boost::mpl::joint_view<traits::shapes_attributes_by_element, traits::viewport_attributes>,
+            boost::mpl::vector2<tag::attribute::letter_spacing, tag::attribute::word_spacing>>>,
     boost::mpl::set<tag::attribute::transform, tag::attribute::stroke, tag::attribute::fill,
                     tag::attribute::color, tag::attribute::stroke_width,
                     tag::attribute::stroke_opacity, tag::attribute::fill_opacity,
@@ -658,6 +661,10 @@ class Reader {
   void set(tag::attribute::text_anchor, tag::value::start) { Style().anchor = SvgAnchor::Start; }
   void set(tag::attribute::text_anchor, tag::value::middle) { Style().anchor = SvgAnchor::Middle; }
   void set(tag::attribute::text_anchor, tag::value::end) { Style().anchor = SvgAnchor::End; }
+  void set(tag::attribute::letter_spacing, double v) { Style().letterSpacing = std::isfinite(v) ? v : 0; }
+  void set(tag::attribute::letter_spacing, tag::value::normal) { Style().letterSpacing = 0; }
+  void set(tag::attribute::word_spacing, double v) { Style().wordSpacing = std::isfinite(v) ? v : 0; }
+  void set(tag::attribute::word_spacing, tag::value::normal) { Style().wordSpacing = 0; }
   template <class Range>
   void set(tag::attribute::font_family, Range const& r) {
     Style().family.assign(boost::begin(r), boost::end(r));
@@ -966,8 +973,9 @@ class Reader {
         out.Note(N_("шрифт заменен штриховым: "), st.family);
     }
     textStyles.push_back(t);
-    if (!layout.Add(raw, Advance(st.fontSize), st.anchor, static_cast<int>(textStyles.size() - 1),
-                    xmlNodeGetSpacePreserve(f.node) == 1))
+    if (!layout.Add(raw, Advance(st.fontSize) + st.letterSpacing, st.anchor,
+                    static_cast<int>(textStyles.size() - 1), xmlNodeGetSpacePreserve(f.node) == 1,
+                    st.wordSpacing))
       Stop(N_("в тексте более 1048576 знаков"), f.node);
   }
 

@@ -417,6 +417,8 @@ TEST(SvgReader, TextInTheStrokeFont) {
       {"<text x='10' y='20' font-size='10'>\xD0\x81\xD0\xB6</text>", "pens 1 10.00,10.67 18.75,20.00"},
       {"<text x='10' y='20' font-size='10' rotate='90'>H</text>", "pens 1 10.00,20.00 17.00,23.50"},
       {"<g xml:space='preserve'><text x='10' y='20' font-size='10'> H</text></g>", "pens 1 15.25,13.00 18.75,20.00"},
+      {"<text x='10' y='20' font-size='10' style='letter-spacing:1px;word-spacing:2px'>H H</text>",
+       "pens 1 10.00,13.00 28.00,20.00"},
       {"<defs><path id='p' d='M10 40 H90'/></defs><text font-size='10'><textPath href='#p' startOffset='50%' "
        "text-anchor='middle'>HH</textPath></text>", "pens 1 44.75,33.00 53.50,40.00"},
       {"<defs><path id='v' d='M20 10 V90'/></defs><text font-size='10'><textPath xlink:href='#v'>H</textPath></text>",

@@ -130,7 +130,7 @@ void SvgTextLayout::Close() {
 }
 
 bool SvgTextLayout::Add(std::string_view utf8, double advance, SvgAnchor anchor, int style,
-                        bool preserve) {
+                        bool preserve, double wordSpacing) {
   const int path = open.empty() ? -1 : open.back().path;
   const std::size_t scope = open.empty() ? 0 : open.back().scope;
   for (std::size_t i = 0; i < utf8.size();) {
@@ -139,7 +139,8 @@ bool SvgTextLayout::Add(std::string_view utf8, double advance, SvgAnchor anchor,
     if (c == '\n' || c == '\r' || c == '\t') c = ' ';
     if (c == ' ' && afterSpace && !preserve) continue;
     afterSpace = c == ' ';
-    Char ch{c, style, advance, anchor, path, preserve, false, false, 0, 0, 0, 0, 0};
+    const double own = c == ' ' ? advance + wordSpacing : advance;
+    Char ch{c, style, own, anchor, path, preserve, false, false, 0, 0, 0, 0, 0};
     bool movedX = false, movedY = false, turned = false;
     // The nearest element with a value for this character gives it.
     for (std::size_t e = open.size(); e-- > scope;) {

@@ -53,10 +53,10 @@ class SvgTextLayout {
   void Close();
   // Characters of a text node, white space collapsed as by default, or with
   // `preserve` (xml:space) every space kept; each takes `advance` along its
-  // baseline, the chunk it begins is anchored by `anchor`. False, and nothing
-  // more taken, once the text holds kMaxChars.
+  // baseline, a blank `wordSpacing` more, the chunk it begins is anchored by
+  // `anchor`. False, and nothing more taken, once the text holds kMaxChars.
   bool Add(std::string_view utf8, double advance, SvgAnchor anchor, int style,
-           bool preserve = false);
+           bool preserve = false, double wordSpacing = 0);
   // Where each character went, in order; characters a path does not reach are
   // left out, blanks are in.
   std::vector<SvgPlacedChar> Finish();
