@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/run.h"
+#include "support/test_locale.h"
 
 namespace {
 
@@ -113,6 +114,9 @@ TEST(Svg, BadInputsTellWhatWasWrong) {
     int status;
     std::string plotline;  // the whole error stream
     std::string vecthin;   // a part of it
+    // Read once, under the first locale only: its reading takes half a minute
+    // under the sanitizers, and the other locales' texts are the other cases'.
+    bool large = false;
   };
   const std::string readError = "Ошибка чтения файла `bad.svg': ";
   const std::string cantRead = "Can't read file `bad.svg': ";
@@ -135,7 +139,7 @@ TEST(Svg, BadInputsTellWhatWasWrong) {
       {"a broken gzip stream", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03garbage-garbage", 25), 1,
        readError + "сжатый файл поврежден\n", cantRead + "the compressed file is damaged!\n"},
       {"millions of segments", MillionsOfSegments(), 1, readError + "строка 2: слишком много точек, более 8 миллионов\n",
-       cantRead + "line 2: too many points, more than 8 million!\n"},
+       cantRead + "line 2: too many points, more than 8 million!\n", true},
       {"a use of its own ancestor",
        Page("<g id='a'><path d='M0 0 H1' stroke='black'/><use xlink:href='#a'/></g>"), 0,
        told + "ссылка use на свой элемент или его предка пропущена: #a\n",
@@ -158,6 +162,7 @@ TEST(Svg, BadInputsTellWhatWasWrong) {
   TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.large && TestLocale() != "C.UTF-8") continue;
     write_file(dir / "bad.svg", c.svg);
     RunResult r = InDir(dir, {"plotline", "-q", "-o", "bad.647", "bad.svg"});
     EXPECT_EQ(c.status, r.status);

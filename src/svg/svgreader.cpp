@@ -651,6 +651,20 @@ class Reader {
   void set(tag::attribute::y, double v) { frames.back().useY = v; }
   void set(tag::attribute::width, double v) { frames.back().useWidth = v; }
   void set(tag::attribute::height, double v) { frames.back().useHeight = v; }
+  // CSS's sizes of its keywords, in px, and its step of larger and smaller.
+  void set(tag::attribute::font_size, tag::value::xx_small) { set(tag::attribute::font_size(), 9.0); }
+  void set(tag::attribute::font_size, tag::value::x_small) { set(tag::attribute::font_size(), 10.0); }
+  void set(tag::attribute::font_size, tag::value::small) { set(tag::attribute::font_size(), 13.0); }
+  void set(tag::attribute::font_size, tag::value::medium) { set(tag::attribute::font_size(), 16.0); }
+  void set(tag::attribute::font_size, tag::value::large) { set(tag::attribute::font_size(), 18.0); }
+  void set(tag::attribute::font_size, tag::value::x_large) { set(tag::attribute::font_size(), 24.0); }
+  void set(tag::attribute::font_size, tag::value::xx_large) { set(tag::attribute::font_size(), 32.0); }
+  void set(tag::attribute::font_size, tag::value::larger) {
+    set(tag::attribute::font_size(), Style().fontSize * 1.2);
+  }
+  void set(tag::attribute::font_size, tag::value::smaller) {
+    set(tag::attribute::font_size(), Style().fontSize / 1.2);
+  }
   void set(tag::attribute::font_size, double v) {
     if (!(v > 0) || !std::isfinite(v)) return;
     Style().fontSize = v;
@@ -1290,6 +1304,52 @@ class Reader {
   xmlNode* tooDeep = nullptr;
 };
 
+// A font size in per cent is of the parent's font size, as an em in it is; the
+// parser would take it of the viewport.
+void FontSizePercentsAsEm(xmlNode* root) {
+  auto asEm = [](std::string v) {
+    for (std::size_t at = 0; (at = v.find('%', at)) != std::string::npos;) {
+      std::size_t from = at;
+      while (from > 0 && (std::isdigit(static_cast<unsigned char>(v[from - 1])) || v[from - 1] == '.'))
+        --from;
+      if (from == at) {
+        ++at;
+        continue;
+      }
+      const std::string em = std::to_string(std::strtod(v.c_str() + from, nullptr) / 100) + "em";
+      v.replace(from, at + 1 - from, em);
+      at = from + em.size();
+    }
+    return v;
+  };
+  auto replace = [](xmlNode* n, const char* name, const std::string& v) {
+    xmlSetProp(n, reinterpret_cast<const xmlChar*>(name), reinterpret_cast<const xmlChar*>(v.c_str()));
+  };
+  std::vector<xmlNode*> todo{root};
+  while (!todo.empty()) {
+    xmlNode* n = todo.back();
+    todo.pop_back();
+    const std::string size = Attribute(n, "font-size");
+    if (size.find('%') != std::string::npos) replace(n, "font-size", asEm(size));
+    // In a style attribute, the per cents of its font-size declarations only.
+    std::string style = Attribute(n, "style");
+    bool changed = false;
+    for (std::size_t at = 0; (at = style.find("font-size", at)) != std::string::npos;) {
+      const std::size_t colon = style.find(':', at), end = style.find(';', at);
+      if (colon == std::string::npos || (end != std::string::npos && end < colon)) break;
+      const std::size_t stop = end == std::string::npos ? style.size() : end;
+      const std::string value = style.substr(colon + 1, stop - colon - 1);
+      const std::string now = asEm(value);
+      changed = changed || now != value;
+      style.replace(colon + 1, stop - colon - 1, now);
+      at = colon + 1 + now.size();
+    }
+    if (changed) replace(n, "style", style);
+    for (xmlNode* c = n->children; c; c = c->next)
+      if (c->type == XML_ELEMENT_NODE) todo.push_back(c);
+  }
+}
+
 struct DocFree {
   void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
 };
@@ -1385,6 +1445,7 @@ void ReadSvg(const char* bytes, std::size_t size, SvgContent& out, long maxEleme
     for (const std::string& selector : ApplyStyleSheets(doc.get()))
       out.Note(N_("правило таблицы стилей не применено: "), selector);
     ExpandFontShorthands(root);
+    FontSizePercentsAsEm(root);
     reader.Start(root);
     // The traversal enters the root's children through the context factory, but
     // the root itself it enters directly.

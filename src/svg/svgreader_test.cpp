@@ -233,6 +233,14 @@ TEST(SvgReader, EdgeCasesAsTheSpecificationSettlesThem) {
       {"em of the font size a group hands down, in pt", kPage,
        "<g font-size='15pt'><line x2='1em' stroke='black'/></g>",
        "page 100.00 x 50.00; 1 strokes, 2 points: 0.00,0.00 20.00,0.00"},
+      {"a font size in per cent is of the parent's, in the attribute or the style", kPage,
+       "<g font-size='10'><g font-size='200%'><line x2='1em' stroke='black'/></g>"
+       "<line y1='5' y2='5' x2='1em' style='stroke:black;font-size:50%'/></g>",
+       "page 100.00 x 50.00; 2 strokes, 4 points: 0.00,0.00 20.00,5.00"},
+      {"font size keywords: medium is 16 px, larger 1.2 times the parent's", kPage,
+       "<g font-size='medium'><line x2='1em' stroke='black'/>"
+       "<g style='font-size:larger'><line y1='5' y2='5' x2='1em' stroke='black'/></g></g>",
+       "page 100.00 x 50.00; 2 strokes, 4 points: 0.00,0.00 19.20,5.00"},
       {"a rect's ry alone rounds both ways", kPage, "<rect width='10' height='4' ry='1' stroke='black' fill='none'/>",
        "page 100.00 x 50.00; 1 strokes, 33 points: 0.00,0.00 10.00,4.00"},
       {"a rect's radius of 0 rounds nothing", kPage,
@@ -319,9 +327,18 @@ const PenCase kPens[] = {
      "<path class='b' stroke='black' d='M0 0 H1'/>",
      "243514"},
     {"style sheets: the universal selector, a list of selectors; a rule of another selector is left out",
-     "<style>* { stroke: red } circle, rect.b { stroke: blue } g > path { stroke: black }</style>"
+     "<style>* { stroke: red } circle, rect.b { stroke: blue } path:hover, path[d] { stroke: black }</style>"
      "<g><path d='M0 0 H1'/></g><rect class='b' width='1' height='1' fill='none'/>",
      "24"},
+    {"style sheets: descendants and children, by the specificity of the whole chain",
+     "<style>g path { stroke: blue } #l > path { stroke: #0f0 } svg .k path { stroke: red }</style>"
+     "<g id='l'><path d='M0 0 H1'/><g><path d='M0 0 H1'/></g></g><path d='M0 0 H1' stroke='black'/>"
+     "<g class='k'><g><path d='M0 0 H1'/></g></g>",
+     "3412"},
+    {"style sheets: !important beats the style attribute, whose own !important beats it",
+     "<style>path { stroke: red !important } .a { stroke: blue }</style>"
+     "<path d='M0 0 H1' style='stroke:black'/><path class='a' d='M0 0 H1' style='stroke:#0f0 !important'/>",
+     "23"},
 };
 
 TEST(SvgReader, Visibility) {
@@ -482,8 +499,8 @@ TEST(SvgReader, BadDocuments) {
        "значение атрибута прочитано до ошибки в нем, строка 1: d"},
       {"a huge viewBox scale", Doc("<path d='M0 0 L1 1' stroke='black'/>", "width='1e300mm' height='1e300mm' viewBox='0 0 1e-300 1e-300'"), "", 0,
        "бесконечными или слишком далекими"},
-      {"text, images and selectors of other kinds", Doc("<style>g path, a:hover{stroke:red}</style><text font-family='Arial'>A<tspan style='font-family:Arial'>B</tspan>П中☺中</text><image href='a.png'/>"), "", 0,
-       "растровые изображения не чертятся\nправило таблицы стилей не применено: g path\nправило таблицы стилей не применено: a:hover\nшрифт заменен штриховым: Arial\nзнаков нет в штриховом шрифте, вместо них пробелы: 中☺"},
+      {"text, images and selectors of other kinds", Doc("<style>g + path, a:hover{stroke:red}</style><text font-family='Arial'>A<tspan style='font-family:Arial'>B</tspan>П中☺中</text><image href='a.png'/>"), "", 0,
+       "растровые изображения не чертятся\nправило таблицы стилей не применено: g + path\nправило таблицы стилей не применено: a:hover\nшрифт заменен штриховым: Arial\nзнаков нет в штриховом шрифте, вместо них пробелы: 中☺"},
       {"the families of a font shorthand", Doc("<text style='font:bold 12px Arial, sans-serif'>A</text>"), "", 0,
        "шрифт заменен штриховым: Arial, sans-serif"},
       {"a textPath without a path", Doc("<rect id='r' width='5' height='5'/><text><textPath href='#r'>A</textPath><textPath href='#none'>B</textPath></text>"), "", 0,
