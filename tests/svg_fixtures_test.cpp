@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -37,24 +38,46 @@ constexpr double kSheetCentreX = 210, kSheetCentreY = 148.5;
 
 struct Fixture {
   const char* name;
-  double width, height;  // the page, mm
-  bool texts;            // written as text elements (NAME-text.png has them)
+  bool texts;  // written as text elements (NAME-text.png has them)
 };
 
 void PrintTo(const Fixture& f, std::ostream* os) { *os << f.name; }
 
-// The page sizes as the documents give them.
 const Fixture kFixtures[] = {
-    {"inkscape", 180, 120, true},                             // 180mm x 120mm
-    {"gnuplot", 600 * 25.4 / 96, 400 * 25.4 / 96, true},      // 600 x 400 px
-    {"matplotlib", 360 * 25.4 / 72, 252 * 25.4 / 72, false},  // 360pt x 252pt, glyphs as paths
-    {"matplotlib-text", 360 * 25.4 / 72, 252 * 25.4 / 72, true},
-    {"plotutils", 8 * 25.4, 8 * 25.4, true},                  // 8in x 8in
-    {"fig2dev", 380 * 25.4 / 72, 277 * 25.4 / 72, true},      // 380pt x 277pt
+    {"inkscape", true},
+    {"gnuplot", true},
+    {"matplotlib", false},  // its glyphs as outlines
+    {"matplotlib-text", true},
+    {"plotutils", true},
+    {"fig2dev", true},
 };
 
 std::string FixturePath(const std::string& file) {
   return source_path("tests/fixtures/svg/" + file);
+}
+
+// The page in mm as the document's root gives it: its width and height with
+// their units (all the fixtures give both).
+struct Page {
+  double width = 0, height = 0;
+};
+
+Page PageOf(const Fixture& f) {
+  const std::string svg = read_file(FixturePath(std::string(f.name) + ".svg"));
+  const std::size_t start = svg.find("<svg");
+  const std::string root = svg.substr(start, svg.find('>', start) - start);
+  auto mm = [&](const char* name) {
+    std::smatch m;
+    if (!std::regex_search(root, m, std::regex(std::string("\\s") + name + "=[\"']([0-9.]+)([a-z]*)[\"']")))
+      return 0.0;
+    const double n = std::stod(m[1]);
+    const std::string unit = m[2];
+    if (unit == "mm") return n;
+    if (unit == "in") return n * 25.4;
+    if (unit == "pt") return n * 25.4 / 72;
+    return unit.empty() || unit == "px" ? n * 25.4 / 96 : 0.0;
+  };
+  return {mm("width"), mm("height")};
 }
 
 RunResult InDir(const TempDir& dir, const std::vector<std::string>& args) {
@@ -123,15 +146,18 @@ TEST_P(SvgFixtures, StrokesCoverTheProducersRasterAndNothingElse) {
   ASSERT_GT(segs.size(), 10u);
   const Raster ink = Raster::ReadPng(FixturePath(std::string(f.name) + ".png"));
   ASSERT_FALSE(ink.Empty());
-  const double pxPerMmX = ink.Width() / f.width, pxPerMmY = ink.Height() / f.height;
+  const Page page = PageOf(f);
+  ASSERT_GT(page.width, 0);
+  ASSERT_GT(page.height, 0);
+  const double pxPerMmX = ink.Width() / page.width, pxPerMmY = ink.Height() / page.height;
   const double mmPerPx = 1 / pxPerMmX;
-  const double tol = kTolerance * std::max(f.width, f.height) * pxPerMmX;
+  const double tol = kTolerance * std::max(page.width, page.height) * pxPerMmX;
 
   // The strokes on the page (y down from its top), in the raster's pixels.
   Raster drawn(ink.Width(), ink.Height());
   auto px = [&](const Step& s) {
-    return std::pair{(s.x / 20.0 - kSheetCentreX + f.width / 2) * pxPerMmX,
-                     (kSheetCentreY + f.height / 2 - s.y / 20.0) * pxPerMmY};
+    return std::pair{(s.x / 20.0 - kSheetCentreX + page.width / 2) * pxPerMmX,
+                     (kSheetCentreY + page.height / 2 - s.y / 20.0) * pxPerMmY};
   };
   for (const StepSegment& s : segs) {
     auto [x0, y0] = px(s.a);
@@ -148,7 +174,7 @@ TEST_P(SvgFixtures, StrokesCoverTheProducersRasterAndNothingElse) {
     ASSERT_EQ(text.Width(), ink.Width());
     ASSERT_EQ(text.Height(), ink.Height());
     const std::vector<float> nearText = text.Distances();
-    const double margin = kTextMargin * std::max(f.width, f.height) * pxPerMmX;
+    const double margin = kTextMargin * std::max(page.width, page.height) * pxPerMmX;
     for (int y = 0; y < ink.Height(); ++y)
       for (int x = 0; x < ink.Width(); ++x)
         if (nearText[std::size_t(y) * ink.Width() + x] <= margin) textArea.Set(x, y);
@@ -256,8 +282,9 @@ TEST_P(SvgRuns, EachPlacementPutsThePageWhereItSays) {
   const std::vector<StepSegment> fit = Segments(Saved(dir, f, {"-a", "fit"}));
   ASSERT_EQ(corner.size(), centre.size());
   const Bounds c(centre), k(corner), t(fit);
-  const double dx = 20 * (1 - (kSheetCentreX - f.width / 2));
-  const double dy = 20 * (1 - (kSheetCentreY - f.height / 2));
+  const Page page = PageOf(f);
+  const double dx = 20 * (1 - (kSheetCentreX - page.width / 2));
+  const double dy = 20 * (1 - (kSheetCentreY - page.height / 2));
   EXPECT_NEAR(k.x0 - c.x0, dx, 1);
   EXPECT_NEAR(k.y0 - c.y0, dy, 1);
   EXPECT_NEAR(k.x1 - c.x1, dx, 1);
