@@ -199,6 +199,19 @@ TEST(Svg, TellsWhatWasNotDrawn) {
   RunResult r = InDir(dir, {"plotline", "-q", "-o", "a.647", "a.svg"});
   EXPECT_EQ(0, r.status);
   EXPECT_EQ("Чертеж `a.svg': внешняя ссылка не прочитана: http://example.com/x.svg#a\n", r.err);
+  // A drawing read from a pipe is named as it was given, not by its spool.
+  for (const char* input : {"-", "/dev/stdin"}) {
+    SCOPED_TRACE(input);
+    r = InDir(dir, {"plotline", "-q", "-o", "a.647", input}, read_file(dir / "a.svg"));
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("Чертеж `" + std::string(input) + "': внешняя ссылка не прочитана: http://example.com/x.svg#a\n",
+              r.err);
+    r = InDir(dir, {"plotline", "-q", "-n", input}, "<svg xmlns='http://www.w3.org/2000/svg'>\n<g>\n</svg>\n");
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("Ошибка чтения файла `" + std::string(input) +
+                  "': строка 3: документ XML не разобран: Opening and ending tag mismatch: g line 2 and svg\n",
+              r.err);
+  }
 }
 
 // plotline -a corner -o a.647 of a 100 x 50 mm page that holds `body`.

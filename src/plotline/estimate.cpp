@@ -12,7 +12,7 @@
 
 MeasureResult Measure(const DriverState& state, OutputJob& job, Measured* out) {
   const char* input = state;
-  if (int err = CheckInput(input)) {
+  if (int err = CheckInput(job.Name().c_str())) {
     ReportInput(input, err);
     return MeasureResult::Failed;
   }

@@ -215,7 +215,7 @@ void AwaitFinal(OutputRun& run, Follow& follow) {
 
 PlotResult Plot(const DriverState& state, OutputJob& job, const PlotReport* totals) {
   const char* input = state;
-  if (int err = CheckInput(input)) {
+  if (int err = CheckInput(job.Name().c_str())) {
     ReportInput(input, err);
     return PlotResult::Failed;
   }

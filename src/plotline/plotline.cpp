@@ -497,7 +497,8 @@ int plotline_main(int ac, char** av) {
     spooled.emplace(files.infile);
   const SpooledInput& input = *spooled;
   if (!InputReady(input, files.infile)) return 1;
-  state = input.Path().c_str();
+  // Messages name the input as the user gave it; the job reads the spool.
+  state = files.infile;
   state.options.kind = InputKind(files.infile, input.Path().c_str(), quiet);
   if (state.options.kind == DrawingKind::Cm6470 && state.options.placement != Placement::Centre &&
       !quiet) {

@@ -54,7 +54,7 @@ void Replay(OutputRun& run, const Keyboard& keys, std::FILE* dots) {
 SaveResult Save(const DriverState& state, OutputJob& job, const char* name) {
   const char* input = state;
   FileId id;
-  if (int error = CheckInput(input, &id)) {
+  if (int error = CheckInput(job.Name().c_str(), &id)) {
     ReportInput(input, error);
     return SaveResult::Failed;
   }

@@ -43,6 +43,7 @@ TEST(DrawingKind, ChoosesByNameThenByFirstBytes) {
       {"a.plt", "<?xml version='1.0'?>\n<svg xmlns='http://www.w3.org/2000/svg'>", DrawingKind::SVG},
       {"a.svgz", "\x1f\x8b\x08\0\0\0\0\0"s, DrawingKind::SVG},
       {"a.svg", "<?xml version='1.0'?><!-- " + std::string(600, '-'), DrawingKind::SVG},
+      {"a.svg", "<!-- " + std::string(600, 'x'), DrawingKind::SVG},
       {"a.svg.647", "<svg/>", DrawingKind::Cm6470},
       {"a.xml", "<html/>", DrawingKind::HPGL},
       // Neither.

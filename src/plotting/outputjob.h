@@ -87,6 +87,8 @@ class OutputJob {
   OutputJob& operator=(const OutputJob&) = delete;
 
   const OutputSettings& Settings() const { return settings; }
+  // The file the drawing is read from; empty for a borrowed drawing.
+  const std::string& Name() const { return name; }
   void OnProgress(Progress progress) { this->progress = std::move(progress); }
 
   // The drawing of the file, opened and placed on the first call.

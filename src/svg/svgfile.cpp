@@ -42,7 +42,8 @@ std::size_t PastDoctype(std::string_view s, std::size_t at) {
   return std::string_view::npos;
 }
 
-// Cut off in its prologue, a text that began as XML does, or whose DOCTYPE
+// Cut off in its prologue, a text that began as XML does (a declaration or a
+// comment: a script's long header comment may fill the head), or whose DOCTYPE
 // names svg, is taken for SVG: no other drawing begins so.
 bool RootIsSvg(std::string_view s) {
   std::size_t i = s.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
@@ -54,7 +55,7 @@ bool RootIsSvg(std::string_view s) {
     }
     if (s[i] != '<') return false;
     const std::string_view rest = s.substr(i);
-    if (rest.substr(0, 5) == "<?xml") xml = true;
+    if (rest.substr(0, 5) == "<?xml" || rest.substr(0, 4) == "<!--") xml = true;
     if (rest.substr(0, 13) == "<!DOCTYPE svg") xml = true;
     if (rest.substr(0, 2) == "<?")
       i = Past(s, i, "?>");
