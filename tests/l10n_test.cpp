@@ -222,8 +222,8 @@ TEST(Languages, VersionAnswersInEveryLocale) {
   }
 }
 
-// The full help names every option, the additions too, on the standard output,
-// in the language of the locale.
+// The full help names every option, the additions too, and what it reads, on
+// the standard output, in the language of the locale.
 TEST(Languages, HelpListsEveryOption) {
   struct Case {
     std::vector<std::string> args;
@@ -234,7 +234,7 @@ TEST(Languages, HelpListsEveryOption) {
         "-L ", "-q ", "-v ", "-h, -H, -? ", "--help ", "--version "}},
       {{"plotline", "-q", "--help", "a.plt"}, {"-a ", "-L "}},
       {{"plotdesk", "--help"}, {"-platform", "--help ", "--version "}},
-      {{"vecthin", "--help"}, {"-x ", "-O ", "-T mm ", "-h, -? ", "--help ", "--version "}},
+      {{"vecthin", "--help"}, {"HPGL or SVG ", "-x ", "-O ", "-T mm ", "-h, -? ", "--help ", "--version "}},
       {{"vecthin", "-x", "-O", "--help"}, {"-x ", "-O "}},
       {{"plotsim", "--help"},
        {"--baud ", "--com ", "--render ", "--record ", "--fast ", "--motion ", "--link ",

@@ -649,10 +649,10 @@ namespace {
 int help() {
   std::fputs(
       Tr("Usage: vecthin [-x] [-O] [-T mm] [-o output] [file ...]\n"
-         "Rewrites HPGL as plain strokes: IN, PU, PD, PA and SP instructions only, in\n"
-         "HPGL plotter units. Without a file, reads the standard input and writes the\n"
-         "standard output; each file is written into a file of the same name with the\n"
-         "extension .vth.\n"
+         "Rewrites HPGL or SVG as plain strokes: IN, PU, PD, PA and SP instructions\n"
+         "only, in HPGL plotter units. Without a file, reads the standard input and\n"
+         "writes the standard output; each file is written into a file of the same\n"
+         "name with the extension .vth.\n"
          "\n"
          "  -x         read HP-GL/2 as well: encoded polylines, polygons, fills\n"
          "             (default: the classic instructions only)\n"
