@@ -57,8 +57,10 @@ QString CutHint(const Drawing& drawing, const DrawnLength& length, Placement pla
          QString::fromUtf8(placeable ? Tr(": попробуйте «Вписать в рабочее поле»") : "");
 }
 
-// The status bar's line after a reading: each hint that applies. Without a
-// record (a drawing too large for it) nothing tells the length cut off.
+// The status bar's line after a reading: each hint that applies, then what of
+// an SVG document was not drawn as it has it (the fonts replaced, images,
+// references), as plotline tells it. Without a record (a drawing too large for
+// it) nothing tells the length cut off.
 QString HintsAfterReading(const Drawing& drawing, DrawingKind kind, bool extended,
                           const DrawnLength* length, Placement placement) {
   QStringList hints;
@@ -67,6 +69,9 @@ QString HintsAfterReading(const Drawing& drawing, DrawingKind kind, bool extende
   for (const QString& hint : {ExtendedHint(drawing, extended),
                               length ? CutHint(drawing, *length, placement) : QString()}) {
     if (!hint.isEmpty()) hints << hint;
+  }
+  if (const auto* svg = dynamic_cast<const DrawingSVG*>(&drawing)) {
+    for (const SvgNote& notice : svg->Notices()) hints << QString::fromStdString(notice.Shown(Tr));
   }
   return hints.join(QString::fromUtf8("; "));
 }

@@ -551,12 +551,16 @@ void PlotWindowTest::ReadsAnSvgDrawingOrTellsWhyNot() {
     const char* text;
     int end;
     const char* failure;
+    const char* hint;  // in the status bar, as plotline tells it
   } cases[] = {
       {"<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='100mm'>"
        "<path d='M0 0 H300' stroke='red'/></svg>",
-       PlotWindow::Read, ""},
+       PlotWindow::Read, "", nullptr},
       {"<svg xmlns='http://www.w3.org/2000/svg'>\n<g>\n</svg>", PlotWindow::ReadFailed,
-       "строка 3: документ XML не разобран: Opening and ending tag mismatch: g line 2 and svg"},
+       "строка 3: документ XML не разобран: Opening and ending tag mismatch: g line 2 and svg", nullptr},
+      {"<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='100mm'>"
+       "<image href='a.png' width='10' height='10'/><text y='20' font-family='Arial'>A</text></svg>",
+       PlotWindow::Read, "", "растровые изображения не чертятся; шрифт заменен штриховым: Arial"},
   };
   for (const Case& c : cases) {
     QFile file(dir.filePath("a.svg"));
@@ -565,11 +569,14 @@ void PlotWindowTest::ReadsAnSvgDrawingOrTellsWhyNot() {
     file.close();
     PlotWindow window;
     QSignalSpy read(&window, &PlotWindow::DrawingRead);
+    QSignalSpy hints(&window, &PlotWindow::ReadingHint);
     window.SetDrawingFile(file.fileName());
     window.Settle();
     QVERIFY(read.count() == 1 || read.wait(5000));
     QVERIFY(dynamic_cast<DrawingSVG*>(window.CurrentDrawing()));
     QCOMPARE(read.at(0).at(0).toInt(), c.end);
+    QCOMPARE(hints.size(), c.hint ? 1 : 0);
+    if (c.hint) QCOMPARE(hints.at(0).at(0).toString(), QString::fromUtf8(c.hint));
     QCOMPARE(window.ReadFailure(), QString::fromUtf8(c.failure));
     QCOMPARE(window.DrawingReady(), c.end == PlotWindow::Read);
   }
