@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -534,21 +535,50 @@ void Improve(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start, std::s
   }
 }
 
+// Puts a pen's strokes back in the file's order, each forwards: within a pen that
+// is the order of their numbers. A radix sort, so that it asks the stop as often
+// as the passes do; its second array is taken while no tour is held, below the
+// peak of the passes.
+void InFileOrder(const Ends& e, StrokeRef* t, std::size_t m) {
+  constexpr unsigned kDigit = 11;
+  StrokeRef most = 0;
+  for (std::size_t i = 0; i < m; ++i) most = std::max(most, t[i] &= ~kReversed);
+  std::vector<StrokeRef> other(m);
+  StrokeRef *from = t, *to = other.data();
+  std::vector<uint32_t> place(std::size_t{1} << kDigit);
+  for (unsigned shift = 0; shift < 32 && most >> shift; shift += kDigit) {
+    const StrokeRef mask = (StrokeRef{1} << kDigit) - 1;
+    std::fill(place.begin(), place.end(), 0);
+    for (std::size_t i = 0; i < m; ++i) ++place[from[i] >> shift & mask];
+    uint32_t sum = 0;
+    for (uint32_t& p : place) sum += std::exchange(p, sum);
+    for (std::size_t i = 0; i < m; ++i) {
+      if (e.Stopped(i)) return;
+      to[place[from[i] >> shift & mask]++] = from[i];
+    }
+    std::swap(from, to);
+  }
+  if (from != t) std::copy(from, from + m, t);
+}
+
 // The greedy tour improved, or the file's order improved where that was shorter
 // to begin with.
 void OrderPen(const Ends& e, StrokeRef* t, std::size_t m, StepPoint start, std::size_t window,
               const StrokeOfPoint& strokeOf) {
-  // The pen's strokes come in the file's order: kept for the comparison below
-  // (sorting them back would take a pass that hears no stop).
-  std::vector<StrokeRef> file(t, t + m);
+  // The pen's strokes come in the file's order. Only its travel is kept for the
+  // comparison below: a copy held through the greedy tour and the passes would
+  // add 4 bytes a stroke to the peak.
+  const double fileTravel = RangeTravel(e, t, m, start);
+  if (e.Stopped(0)) return;
   Greedy(e, t, m, start, strokeOf);
   if (e.Stopped(0)) return;
   Improve(e, t, m, start, window);
   if (e.Stopped(0)) return;
-  if (RangeTravel(e, file.data(), m, start) >= RangeTravel(e, t, m, start)) return;
+  if (fileTravel >= RangeTravel(e, t, m, start)) return;
   if (e.Stopped(0)) return;
-  Improve(e, file.data(), m, start, window);
-  std::copy(file.begin(), file.end(), t);
+  InFileOrder(e, t, m);
+  if (e.Stopped(0)) return;
+  Improve(e, t, m, start, window);
 }
 
 // The first pens' tours (there are seldom more) are improved over a wider window

@@ -211,6 +211,33 @@ TEST(StrokeOptimiser, KeepsTheFileOrderWhenItIsBest) {
   EXPECT_EQ(StrokeOptimiser::Order(s, {}), StrokeOptimiser::FileOrder(s));
 }
 
+// A pen whose file order is shorter than its tour comes back in that order, each
+// stroke forwards, although its strokes lie between another pen's: the greedy
+// tour runs along the row and back for the first dot, which the passes cannot
+// move so far. The other pen's strokes lie at random, and its tour is kept.
+TEST(StrokeOptimiser, PutsAPenBackInTheFileOrderWhereThatIsShorter) {
+  constexpr int32_t kDots = 3000;
+  std::vector<int32_t> shuffled(kDots);
+  for (int32_t i = 0; i < kDots; ++i) shuffled[i] = 3 * i;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(26));
+  StrokeStore s;
+  for (int32_t i = 0; i < kDots; ++i) {
+    const StepPoint row{i ? 3 * i - 1 : -3, 0}, scattered{shuffled[i], 5000};
+    for (auto [pen, p] : {std::pair{1, row}, std::pair{2, scattered}}) {
+      s.SelectPen(pen);
+      s.MoveTo(p);
+      s.DrawTo(p);
+    }
+  }
+  s.Finish();
+  const std::vector<StrokeRef> order = StrokeOptimiser::Order(s, {});
+  ASSERT_EQ(order.size(), 2u * kDots);
+  for (int32_t i = 0; i < kDots; ++i) ASSERT_EQ(order[i], static_cast<StrokeRef>(2 * i)) << i;
+  const double file = StrokeOptimiser::Travel(s, StrokeOptimiser::FileOrder(s), {});
+  EXPECT_LT(StrokeOptimiser::Travel(s, order, {}), file / 100);
+  EXPECT_EQ(SameInk(Play(s, order).ink, Play(s, StrokeOptimiser::FileOrder(s)).ink), "");
+}
+
 // vecthin's hundredths span all of 32 bits: distances of 2^32 must not overflow.
 TEST(StrokeOptimiser, TakesTheWholeRangeOfCoordinates) {
   StrokeStore s;
