@@ -1,12 +1,14 @@
 #include "svg/svgpens.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <algorithm>
 #include <string_view>
 
+#include "platform/l10n.h"
 #include "plotting/pen_colours.h"
 #include "svg/svgcontent.h"
 
@@ -113,23 +115,62 @@ bool ParsePenChoice(const char* text, SvgPenChoice& choice) {
   return true;
 }
 
+namespace {
+
+// Which items of a choice met an element: one that met none is a typing
+// error or another drawing's, and leaves the drawing as it was without a word.
+struct ChoiceUse {
+  std::vector<bool> colours, layers, onlyPens, onlyLayers;
+  explicit ChoiceUse(const SvgPenChoice& c)
+      : colours(c.colours.size()), layers(c.layers.size()), onlyPens(c.onlyPens.size()),
+        onlyLayers(c.onlyLayers.size()) {}
+};
+
+template <typename T, typename Match>
+bool Mark(const std::vector<T>& items, std::vector<bool>& used, Match match) {
+  bool any = false;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (match(items[i])) used[i] = true, any = true;
+  return any;
+}
+
+void NoteUnused(const SvgPenChoice& choice, const ChoiceUse& use, SvgContent& content) {
+  for (std::size_t i = 0; i < choice.colours.size(); ++i) {
+    if (use.colours[i]) continue;
+    char rgb[8];
+    std::snprintf(rgb, sizeof rgb, "#%06x", static_cast<unsigned>(choice.colours[i].rgb) & 0xffffffu);
+    content.Note(N_("в чертеже нет цвета или слоя: "), rgb);
+  }
+  for (std::size_t i = 0; i < choice.layers.size(); ++i)
+    if (!use.layers[i]) content.Note(N_("в чертеже нет цвета или слоя: "), choice.layers[i].label);
+  for (std::size_t i = 0; i < choice.onlyLayers.size(); ++i)
+    if (!use.onlyLayers[i]) content.Note(N_("в чертеже нет цвета или слоя: "), choice.onlyLayers[i]);
+  for (std::size_t i = 0; i < choice.onlyPens.size(); ++i)
+    if (!use.onlyPens[i]) content.Note(N_("в чертеже нет пера: "), std::to_string(choice.onlyPens[i] + 1));
+}
+
+}  // namespace
+
 void ApplyPenChoice(const SvgPenChoice& choice, SvgContent& content) {
   if (choice.Empty()) return;
+  ChoiceUse use(choice);
   std::vector<SvgPoint> points;
   std::vector<SvgLine> lines;
   for (std::size_t i = 0; i < content.lines.size(); ++i) {
     SvgLine line = content.lines[i];
     const std::string* label = line.layer >= 0 ? &content.layers[line.layer] : nullptr;
-    bool byLayer = false;
-    for (const SvgPenChoice::ByLayer& l : choice.layers)
-      if (label && *label == l.label) line.pen = l.pen, byLayer = true;
-    if (!byLayer)
-      for (const SvgPenChoice::ByColour& k : choice.colours)
-        if (line.rgb == k.rgb) line.pen = k.pen;
+    // The last item that matches gives the pen.
+    const bool byLayer = Mark(choice.layers, use.layers, [&](const SvgPenChoice::ByLayer& l) {
+      return label && *label == l.label && (line.pen = l.pen, true);
+    });
+    if (!byLayer) {
+      Mark(choice.colours, use.colours, [&](const SvgPenChoice::ByColour& k) {
+        return line.rgb == k.rgb && (line.pen = k.pen, true);
+      });
+    }
     const bool listed =
-        std::find(choice.onlyPens.begin(), choice.onlyPens.end(), line.pen) != choice.onlyPens.end() ||
-        (label && std::find(choice.onlyLayers.begin(), choice.onlyLayers.end(), *label) !=
-                      choice.onlyLayers.end());
+        Mark(choice.onlyPens, use.onlyPens, [&](unsigned pen) { return line.pen == pen; }) |
+        Mark(choice.onlyLayers, use.onlyLayers, [&](const std::string& l) { return label && *label == l; });
     if (!listed && !(choice.onlyPens.empty() && choice.onlyLayers.empty())) continue;
     const std::size_t first = points.size();
     points.insert(points.end(), content.points.begin() + static_cast<long>(line.first),
@@ -139,4 +180,5 @@ void ApplyPenChoice(const SvgPenChoice& choice, SvgContent& content) {
   }
   content.points = std::move(points);
   content.lines = std::move(lines);
+  NoteUnused(choice, use, content);
 }

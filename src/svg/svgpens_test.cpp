@@ -17,7 +17,9 @@ const char* kDrawing =
     "<g inkscape:groupmode='layer' inkscape:label='Outline'><path d='M0 1 H9' stroke='black'/></g>"
     "<path d='M0 2 H9' stroke='#ff0000'/><path d='M0 3 H9' stroke='#0000ff'/></svg>";
 
-// Each line as "pen@y".
+const char* Untranslated(const char* text) { return text; }
+
+// Each line as "pen@y", then each notice in brackets.
 std::string Chosen(const char* mapping) {
   SvgContent c;
   ReadSvg(kDrawing, std::string(kDrawing).size(), c);
@@ -30,6 +32,7 @@ std::string Chosen(const char* mapping) {
          std::to_string(std::lround(c.points[c.lines[i].first].y));
     EXPECT_EQ(2u, c.End(i) - c.lines[i].first);
   }
+  for (const SvgNote& n : c.notices) s += " [" + n.Shown(Untranslated) + "]";
   return s;
 }
 
@@ -45,7 +48,11 @@ TEST(SvgPens, ChoosesPensAndWhatIsDrawn) {
       {"only=Outline", "1@1"},
       {"#ff0000=6,only=6,Outline", "1@1 6@2"},
       {"Outline=2,only=2", "2@1 2@2"},
-      {"only=7", ""},
+      // What meets no element is told.
+      {"only=7", " [в чертеже нет пера: 7]"},
+      {"#00ff00=2,Inner=3,only=1,Inner,9",
+       "1@1 [в чертеже нет цвета или слоя: #00ff00] [в чертеже нет цвета или слоя: Inner] "
+       "[в чертеже нет пера: 9]"},
       {"", "refused"},
       {"only=", "refused"},
       {"#ff0000", "refused"},
