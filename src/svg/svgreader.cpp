@@ -180,7 +180,8 @@ std::string FontLonghands(std::string_view v) {
   for (std::size_t at = 0;;) {
     at = v.find_first_not_of(kBlanks, at);
     if (at == std::string_view::npos) return {};
-    const std::size_t end = std::min(v.find_first_of(" \t\r\n/", at), v.size());
+    // A word is at least its first character: a '/' away from a size ends none.
+    const std::size_t end = std::min(v.find_first_of(" \t\r\n/", at + 1), v.size());
     const std::string_view word = v.substr(at, end - at);
     at = end;
     if (!FontSizeWord(word)) continue;

@@ -501,6 +501,8 @@ TEST(SvgReader, BadDocuments) {
        "бесконечными или слишком далекими"},
       {"text, images and selectors of other kinds", Doc("<style>g + path, a:hover{stroke:red}</style><text font-family='Arial'>A<tspan style='font-family:Arial'>B</tspan>П中☺中</text><image href='a.png'/>"), "", 0,
        "растровые изображения не чертятся\nправило таблицы стилей не применено: g + path\nправило таблицы стилей не применено: a:hover\nшрифт заменен штриховым: Arial\nзнаков нет в штриховом шрифте, вместо них пробелы: 中☺"},
+      {"a slash in a font shorthand away from its size", Doc("<text style='font:bold / 10px a'>x</text>"), "", 0,
+       "шрифт заменен штриховым: a"},
       {"the families of a font shorthand", Doc("<text style='font:bold 12px Arial, sans-serif'>A</text>"), "", 0,
        "шрифт заменен штриховым: Arial, sans-serif"},
       {"a textPath without a path", Doc("<rect id='r' width='5' height='5'/><text><textPath href='#r'>A</textPath><textPath href='#none'>B</textPath></text>"), "", 0,
