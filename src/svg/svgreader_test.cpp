@@ -452,6 +452,7 @@ TEST(SvgReader, TextInTheStrokeFont) {
        "pens 1 0.00,16.00 7.00,30.00"},
       {"<g font-size='10'><text x='0' y='30' style='font:2em serif'>H</text></g>", "pens 1 0.00,16.00 7.00,30.00"},
       {"<text x='0' y='30' style='font:20px serif;font-size:10px'>H</text>", "pens 1 0.00,23.00 3.50,30.00"},
+      {"<text x='0' y='30' style='font: / 20px/ serif'>H</text>", "pens 1 0.00,16.00 7.00,30.00"},
       {"<text x='1em' y='2' dy='1em' font-size='10'>H</text>", "pens 1 10.00,5.00 13.50,12.00"},
       {"<text transform='translate(50 25) rotate(90)' font-size='10'>H</text>", "pens 1 50.00,25.00 57.00,28.50"},
       {"<text x='10' y='20' font-size='10'>  H \n  H </text>", "pens 1 10.00,13.00 24.00,20.00"},
