@@ -189,6 +189,17 @@ TEST(Svg, PlotlineTakesPensByHand) {
   r = InDir(dir, {"plotline", "-q", "-P", "blue", "-o", "b.647", "a.svg"});
   EXPECT_EQ(1, r.status);
   EXPECT_NE(std::string::npos, r.err.find("Неверное назначение перьев `blue' для ключа -P")) << r.err;
+  // A layer's label typed in a CP866 or UTF-8 locale names the document's UTF-8 label.
+  write_file(dir / "l.svg",
+             "<svg xmlns='http://www.w3.org/2000/svg' xmlns:inkscape='http://www.inkscape.org/namespaces/inkscape' "
+             "width='100mm' height='50mm' viewBox='0 0 100 50'><g inkscape:groupmode='layer' "
+             "inkscape:label='Контур'><path d='M10 10 H20' stroke='black'/></g></svg>");
+  RunOptions opt;
+  opt.cwd = dir.path();
+  opt.env = {"LC_ALL=C.UTF-8"};  // the test's locale
+  r = run_program({"plotline", "-q", "-P", ToLocaleCodeset("Контур=3", TestLocale()), "-o", "l.647", "l.svg"}, opt);
+  EXPECT_EQ("", r.err);
+  EXPECT_EQ("PS;SO;SP3;MA3400 3270;DA3600 3270;PK;\r\n", read_file(dir / "l.647"));
 }
 
 TEST(Svg, TellsWhatWasNotDrawn) {

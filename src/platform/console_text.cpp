@@ -26,12 +26,21 @@ class Converter {
   iconv_t cd;
 };
 
-bool IsUtf8(const char* codeset) {
+// "UTF-8", "utf8" and "Utf_8" alike: "utf8".
+std::string CodesetName(const char* codeset) {
   std::string name;
   for (const char* p = codeset; *p; p++) {
     if (isalnum(static_cast<unsigned char>(*p))) name += static_cast<char>(tolower(*p));
   }
-  return name == "utf8";
+  return name;
+}
+
+bool IsUtf8(const char* codeset) { return CodesetName(codeset) == "utf8"; }
+
+// The C and POSIX locales' codeset.
+bool IsAsciiCodeset(const char* codeset) {
+  const std::string name = CodesetName(codeset);
+  return name == "ansix341968" || name == "ascii" || name == "usascii";
 }
 
 bool IsAscii(std::string_view s) {
@@ -78,14 +87,15 @@ const char* LocaleCodeset() {
   return codeset.c_str();
 }
 
-std::string ToCodeset(std::string_view utf8, const char* codeset) {
-  if (IsUtf8(codeset) || IsAscii(utf8)) return std::string(utf8);
-  Converter conv(codeset, "UTF-8");
-  if (!conv.ok()) return AsciiOnly(utf8);
+namespace {
 
+// text through conv; a character it cannot take becomes one '?', and `length`
+// tells how many bytes of it to skip.
+std::string Converted(std::string_view text, const Converter& conv,
+                      size_t (*length)(const char* s, size_t left)) {
   std::string out;
-  char* in = const_cast<char*>(utf8.data());
-  size_t inLeft = utf8.size();
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
   char chunk[256];
   while (inLeft > 0) {
     char* o = chunk;
@@ -95,7 +105,7 @@ std::string ToCodeset(std::string_view utf8, const char* codeset) {
     if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
     // EILSEQ: not in the codeset or not UTF-8; EINVAL: cut off at the end.
     out += '?';
-    size_t n = CharLength(in, inLeft);
+    size_t n = length(in, inLeft);
     in += n;
     inLeft -= n;
   }
@@ -104,6 +114,25 @@ std::string ToCodeset(std::string_view utf8, const char* codeset) {
   iconv(conv.get(), nullptr, nullptr, &o, &oLeft);  // back to the initial shift state
   out.append(chunk, o - chunk);
   return out;
+}
+
+size_t OneByte(const char*, size_t) { return 1; }
+
+}  // namespace
+
+std::string ToCodeset(std::string_view utf8, const char* codeset) {
+  if (IsUtf8(codeset) || IsAscii(utf8)) return std::string(utf8);
+  Converter conv(codeset, "UTF-8");
+  if (!conv.ok()) return AsciiOnly(utf8);
+  return Converted(utf8, conv, CharLength);
+}
+
+std::string FromCodeset(std::string_view text, const char* codeset) {
+  // Beyond ASCII under C, the terminal's bytes are UTF-8 more often than not.
+  if (IsUtf8(codeset) || IsAsciiCodeset(codeset) || IsAscii(text)) return std::string(text);
+  Converter conv("UTF-8", codeset);
+  if (!conv.ok()) return std::string(text);
+  return Converted(text, conv, OneByte);
 }
 
 std::string ConsoleText(std::string_view utf8) { return ToCodeset(utf8, LocaleCodeset()); }

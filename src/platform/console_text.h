@@ -18,6 +18,11 @@ const char* LocaleCodeset();
 // a UTF-8 character, each become one '?'. An unknown codeset keeps ASCII only.
 std::string ToCodeset(std::string_view utf8, const char* codeset);
 
+// text in codeset as UTF-8, as a text the user typed is compared with a
+// document's: a byte that is no character of codeset becomes '?'. ASCII (the
+// C locale's) and an unknown codeset keep the bytes as they are.
+std::string FromCodeset(std::string_view text, const char* codeset);
+
 // utf8 in the user's codeset.
 std::string ConsoleText(std::string_view utf8);
 

@@ -32,6 +32,30 @@ TEST(ConsoleText, WritesTheCodesetsBytes) {
   }
 }
 
+// What the user typed, in the locale's codeset, as UTF-8.
+TEST(ConsoleText, ReadsTheCodesetsBytes) {
+  struct Case {
+    const char* codeset;
+    std::string bytes;
+    const char* text;
+  } cases[] = {
+      {"IBM866", "\x8A\xAE\xAD\xE2\xE3\xE0=2", "Контур=2"},
+      {"KOI8-R", "\xEB\xCF\xCE\xD4\xD5\xD2", "Контур"},
+      {"UTF-8", "Контур", "Контур"},
+      // Under C the bytes beyond ASCII are left for UTF-8, and so under a
+      // codeset iconv does not know.
+      {"ANSI_X3.4-1968", "Контур", "Контур"},
+      {"no-such-codeset", "\x8A", "\x8A"},
+      // A byte that is no character of the codeset.
+      {"ISO-8859-7", "a\xD2" "b", "a?b"},
+      {"ISO-8859-5", "\xB4\xD0", "Да"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.codeset) + ": " + c.text);
+    EXPECT_EQ(FromCodeset(c.bytes, c.codeset), c.text);
+  }
+}
+
 TEST(ConsoleText, LongTextIsConvertedWhole) {
   std::string text, bytes;
   for (int i = 0; i < 1000; i++) text += "ая\n", bytes += "\xA0\xEF\n";

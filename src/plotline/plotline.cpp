@@ -247,7 +247,10 @@ Files ReadCommandLine(int ac, char** av, DriverState& state, ResumeCommand& comm
         files.badPlacement = ParsePlacement(optarg, state.options.placement) ? nullptr : optarg;
         break;
       case 'P':
-        files.badPens = ParsePenChoice(optarg, state.options.pens) ? nullptr : optarg;
+        // Layer labels are UTF-8 in the document, typed in the locale's codeset.
+        files.badPens =
+            ParsePenChoice(FromCodeset(optarg, LocaleCodeset()).c_str(), state.options.pens) ? nullptr
+                                                                                           : optarg;
         break;
       case 'n':
         files.estimate = true;

@@ -11,3 +11,5 @@ std::string TestLocale();
 // text that a program wrote under `locale` in UTF-8 again, as the tests write
 // their texts; the same text under a UTF-8 locale.
 std::string FromLocaleCodeset(const std::string& text, const std::string& locale);
+// A test's UTF-8 text as a user under `locale` types it (an argument).
+std::string ToLocaleCodeset(const std::string& text, const std::string& locale);
