@@ -178,8 +178,7 @@ bool FontSizeWord(std::string_view w) {
 // it names no size (a system font, inherit).
 std::string FontLonghands(std::string_view v) {
   for (std::size_t at = 0;;) {
-    // A slash belongs after the size; one before it would be a word of nothing.
-    at = v.find_first_not_of(" \t\r\n/", at);
+    at = v.find_first_not_of(kBlanks, at);
     if (at == std::string_view::npos) return {};
     // A word is at least its first character: a '/' away from a size ends none.
     const std::size_t end = std::min(v.find_first_of(" \t\r\n/", at + 1), v.size());
