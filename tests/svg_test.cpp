@@ -96,6 +96,24 @@ std::string Laughs() {
   return s + "]>\n" + Page("<path d='&a12;' stroke='black'/>");
 }
 
+// text as gzip writes it.
+std::string Gzipped(const std::string& text) {
+  z_stream z{};
+  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, text.size()), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// The first half of bytes, as a download or a copy broken off leaves a file.
+std::string CutOff(const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); }
+
 // More segments than a drawing may hold points, two bytes each.
 std::string MillionsOfSegments() {
   std::string d = "M0 0";
@@ -137,6 +155,8 @@ TEST(Svg, BadInputsTellWhatWasWrong) {
       {"nested a thousand deep", Nested(1000), 1, readError + "строка 2: элементы вложены глубже 256 уровней\n",
        cantRead + "line 2: the elements are nested deeper than 256 levels!\n"},
       {"a broken gzip stream", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03garbage-garbage", 25), 1,
+       readError + "сжатый файл поврежден\n", cantRead + "the compressed file is damaged!\n"},
+      {"a gzip stream cut off", CutOff(Gzipped(Page("<path d='M0 0 H10' stroke='black'/>"))), 1,
        readError + "сжатый файл поврежден\n", cantRead + "the compressed file is damaged!\n"},
       {"millions of segments", MillionsOfSegments(), 1, readError + "строка 2: слишком много точек, более 8 миллионов\n",
        cantRead + "line 2: too many points, more than 8 million!\n", true},

@@ -81,6 +81,7 @@ bool RootIsSvg(std::string_view s) {
 struct Inflater {
   z_stream z{};
   bool ready = false;
+  bool ended = false;  // at the end of a member: a stream cut off short of it is damaged
   Inflater() { ready = inflateInit2(&z, 16 + MAX_WBITS) == Z_OK; }
   ~Inflater() {
     if (ready) inflateEnd(&z);
@@ -98,8 +99,10 @@ bool Inflate(std::string_view in, std::string& out, std::size_t limit, Inflater&
     const int rc = inflate(&inf.z, Z_NO_FLUSH);
     out.append(buf, sizeof buf - inf.z.avail_out);
     if (rc == Z_STREAM_END) {
+      inf.ended = true;
       // Concatenated members, as gzip writes them, go on.
       if (inf.z.avail_in == 0 || inflateReset(&inf.z) != Z_OK) return true;
+      inf.ended = false;
       continue;
     }
     if (rc != Z_OK && rc != Z_BUF_ERROR) return false;
@@ -144,6 +147,11 @@ SvgText ReadSvgText(std::FILE* file) {
       return t;
     }
   }
-  if (std::ferror(file)) t.readError = errno ? errno : EIO;
+  if (std::ferror(file)) {
+    t.readError = errno ? errno : EIO;
+  } else if (gzip && !inf.ended) {
+    t.failure = N_("сжатый файл поврежден");
+    t.bytes.clear();
+  }
   return t;
 }
