@@ -156,6 +156,8 @@ TEST(Svg, BadInputsTellWhatWasWrong) {
        cantRead + "line 2: the elements are nested deeper than 256 levels!\n"},
       {"a broken gzip stream", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03garbage-garbage", 25), 1,
        readError + "сжатый файл поврежден\n", cantRead + "the compressed file is damaged!\n"},
+      {"an XML document of another root", "<?xml version='1.0'?>\n<html><body>IN;PD</body></html>\n", 1,
+       readError + "строка 2: корневой элемент не svg\n", cantRead + "line 2: the root element is not svg!\n"},
       {"a gzip stream cut off", CutOff(Gzipped(Page("<path d='M0 0 H10' stroke='black'/>"))), 1,
        readError + "сжатый файл поврежден\n", cantRead + "the compressed file is damaged!\n"},
       {"millions of segments", MillionsOfSegments(), 1, readError + "строка 2: слишком много точек, более 8 миллионов\n",

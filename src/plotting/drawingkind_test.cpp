@@ -39,13 +39,14 @@ TEST(DrawingKind, ChoosesByNameThenByFirstBytes) {
        "E\x1b%0BIN;SP1;PE<=;",
        DrawingKind::HPGL},
       {"a.plt", "LB\xd0\x9f\xd1\x80\x03;", DrawingKind::HPGL},
-      // SVG by its root element, compressed (binary) or cut off in its prologue.
+      // SVG as XML, compressed (binary) or cut off in its prologue; the SVG
+      // reader tells another root.
       {"a.plt", "<?xml version='1.0'?>\n<svg xmlns='http://www.w3.org/2000/svg'>", DrawingKind::SVG},
       {"a.svgz", "\x1f\x8b\x08\0\0\0\0\0"s, DrawingKind::SVG},
       {"a.svg", "<?xml version='1.0'?><!-- " + std::string(600, '-'), DrawingKind::SVG},
       {"a.svg", "<!-- " + std::string(600, 'x'), DrawingKind::SVG},
       {"a.svg.647", "<svg/>", DrawingKind::Cm6470},
-      {"a.xml", "<html/>", DrawingKind::HPGL},
+      {"a.xml", "<html/>", DrawingKind::SVG},
       // Neither.
       {"a.plt", "", DrawingKind::Unknown},
       {"a.png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s, DrawingKind::Unknown},

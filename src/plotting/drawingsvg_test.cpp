@@ -142,10 +142,13 @@ TEST(SvgFile, TellsSvgByItsContent) {
        "'http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd' [<!ENTITY a '>'>]>\n<svg>",
        true},
       {"<svg:svg xmlns:svg='http://www.w3.org/2000/svg'>", true},
-      {"<svgx/>", false},
-      {"<html><svg/></html>", false},
+      // Any other XML, for the reader to tell its root is not svg.
+      {"<svgx/>", true},
+      {"<html><svg/></html>", true},
+      {"<?xml version='1.0'?><sv", true},
       {"IN;SP1;PU0,0;PD100,100;", false},
-      {"<?xml version='1.0'?><sv", false},
+      {"< IN;", false},
+      {"<", false},
       {"", false},
   };
   for (const Case& c : cases) {

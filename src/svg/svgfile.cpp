@@ -20,62 +20,21 @@ bool IsGzip(std::string_view s) {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-bool IsNameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '-' || c == '.' || static_cast<unsigned char>(c) >= 0x80;
+bool IsNameStart(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' ||
+         static_cast<unsigned char>(c) >= 0x80;
 }
 
-// Past `end` from `at`; npos when it is not there.
-std::size_t Past(std::string_view s, std::size_t at, std::string_view end) {
-  const std::size_t p = s.find(end, at);
-  return p == std::string_view::npos ? p : p + end.size();
-}
-
-// Past a DOCTYPE, whose internal subset may hold '>' inside its brackets.
-std::size_t PastDoctype(std::string_view s, std::size_t at) {
-  int depth = 0;
-  for (std::size_t i = at; i < s.size(); ++i) {
-    if (s[i] == '[') ++depth;
-    if (s[i] == ']') --depth;
-    if (s[i] == '>' && depth <= 0) return i + 1;
-  }
-  return std::string_view::npos;
-}
-
-// Cut off in its prologue, a text that began as XML does (a declaration or a
-// comment: a script's long header comment may fill the head), or whose DOCTYPE
-// names svg, is taken for SVG: no other drawing begins so.
-bool RootIsSvg(std::string_view s) {
+// A tag, a declaration, a comment or a DOCTYPE first (after a byte order mark
+// and blanks): no HPGL or CM-6470 file begins so. Whatever its root, the SVG
+// reader reads it, and tells one that is not svg rather than let it pass for
+// HPGL that draws nothing.
+bool BeginsAsXml(std::string_view s) {
   std::size_t i = s.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-  bool xml = false;
-  while (i < s.size()) {
-    if (IsSpace(s[i])) {
-      ++i;
-      continue;
-    }
-    if (s[i] != '<') return false;
-    const std::string_view rest = s.substr(i);
-    if (rest.substr(0, 5) == "<?xml" || rest.substr(0, 4) == "<!--") xml = true;
-    if (rest.substr(0, 13) == "<!DOCTYPE svg") xml = true;
-    if (rest.substr(0, 2) == "<?")
-      i = Past(s, i, "?>");
-    else if (rest.substr(0, 4) == "<!--")
-      i = Past(s, i, "-->");
-    else if (rest.substr(0, 9) == "<!DOCTYPE")
-      i = PastDoctype(s, i);
-    else
-      break;
-    if (i == std::string_view::npos) return xml;
-  }
-  if (i >= s.size()) return xml;
-  std::size_t n = i + 1;
-  std::size_t name = n;
-  while (n < s.size() && (IsNameChar(s[n]) || s[n] == ':')) {
-    if (s[n] == ':') name = n + 1;
-    ++n;
-  }
-  if (n >= s.size()) return false;
-  return s.substr(name, n - name) == "svg" && (IsSpace(s[n]) || s[n] == '>' || s[n] == '/');
+  while (i < s.size() && IsSpace(s[i])) ++i;
+  if (i + 1 >= s.size() || s[i] != '<') return false;
+  const char next = s[i + 1];
+  return next == '?' || next == '!' || IsNameStart(next);
 }
 
 struct Inflater {
@@ -115,7 +74,7 @@ bool Inflate(std::string_view in, std::string& out, std::size_t limit, Inflater&
 
 bool LooksLikeSvg(const unsigned char* bytes, std::size_t size) {
   std::string_view s(reinterpret_cast<const char*>(bytes), size);
-  return IsGzip(s) || RootIsSvg(s);
+  return IsGzip(s) || BeginsAsXml(s);
 }
 
 SvgText ReadSvgText(std::FILE* file) {

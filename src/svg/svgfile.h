@@ -9,11 +9,11 @@
 // Longest document read, inflated: a document larger than this is refused.
 constexpr std::size_t kMaxSvgBytes = std::size_t{256} << 20;
 
-// True when the bytes begin an XML document whose root element is svg (after
-// a byte order mark, the XML declaration, comments, processing instructions and
-// a DOCTYPE), or a gzip stream: no other drawing comes compressed, and a broken
-// one is better told as such than read as HPGL that draws nothing. A start cut
-// off in the prologue is SVG when it began as XML does.
+// True when the bytes begin an XML document (a tag, the XML declaration, a
+// comment or a DOCTYPE, after a byte order mark and blanks), or a gzip stream:
+// no other drawing begins so or comes compressed. One whose root is not svg,
+// or a broken stream, is better told as such by the SVG reader than read as
+// HPGL that draws nothing.
 bool LooksLikeSvg(const unsigned char* bytes, std::size_t size);
 
 struct SvgText {
