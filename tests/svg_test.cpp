@@ -132,8 +132,8 @@ TEST(Svg, BadInputsTellWhatWasWrong) {
     int status;
     std::string plotline;  // the whole error stream
     std::string vecthin;   // a part of it
-    // Read once, under the first locale only: its reading takes half a minute
-    // under the sanitizers, and the other locales' texts are the other cases'.
+    // Read by plotline alone: its reading takes half a minute under the
+    // sanitizers, and vecthin tells a failure of the reader as the other cases show.
     bool large = false;
   };
   const std::string readError = "Ошибка чтения файла `bad.svg': ";
@@ -161,7 +161,7 @@ TEST(Svg, BadInputsTellWhatWasWrong) {
       {"a gzip stream cut off", CutOff(Gzipped(Page("<path d='M0 0 H10' stroke='black'/>"))), 1,
        readError + "сжатый файл поврежден\n", cantRead + "the compressed file is damaged!\n"},
       {"millions of segments", MillionsOfSegments(), 1, readError + "строка 2: слишком много точек, более 8 миллионов\n",
-       cantRead + "line 2: too many points, more than 8 million!\n", true},
+       "", true},
       {"a use of its own ancestor",
        Page("<g id='a'><path d='M0 0 H1' stroke='black'/><use xlink:href='#a'/></g>"), 0,
        told + "ссылка use на свой элемент или его предка пропущена: #a\n",
@@ -184,7 +184,6 @@ TEST(Svg, BadInputsTellWhatWasWrong) {
   TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.large && TestLocale() != "C.UTF-8") continue;
     write_file(dir / "bad.svg", c.svg);
     RunResult r = InDir(dir, {"plotline", "-q", "-o", "bad.647", "bad.svg"});
     EXPECT_EQ(c.status, r.status);
@@ -192,6 +191,7 @@ TEST(Svg, BadInputsTellWhatWasWrong) {
     if (c.status) {
       EXPECT_EQ("PS;SO;PK;\r\n", read_file(dir / "bad.647"));
     }
+    if (c.large) continue;
     std::remove((dir / "bad.vth").c_str());
     r = InDir(dir, {"vecthin", "bad.svg"});
     EXPECT_EQ(c.status, r.status);
