@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/run.h"
+#include "support/test_locale.h"
 
 namespace {
 
@@ -134,8 +135,9 @@ TEST(HostileFile, ControlCharactersInNamesAreShownAsCodes) {
       {{"plotline", "-q", "-o", "out.647", "gone\x1b]0;x\x07.plt"},
        "",
        "Ошибка открытия файла `gone\\x1b]0;x\\x07.plt': No such file or directory\n"},
+      // 0x9b is a C1 control in UTF-8 and Latin-1, the letter Ы in CP866.
       {{"plotline", "-q", "-v", "-o", "o\x9b.647", "in\x1b[2J.plt"},
-       "in\\x1b[2J.plt ->> o\\x9b.647\n",
+       TestLocale() == "ru_RU.IBM866" ? "in\\x1b[2J.plt ->> oЫ.647\n" : "in\\x1b[2J.plt ->> o\\x9b.647\n",
        ""},
       {{"plotline", "-q", "-o", "out.647", "-r", "\x1b[5m", "in\x1b[2J.plt"},
        "",

@@ -174,7 +174,9 @@ TEST(Languages, TheLanguageFollowsTheEnvironment) {
       {{"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=C"}, english},
       {{"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=", "LC_CTYPE="}, english},
       {{"LANGUAGE=", "LC_ALL=POSIX"}, english},
-      {{"LANGUAGE=", "LC_ALL=C.UTF-8"}, russian},
+      // C.utf8 is C.UTF-8 itself, which the runs under the Russian locales
+      // would take for a stand-in and replace.
+      {{"LANGUAGE=", "LC_ALL=C.utf8"}, russian},
       {{"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=ru_RU.UTF-8"}, russian},
       {{"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG=de_DE.UTF-8"}, english},
       {{"LANGUAGE=", "LC_ALL=", "LC_MESSAGES=en_GB.UTF-8", "LANG=ru_RU.UTF-8"}, english},
@@ -182,7 +184,7 @@ TEST(Languages, TheLanguageFollowsTheEnvironment) {
       {{"LANGUAGE=fr:ru", "LC_ALL=", "LC_MESSAGES=", "LANG=en_US.UTF-8"}, russian},
       {{"LANGUAGE=en", "LC_ALL=", "LC_MESSAGES=", "LANG=ru_RU.UTF-8"}, english},
       // gettext's rule: no language list under the C locale.
-      {{"LANGUAGE=en", "LC_ALL=C.UTF-8"}, russian},
+      {{"LANGUAGE=en", "LC_ALL=C.utf8"}, russian},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.env));

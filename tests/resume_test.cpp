@@ -203,7 +203,9 @@ TEST(Resume, TheHintKeepsTheFileNameAsGiven) {
   write_file(ex.dir / name, read_file(ex.dir / "a.plt"));
   RunOptions opt;
   opt.cwd = ex.dir.path();
-  for (const char* locale : {"LC_ALL=C", "LC_ALL=C.UTF-8"}) {
+  // C.utf8: C.UTF-8 itself, not the stand-in the Russian runs replace, whose
+  // CP866 would show the name's UTF-8 bytes as other letters.
+  for (const char* locale : {"LC_ALL=C", "LC_ALL=C.utf8"}) {
     SCOPED_TRACE(locale);
     opt.env = {locale};
     RunResult r = run_program({"plotsim", "--fast", "--quiet", "--hangup-after", "5", "--",
