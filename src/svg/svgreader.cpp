@@ -31,6 +31,7 @@
 #include "platform/l10n.h"
 #include "plotting/pen_colours.h"
 #include "svg/convexclip.h"
+#include "svg/svgdash.h"
 #include "svg/svgpens.h"
 #include "svg/svgstylesheet.h"
 #include "svg/svgtextlayout.h"
@@ -55,6 +56,7 @@ constexpr double kNoArea = 1e-6;
 
 constexpr const char* kTooManyPoints = N_("слишком много точек, более 8 миллионов");
 constexpr const char* kBrokenOff = N_("чтение прервано");
+constexpr const char* kDashTooFine = N_("штриховка линии слишком мелкая, линия начерчена сплошной");
 
 // How the time of a reading parts between the XML parser and the traversal
 // (about 1 to 3 on a document of plain paths), for the share a caller is told;
@@ -105,6 +107,8 @@ struct Style {
   SvgAnchor anchor = SvgAnchor::Start;
   std::string family;
   double letterSpacing = 0, wordSpacing = 0;  // added to each advance, to a blank's
+  std::vector<double> dashes;  // as SvgDashArray settles them; empty for a solid stroke
+  double dashOffset = 0;
 };
 
 enum class Kind { Other, Group, Shape, Line, Use, Switch, Text, Tspan, TextPath };
@@ -367,7 +371,8 @@ typedef boost::mpl::fold<
     boost::mpl::protect<
         boost::mpl::joint_view<
             boost::mpl::joint_view<traits::shapes_attributes_by_element, traits::viewport_attributes>,
-            boost::mpl::vector2<tag::attribute::letter_spacing, tag::attribute::word_spacing>>>,
+            boost::mpl::vector4<tag::attribute::letter_spacing, tag::attribute::word_spacing,
+                                tag::attribute::stroke_dasharray, tag::attribute::stroke_dashoffset>>>,
     boost::mpl::set<tag::attribute::transform, tag::attribute::stroke, tag::attribute::fill,
                     tag::attribute::color, tag::attribute::stroke_width,
                     tag::attribute::stroke_opacity, tag::attribute::fill_opacity,
@@ -623,6 +628,16 @@ class Reader {
   void set(tag::attribute::color, int rgb) { Style().color = rgb; }
   void set(tag::attribute::stroke_width, double w) { Style().strokeWidth = w; }
   void set(tag::attribute::stroke_opacity, double v) { Style().strokeOpacity = v; }
+  void set(tag::attribute::stroke_dasharray, tag::value::none) { Style().dashes.clear(); }
+  void set(tag::attribute::stroke_dasharray, tag::value::inherit) {}
+  template <class Range>
+  void set(tag::attribute::stroke_dasharray, Range const& r) {
+    Style().dashes = SvgDashArray(std::vector<double>(boost::begin(r), boost::end(r)));
+  }
+  void set(tag::attribute::stroke_dashoffset, double v) {
+    Style().dashOffset = std::isfinite(v) ? v : 0;
+  }
+  void set(tag::attribute::stroke_dashoffset, tag::value::inherit) {}
   void set(tag::attribute::fill_opacity, double v) { Style().fillOpacity = v; }
   void set(tag::attribute::opacity, double v) {
     Style().opacity *= v < 0 ? 0 : v > 1 ? 1 : v;
@@ -1053,7 +1068,41 @@ class Reader {
     const bool stroked = Visible(s.stroke, s.strokeOpacity) && s.strokeWidth > 0;
     const bool filled = f.kind != Kind::Line && Filled(s);
     if (!stroked && !filled) return;
-    Flatten(f, PenOf(stroked ? s.stroke : s.fill, s), filled);
+    const unsigned pen = PenOf(stroked ? s.stroke : s.fill, s);
+    if (stroked && !s.dashes.empty()) return FlattenDashed(f, pen, filled);
+    Flatten(f, pen, filled);
+  }
+
+  // The element's stroke in the dashes of its style. A pattern finer than the
+  // flattening tolerance on the page, or one of more dashes than the points
+  // bound leaves room for, is drawn solid and told.
+  void FlattenDashed(const Frame& f, unsigned pen, bool filled) {
+    const Matrix m = ToPage(f.m);
+    const double det = m[0] * m[3] - m[1] * m[2];
+    if (!std::isfinite(det) || det == 0) return Flatten(f, pen, filled);
+    double period = 0;
+    for (double v : f.style.dashes) period += v;
+    // The least a length of user units becomes on the page: the transform's
+    // smaller singular value.
+    const double sq = m[0] * m[0] + m[1] * m[1] + m[2] * m[2] + m[3] * m[3];
+    const double least = std::sqrt(std::max(0.0, (sq - std::sqrt(std::max(0.0, sq * sq - 4 * det * det))) / 2));
+    if (!(period * least >= kSvgTolerance)) {
+      out.Note(kDashTooFine);
+      return Flatten(f, pen, filled);
+    }
+    DropLonePoint();
+    const std::size_t lines = out.lines.size(), points = out.points.size();
+    SvgDash d(f.style.dashes, f.style.dashOffset, {m[3] / det, -m[1] / det, -m[2] / det, m[0] / det},
+              std::min(dashStepsLeft, SvgContent::kMaxPoints - points));
+    dash = &d;
+    Flatten(f, pen, filled);
+    dash = nullptr;
+    dashStepsLeft -= std::min(dashStepsLeft, d.Steps());
+    if (stopped || !d.GaveUp()) return;
+    out.lines.resize(lines);
+    out.points.resize(points);
+    out.Note(kDashTooFine);
+    Flatten(f, pen, filled);
   }
 
   // A fill the paper shows anyway (the background of a plot) is none.
@@ -1132,7 +1181,7 @@ class Reader {
           open = false;
           break;
       }
-      if (stopped) return;
+      if (stopped || (dash && dash->GaveUp())) return;
     }
     closeFill();
   }
@@ -1192,10 +1241,39 @@ class Reader {
     }
   }
 
+  // Adds a point to the element's stroke, in dashes when it has them.
+  void Point(SvgPoint p, bool& open, unsigned pen) {
+    if (!dash) return Solid(p, open, pen);
+    // A subpath's start begins the pattern; a point far out breaks the stroke.
+    const bool far = !(std::fabs(p.x) <= kFar && std::fabs(p.y) <= kFar);
+    auto put = [&](SvgPoint q, bool starts) {
+      if (out.points.size() + 1 >= SvgContent::kMaxPoints) return dash->GiveUp();
+      if (starts) dashOpen = false;
+      Solid(q, dashOpen, pen);
+    };
+    if (far) {
+      Solid(p, dashOpen, pen);
+      open = false;
+      return;
+    }
+    if (!open) {
+      open = true;
+      dashOpen = false;
+      subpathArea = 0;
+      dash->Begin(p, put);
+    } else {
+      subpathArea += last.x * p.y - p.x * last.y;
+      dash->To(p, put);
+    }
+    // A fill's border closes by the whole subpath, not by its last dash.
+    twiceArea = subpathArea;
+    last = p;
+  }
+
   // Adds a point to the element's open polyline, or starts one with it
   // (`open`), clipped: what lies outside the clip is left out. A point that is
   // no number or lies far out breaks the polyline.
-  void Point(SvgPoint p, bool& open, unsigned pen) {
+  void Solid(SvgPoint p, bool& open, unsigned pen) {
     if (!(std::fabs(p.x) <= kFar && std::fabs(p.y) <= kFar)) {
       out.Note(N_("точки с бесконечными или слишком далекими координатами пропущены"));
       open = false;
@@ -1234,15 +1312,19 @@ class Reader {
       return;
     }
     if (!drawing) {
-      // A polyline of one point draws nothing: its place is taken.
-      if (!out.lines.empty() && out.End(out.lines.size() - 1) - out.lines.back().first == 1) {
-        out.points.pop_back();
-        out.lines.pop_back();
-      }
+      DropLonePoint();
       out.lines.push_back({out.points.size(), pen, lineRgb, lineLayer});
       drawing = true;
     }
     out.points.push_back(p);
+  }
+
+  // A polyline of one point draws nothing: its place is taken.
+  void DropLonePoint() {
+    if (!out.lines.empty() && out.End(out.lines.size() - 1) - out.lines.back().first == 1) {
+      out.points.pop_back();
+      out.lines.pop_back();
+    }
   }
 
   void Use(Frame& f) {
@@ -1296,6 +1378,12 @@ class Reader {
   SvgPoint last{0, 0};               // its last point before clipping
   double twiceArea = 0;              // of its polyline so far before clipping, from the origin
   bool drawing = false;              // a polyline of it takes points
+  SvgDash* dash = nullptr;           // its dashes, while a dashed stroke is flattened
+  bool dashOpen = false;             // a dash of it takes points
+  double subpathArea = 0;            // twiceArea of the dashed subpath as a whole
+  // The dash ends the document may still pass, drawn or clipped away: its
+  // dashing's time is bounded as its points are.
+  std::size_t dashStepsLeft = SvgContent::kMaxPoints;
   SvgTextLayout layout;  // of the text being read
   std::vector<TextStyle> textStyles;  // of its pieces of characters
   std::u32string missing;  // the characters the stroke font has not, in the order met

@@ -570,4 +570,108 @@ TEST(SvgReader, TellsHowFarItHasComeAndGivesUpWhenTold) {
   }
 }
 
+// Dashed strokes, on a page whose user units are mm.
+const Case kDashes[] = {
+    {"a line in dashes and gaps, the last gap at its end", kPage,
+     "<path d='M0 10 H30' stroke='black' fill='none' stroke-dasharray='10 5'/>",
+     "1: 0.00,10.00 10.00,10.00 | 1: 15.00,10.00 25.00,10.00"},
+    {"an odd count with commas and blanks is taken twice", kPage,
+     "<path d='M0 10 H30' stroke='black' fill='none' stroke-dasharray='5,2 3'/>",
+     "1: 0.00,10.00 5.00,10.00 | 1: 7.00,10.00 10.00,10.00 | 1: 15.00,10.00 17.00,10.00 | "
+     "1: 20.00,10.00 25.00,10.00 | 1: 27.00,10.00 30.00,10.00"},
+    {"an offset starts the pattern that far into it", kPage,
+     "<path d='M0 10 H30' stroke='black' fill='none' stroke-dasharray='10 5' stroke-dashoffset='3'/>",
+     "1: 0.00,10.00 7.00,10.00 | 1: 12.00,10.00 22.00,10.00 | 1: 27.00,10.00 30.00,10.00"},
+    {"a negative offset, back from the pattern's end", kPage,
+     "<path d='M0 10 H30' stroke='black' fill='none' stroke-dasharray='10 5' stroke-dashoffset='-3'/>",
+     "1: 3.00,10.00 13.00,10.00 | 1: 18.00,10.00 28.00,10.00"},
+    {"a rect's dashes run round its corners and its closing side", kPage,
+     "<rect width='20' height='10' fill='none' stroke='black' stroke-dasharray='15'/>",
+     "1: 0.00,0.00 15.00,0.00 | 1: 20.00,10.00 5.00,10.00"},
+    {"a dash round a corner stays one polyline", kPage,
+     "<path d='M0 0 H10 V10' stroke='black' fill='none' stroke-dasharray='12 20'/>",
+     "1: 0.00,0.00 10.00,0.00 10.00,2.00"},
+    {"each subpath starts the pattern anew", kPage,
+     "<path d='M0 10 H12 M0 20 H12' stroke='black' fill='none' stroke-dasharray='10 5'/>",
+     "1: 0.00,10.00 10.00,10.00 | 1: 0.00,20.00 10.00,20.00"},
+    {"a scaled group scales the dashes", kPage,
+     "<g transform='scale(2)'><path d='M0 5 H15' stroke='black' fill='none' stroke-dasharray='5'/></g>",
+     "1: 0.00,10.00 10.00,10.00 | 1: 20.00,10.00 30.00,10.00"},
+    {"lengths along a slant of a squashed group are the user space's", kPage,
+     "<g transform='scale(1 0.5)'><path d='M0 0 L30 40' stroke='black' fill='none' stroke-dasharray='25'/></g>",
+     "1: 0.00,0.00 15.00,10.00"},
+    {"a percentage is of the viewport's normalised diagonal", kPage,
+     "<path d='M0 10 H20' stroke='black' fill='none' stroke-dasharray='10%'/>",
+     "1: 0.00,10.00 7.91,10.00 | 1: 15.81,10.00 20.00,10.00"},
+    {"a zero length in the pattern is passed over", kPage,
+     "<path d='M0 10 H20' stroke='black' fill='none' stroke-dasharray='5 0 5 5'/>",
+     "1: 0.00,10.00 10.00,10.00 | 1: 15.00,10.00 20.00,10.00"},
+    {"inherited from a group and set by the style sheet and style", kPage,
+     "<style>.d { stroke-dasharray: 10 5 }</style>"
+     "<g stroke-dasharray='4'><path d='M0 10 H10' stroke='black' fill='none'/></g>"
+     "<path class='d' d='M0 20 H12' stroke='black' fill='none'/>"
+     "<path style='stroke-dasharray:3 1;stroke-dashoffset:1' d='M0 30 H4' stroke='black' fill='none'/>",
+     "1: 0.00,10.00 4.00,10.00 | 1: 8.00,10.00 10.00,10.00 | 1: 0.00,20.00 10.00,20.00 | "
+     "1: 0.00,30.00 2.00,30.00 | 1: 3.00,30.00 4.00,30.00"},
+    {"none, all zeros and a negative length are solid", kPage,
+     "<g stroke-dasharray='2'><path d='M0 10 H10' stroke='black' fill='none' stroke-dasharray='none'/></g>"
+     "<path d='M0 20 H10' stroke='black' fill='none' stroke-dasharray='0 0'/>"
+     "<path d='M0 30 H10' stroke='black' fill='none' stroke-dasharray='5 -1'/>",
+     "1: 0.00,10.00 10.00,10.00 | 1: 0.00,20.00 10.00,20.00 | 1: 0.00,30.00 10.00,30.00"},
+    {"a filled and stroked shape's border is dashed, its closing side too", kPage,
+     "<path d='M0 0 H20 V10' fill='red' stroke='black' stroke-dasharray='25'/>",
+     "1: 0.00,0.00 20.00,0.00 20.00,5.00 | 1: 2.11,1.06 0.00,0.00"},
+    {"a fill-only shape's outline stays whole", kPage,
+     "<rect width='20' height='10' fill='red' stroke-dasharray='5'/>",
+     "2: 0.00,0.00 20.00,0.00 20.00,10.00 0.00,10.00 0.00,0.00"},
+};
+
+TEST(SvgReader, DashedStrokes) {
+  for (const Case& c : kDashes) {
+    SCOPED_TRACE(c.what);
+    SvgContent got = Read(Doc(c.body, c.svg));
+    EXPECT_FALSE(got.Failed()) << got.failure.detail;
+    EXPECT_TRUE(got.notices.empty());
+    EXPECT_EQ(c.lines, Lines(got));
+  }
+}
+
+TEST(SvgReader, TextIsNotDashed) {
+  const std::string text = "<text x='10' y='20' font-size='10' stroke='black'%s>Ab</text>";
+  auto with = [&](const std::string& dash) {
+    std::string t = text;
+    t.replace(t.find("%s"), 2, dash);
+    return Lines(Read(Doc(t)));
+  };
+  EXPECT_EQ(with(""), with(" stroke-dasharray='1 1'"));
+  EXPECT_NE("", with(""));
+}
+
+// Too fine a pattern for the page, and one of more dashes than the bounds
+// allow (clipped away, so only the time of dashing counts), are drawn solid.
+TEST(SvgReader, DashesTooFineOrTooManyAreSolid) {
+  struct Fine {
+    const char* what;
+    const char* body;
+    const char* lines;
+  };
+  const Fine cases[] = {
+      {"finer than the tolerance on the page",
+       "<g transform='scale(0.01)'><path d='M0 1000 H2000' stroke='black' fill='none' stroke-dasharray='0.4 0.4'/></g>",
+       "1: 0.00,10.00 20.00,10.00"},
+      {"more dashes than the points bound",
+       "<svg width='10' height='10'><path d='M0 20 H9000000 V0 H0' stroke='black' fill='none' stroke-dasharray='0.5'/></svg>",
+       "1: 10.00,0.00 0.00,0.00"},
+  };
+  for (const Fine& c : cases) {
+    SCOPED_TRACE(c.what);
+    SvgContent got = Read(Doc(c.body));
+    EXPECT_FALSE(got.Failed()) << got.failure.detail;
+    EXPECT_EQ(c.lines, Lines(got));
+    ASSERT_EQ(1u, got.notices.size());
+    EXPECT_EQ("штриховка линии слишком мелкая, линия начерчена сплошной",
+              got.notices[0].Shown([](const char* t) { return t; }));
+  }
+}
+
 }  // namespace
