@@ -142,6 +142,9 @@ TEST(SvgFile, TellsSvgByItsContent) {
        "'http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd' [<!ENTITY a '>'>]>\n<svg>",
        true},
       {"<svg:svg xmlns:svg='http://www.w3.org/2000/svg'>", true},
+      {std::string("\xFF\xFE<\0s\0v\0g\0", 10), true},
+      {std::string("\xFE\xFF\0<\0s\0v\0g", 10), true},
+      {std::string("\xFF\xFEI\0N\0;\0", 8), false},
       // Any other XML, for the reader to tell its root is not svg.
       {"<svgx/>", true},
       {"<html><svg/></html>", true},

@@ -30,6 +30,11 @@ bool IsNameStart(char c) {
 // reader reads it, and tells one that is not svg rather than let it pass for
 // HPGL that draws nothing.
 bool BeginsAsXml(std::string_view s) {
+  // UTF-16, as some Windows programs save XML, by its byte order mark; the
+  // reader decodes it.
+  const std::string_view head = s.substr(0, 4);
+  if (head == std::string_view("\xFF\xFE<\0", 4) || head == std::string_view("\xFE\xFF\0<", 4))
+    return true;
   std::size_t i = s.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   while (i < s.size() && IsSpace(s[i])) ++i;
   if (i + 1 >= s.size() || s[i] != '<') return false;

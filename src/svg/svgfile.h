@@ -10,7 +10,8 @@
 constexpr std::size_t kMaxSvgBytes = std::size_t{256} << 20;
 
 // True when the bytes begin an XML document (a tag, the XML declaration, a
-// comment or a DOCTYPE, after a byte order mark and blanks), or a gzip stream:
+// comment or a DOCTYPE, after a byte order mark and blanks; in UTF-16 after its
+// byte order mark), or a gzip stream:
 // no other drawing begins so or comes compressed. One whose root is not svg,
 // or a broken stream, is better told as such by the SVG reader than read as
 // HPGL that draws nothing.
