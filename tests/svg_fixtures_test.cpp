@@ -50,6 +50,8 @@ const Fixture kFixtures[] = {
     {"matplotlib-text", true},
     {"plotutils", true},
     {"fig2dev", true},
+    {"gnuplot-dashed", true},
+    {"matplotlib-dashed", false},  // its glyphs as outlines
 };
 
 std::string FixturePath(const std::string& file) {

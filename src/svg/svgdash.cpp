@@ -42,3 +42,10 @@ double SvgDash::UserLength(SvgPoint from, SvgPoint to) const {
   const double dx = to.x - from.x, dy = to.y - from.y;
   return std::hypot(toUser[0] * dx + toUser[2] * dy, toUser[1] * dx + toUser[3] * dy);
 }
+
+SvgPoint SvgDash::Along(SvgPoint from, SvgPoint to, double t) {
+  const double length = std::hypot(to.x - from.x, to.y - from.y);
+  if (t * length < kSvgDashSnap) return from;
+  if ((1 - t) * length < kSvgDashSnap) return to;
+  return {from.x + t * (to.x - from.x), from.y + t * (to.y - from.y)};
+}

@@ -8,6 +8,10 @@
 
 #include "svg/svgcontent.h"
 
+// How near a segment's end a dash's end is put at it, in page mm: more than a
+// fine plotter's step on the slant (0.05 mm square), far less than a pen's trace.
+constexpr double kSvgDashSnap = 0.075;
+
 // The dash array as SVG settles it: an odd count is repeated to an even one;
 // empty (a solid stroke) for none, any negative or non-number length, or a
 // pattern of no length at all.
@@ -44,6 +48,10 @@ class SvgDash {
   // The next element of the pattern with a length: one of none is passed over.
   std::size_t Next(std::size_t i) const;
   double UserLength(SvgPoint from, SvgPoint to) const;
+  // The point t of the way from `from` to `to`, or the nearer end when it lies
+  // within kSnap of it: a dash ending next to a corner leaves no sliver of
+  // the next segment, which would come and go as the plotter's steps round it.
+  static SvgPoint Along(SvgPoint from, SvgPoint to, double t);
 
   std::vector<double> pattern;
   double offset;
@@ -66,8 +74,7 @@ void SvgDash::To(SvgPoint p, Put put) {
       return;
     }
     done += left;
-    const double t = done / length;
-    const SvgPoint q{here.x + t * (p.x - here.x), here.y + t * (p.y - here.y)};
+    const SvgPoint q = Along(here, p, done / length);
     const bool was = On();
     index = Next(index);
     left = pattern[index];

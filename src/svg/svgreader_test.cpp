@@ -591,6 +591,10 @@ const Case kDashes[] = {
     {"a dash round a corner stays one polyline", kPage,
      "<path d='M0 0 H10 V10' stroke='black' fill='none' stroke-dasharray='12 20'/>",
      "1: 0.00,0.00 10.00,0.00 10.00,2.00"},
+    {"a dash's end next to a corner is put at the corner", kPage,
+     "<path d='M0 0 H10 V10' stroke='black' fill='none' stroke-dasharray='10.05 20'/>"
+     "<path d='M0 20 H10 V30' stroke='black' fill='none' stroke-dasharray='0 9.95 20'/>",
+     "1: 0.00,0.00 10.00,0.00 | 1: 10.00,20.00 10.00,30.00"},
     {"each subpath starts the pattern anew", kPage,
      "<path d='M0 10 H12 M0 20 H12' stroke='black' fill='none' stroke-dasharray='10 5'/>",
      "1: 0.00,10.00 10.00,10.00 | 1: 0.00,20.00 10.00,20.00"},
