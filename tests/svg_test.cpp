@@ -185,7 +185,7 @@ TEST(Svg, BadInputsTellWhatWasWrong) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_file(dir / "bad.svg", c.svg);
-    RunResult r = InDir(dir, {"plotline", "-q", "-o", "bad.647", "bad.svg"});
+    RunResult r = InDir(dir, {"plotline", "-o", "bad.647", "bad.svg"});
     EXPECT_EQ(c.status, r.status);
     EXPECT_EQ(c.plotline, r.err);
     if (c.status) {
@@ -229,13 +229,17 @@ TEST(Svg, TellsWhatWasNotDrawn) {
   write_file(dir / "a.svg",
              "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='10mm' "
              "height='10mm'><use xlink:href='http://example.com/x.svg#a'/></svg>");
-  RunResult r = InDir(dir, {"plotline", "-q", "-o", "a.647", "a.svg"});
+  RunResult r = InDir(dir, {"plotline", "-o", "a.647", "a.svg"});
   EXPECT_EQ(0, r.status);
   EXPECT_EQ("Чертеж `a.svg': внешняя ссылка не прочитана: http://example.com/x.svg#a\n", r.err);
+  // -q: no diagnostics, as of the drawing's other notices.
+  r = InDir(dir, {"plotline", "-q", "-o", "a.647", "a.svg"});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("", r.err);
   // A drawing read from a pipe is named as it was given, not by its spool.
   for (const char* input : {"-", "/dev/stdin"}) {
     SCOPED_TRACE(input);
-    r = InDir(dir, {"plotline", "-q", "-o", "a.647", input}, read_file(dir / "a.svg"));
+    r = InDir(dir, {"plotline", "-o", "a.647", input}, read_file(dir / "a.svg"));
     EXPECT_EQ(0, r.status);
     EXPECT_EQ("Чертеж `" + std::string(input) + "': внешняя ссылка не прочитана: http://example.com/x.svg#a\n",
               r.err);
@@ -259,7 +263,7 @@ TEST(Svg, PlotlineDrawsTextInTheStrokeFont) {
   TempDir dir;
   RunResult r = SavedAtTheCorner(dir, "<text x='10' y='20' font-size='10' font-family='Arial'>H</text>");
   EXPECT_EQ(0, r.status);
-  EXPECT_EQ("Чертеж `a.svg': шрифт заменен штриховым: Arial\n", r.err);
+  EXPECT_EQ("", r.err);  // -q
   // The H's body, 3.5 by 7 mm from (10, 20) on the page, lies 1 mm in from the
   // working zone's corner and 30 mm above it: x 11 to 14.5 mm, y 31 to 38 mm.
   const std::string out = read_file(dir / "a.647");
@@ -274,6 +278,8 @@ TEST(Svg, PlotlineDrawsTextInTheStrokeFont) {
   EXPECT_EQ(290, x1) << out;
   EXPECT_EQ(620, y0) << out;
   EXPECT_EQ(760, y1) << out;
+  r = InDir(dir, {"plotline", "-a", "corner", "-o", "a.647", "a.svg"});
+  EXPECT_EQ("Чертеж `a.svg': шрифт заменен штриховым: Arial\n", r.err);
 }
 
 // A Cyrillic letter comes out the same under every locale the tests run in:

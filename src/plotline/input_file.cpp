@@ -12,6 +12,7 @@
 #include "platform/console_text.h"
 #include "platform/l10n.h"
 #include "platform/spooled_input.h"
+#include "plotline/plotline.h"
 #include "plotline/serial.h"
 
 int CheckInput(const char* name, FileId* id) {
@@ -74,10 +75,11 @@ OutputSettings SettingsOf(const DriverState& state) {
 Drawing& OpenInput(OutputJob& job, const char* name) {
   Drawing& drawing = job.Original();
   if (auto* svg = dynamic_cast<DrawingSVG*>(&drawing)) {
-    // Each output opens the drawing: the notices are told once.
+    // Each output opens the drawing: the notices are told once, and as the
+    // drawing's other notices, not at all under -q.
     static bool told = false;
     for (const SvgNote& notice : svg->Notices()) {
-      if (!told) PutNamed(Tr("Чертеж `"), name, "': " + notice.Shown(Tr) + "\n", stderr);
+      if (!told && !quiet) PutNamed(Tr("Чертеж `"), name, "': " + notice.Shown(Tr) + "\n", stderr);
     }
     told = true;
   }
