@@ -52,6 +52,9 @@ TEST(Notices, TellWhatOnlyExtendedReadingDrawsAndWhatTheZoneCutOff) {
       {{"sine.647"}, ""},  // what was saved lies in the zone
       {{"-a", "fit", "sine.647"},
        "Команды CM-6470 (.647) уже в шагах плоттера: ключ -a их не сдвигает\n", false},
+      {{"-P", "only=2", "-a", "corner", "sine.plt"},
+       "Ключ -P назначает перья только чертежам SVG: перья этого чертежа остаются как есть\n", false},
+      {{"-P", "only=2", "-q", "sine.647"}, ""},
       // A4 ends where the A3 sheet's centre was: no placement moves a .647 file.
       {{"-p", "A4", "sine.647"},
        "За рабочим полем осталось 100 % пути с опущенным пером (2.118 из 2.118 м)\n"},

@@ -507,6 +507,9 @@ int plotline_main(int ac, char** av) {
       !quiet) {
     PutText(Tr("Команды CM-6470 (.647) уже в шагах плоттера: ключ -a их не сдвигает\n"), stderr);
   }
+  if (state.options.kind != DrawingKind::SVG && !state.options.pens.Empty() && !quiet)
+    PutText(Tr("Ключ -P назначает перья только чертежам SVG: перья этого чертежа остаются как есть\n"),
+            stderr);
   // The measuring pass: the estimate, the report of -v, the totals of the time
   // left, and whether the resume line is in the stream at all.
   // One preparation for both: with -O the drawing is read and reordered once.
