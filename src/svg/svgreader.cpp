@@ -331,6 +331,13 @@ struct Lenient : policy::error::raise_exception<Context> {
     const_cast<Context&>(c).Invalid(attribute_name<char>::get<AttributeTag>());
     return true;
   }
+  // A dash array read only in part would be another pattern: it is taken as
+  // not given.
+  template <class AttributeValue>
+  static bool parse_failed(Context const& c, tag::attribute::stroke_dasharray, AttributeValue const&) {
+    const_cast<Context&>(c).InvalidDashes();
+    return true;
+  }
   template <class AttributeTag>
   static bool negative_value(Context const& c, AttributeTag) {
     const_cast<Context&>(c).Negative(attribute_name<char>::get<AttributeTag>());
@@ -533,6 +540,11 @@ class Reader {
   void Invalid(const char* attribute) {
     out.Note(N_("значение атрибута прочитано до ошибки в нем, строка "),
              std::to_string(LineOf(frames.back().node)) + ": " + attribute);
+  }
+
+  void InvalidDashes() {
+    Invalid("stroke-dasharray");
+    Style().dashes = frames[frames.size() - 2].style.dashes;
   }
 
   length_factory_type& length_factory() { return frames.back().lengths; }

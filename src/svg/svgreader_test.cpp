@@ -651,6 +651,19 @@ TEST(SvgReader, TextIsNotDashed) {
   EXPECT_NE("", with(""));
 }
 
+// A dash array the parser stops in (CSS's lists take no percentages) is the
+// inherited one, not the lengths before the error.
+TEST(SvgReader, ADashArrayWithAnErrorIsInherited) {
+  SvgContent got = Read(Doc("<g stroke-dasharray='5'><path style='stroke-dasharray:2 x' "
+                            "d='M0 10 H20' stroke='black' fill='none'/></g>"
+                            "<path style='stroke-dasharray:10%' d='M0 20 H20' stroke='black' fill='none'/>"));
+  EXPECT_EQ("1: 0.00,10.00 5.00,10.00 | 1: 10.00,10.00 15.00,10.00 | 1: 0.00,20.00 20.00,20.00",
+            Lines(got));
+  ASSERT_EQ(1u, got.notices.size());
+  EXPECT_NE(std::string::npos,
+            got.notices[0].Shown([](const char* t) { return t; }).find("stroke-dasharray"));
+}
+
 // Too fine a pattern for the page, and one of more dashes than the bounds
 // allow (clipped away, so only the time of dashing counts), are drawn solid.
 TEST(SvgReader, DashesTooFineOrTooManyAreSolid) {
