@@ -160,6 +160,8 @@ TEST(Svg, BadInputsTellWhatWasWrong) {
        readError + "строка 2: корневой элемент не svg\n", cantRead + "line 2: the root element is not svg!\n"},
       {"a gzip stream cut off", CutOff(Gzipped(Page("<path d='M0 0 H10' stroke='black'/>"))), 1,
        readError + "сжатый файл поврежден\n", cantRead + "the compressed file is damaged!\n"},
+      {"compressed HPGL", Gzipped("IN;SP1;PU0,0;PD100,100;\n"), 1, readError + "в сжатом файле не документ SVG\n",
+       cantRead + "the compressed file holds no SVG document!\n"},
       {"millions of segments", MillionsOfSegments(), 1, readError + "строка 2: слишком много точек, более 8 миллионов\n",
        "", true},
       {"a use of its own ancestor",

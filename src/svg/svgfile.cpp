@@ -116,6 +116,11 @@ SvgText ReadSvgText(std::FILE* file) {
   } else if (gzip && !inf.ended) {
     t.failure = N_("сжатый файл поврежден");
     t.bytes.clear();
+  } else if (gzip && !BeginsAsXml(t.bytes)) {
+    // Any gzip stream is taken for SVG: a compressed HPGL file would otherwise
+    // be told by the XML parser's first complaint about its text.
+    t.failure = N_("в сжатом файле не документ SVG");
+    t.bytes.clear();
   }
   return t;
 }
