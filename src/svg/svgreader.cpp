@@ -200,41 +200,33 @@ std::string FontLonghands(std::string_view v) {
   }
 }
 
-// Every font shorthand of the documents' style attributes (its sheets' rules
-// already among them) as the longhands in its place, where a later longhand
-// still wins over it.
-void ExpandFontShorthands(xmlNode* root) {
+// A font shorthand of the element's style attribute (its sheets' rules already
+// among them) as the longhands in its place, where a later longhand still wins
+// over it.
+void ExpandFontShorthand(xmlNode* n) {
   static const xmlChar* const kStyle = reinterpret_cast<const xmlChar*>("style");
-  std::vector<xmlNode*> todo;
-  if (root) todo.push_back(root);
-  while (!todo.empty()) {
-    xmlNode* n = todo.back();
-    todo.pop_back();
-    for (xmlNode* c = n->children; c; c = c->next)
-      if (c->type == XML_ELEMENT_NODE) todo.push_back(c);
-    xmlChar* raw = xmlGetNoNsProp(n, kStyle);
-    if (!raw) continue;
-    const std::string style = reinterpret_cast<const char*>(raw);
-    xmlFree(raw);
-    if (style.find("font") == std::string::npos) continue;
-    std::string expanded;
-    bool changed = false;
-    for (std::size_t at = 0; at <= style.size();) {
-      std::size_t end = at;
-      for (char quote = 0; end < style.size() && (quote || style[end] != ';'); ++end)
-        if (style[end] == '"' || style[end] == '\'') quote = quote == style[end] ? 0 : quote ? quote : style[end];
-      const std::string_view decl(style.data() + at, end - at);
-      const std::size_t colon = decl.find(':');
-      std::string longhands;
-      if (colon != std::string_view::npos && Trimmed(decl.substr(0, colon)) == "font")
-        longhands = FontLonghands(decl.substr(colon + 1));
-      if (!expanded.empty()) expanded += ';';
-      expanded += longhands.empty() ? std::string(decl) : longhands;
-      changed = changed || !longhands.empty();
-      at = end + 1;
-    }
-    if (changed) xmlSetProp(n, kStyle, reinterpret_cast<const xmlChar*>(expanded.c_str()));
+  xmlChar* raw = xmlGetNoNsProp(n, kStyle);
+  if (!raw) return;
+  const std::string style = reinterpret_cast<const char*>(raw);
+  xmlFree(raw);
+  if (style.find("font") == std::string::npos) return;
+  std::string expanded;
+  bool changed = false;
+  for (std::size_t at = 0; at <= style.size();) {
+    std::size_t end = at;
+    for (char quote = 0; end < style.size() && (quote || style[end] != ';'); ++end)
+      if (style[end] == '"' || style[end] == '\'') quote = quote == style[end] ? 0 : quote ? quote : style[end];
+    const std::string_view decl(style.data() + at, end - at);
+    const std::size_t colon = decl.find(':');
+    std::string longhands;
+    if (colon != std::string_view::npos && Trimmed(decl.substr(0, colon)) == "font")
+      longhands = FontLonghands(decl.substr(colon + 1));
+    if (!expanded.empty()) expanded += ';';
+    expanded += longhands.empty() ? std::string(decl) : longhands;
+    changed = changed || !longhands.empty();
+    at = end + 1;
   }
+  if (changed) xmlSetProp(n, kStyle, reinterpret_cast<const xmlChar*>(expanded.c_str()));
 }
 
 class Reader;
@@ -1407,7 +1399,7 @@ class Reader {
 
 // A font size in per cent is of the parent's font size, as an em in it is; the
 // parser would take it of the viewport.
-void FontSizePercentsAsEm(xmlNode* root) {
+void FontSizePercentAsEm(xmlNode* n) {
   auto asEm = [](std::string v) {
     for (std::size_t at = 0; (at = v.find('%', at)) != std::string::npos;) {
       std::size_t from = at;
@@ -1426,26 +1418,33 @@ void FontSizePercentsAsEm(xmlNode* root) {
   auto replace = [](xmlNode* n, const char* name, const std::string& v) {
     xmlSetProp(n, reinterpret_cast<const xmlChar*>(name), reinterpret_cast<const xmlChar*>(v.c_str()));
   };
+  const std::string size = Attribute(n, "font-size");
+  if (size.find('%') != std::string::npos) replace(n, "font-size", asEm(size));
+  // In a style attribute, the per cents of its font-size declarations only.
+  std::string style = Attribute(n, "style");
+  bool changed = false;
+  for (std::size_t at = 0; (at = style.find("font-size", at)) != std::string::npos;) {
+    const std::size_t colon = style.find(':', at), end = style.find(';', at);
+    if (colon == std::string::npos || (end != std::string::npos && end < colon)) break;
+    const std::size_t stop = end == std::string::npos ? style.size() : end;
+    const std::string value = style.substr(colon + 1, stop - colon - 1);
+    const std::string now = asEm(value);
+    changed = changed || now != value;
+    style.replace(colon + 1, stop - colon - 1, now);
+    at = colon + 1 + now.size();
+  }
+  if (changed) replace(n, "style", style);
+}
+
+// The font sizes of every element in the forms the traversal reads: its font
+// shorthand as longhands, then its per cents as ems; one walk of the document.
+void RewriteFontSizes(xmlNode* root) {
   std::vector<xmlNode*> todo{root};
   while (!todo.empty()) {
     xmlNode* n = todo.back();
     todo.pop_back();
-    const std::string size = Attribute(n, "font-size");
-    if (size.find('%') != std::string::npos) replace(n, "font-size", asEm(size));
-    // In a style attribute, the per cents of its font-size declarations only.
-    std::string style = Attribute(n, "style");
-    bool changed = false;
-    for (std::size_t at = 0; (at = style.find("font-size", at)) != std::string::npos;) {
-      const std::size_t colon = style.find(':', at), end = style.find(';', at);
-      if (colon == std::string::npos || (end != std::string::npos && end < colon)) break;
-      const std::size_t stop = end == std::string::npos ? style.size() : end;
-      const std::string value = style.substr(colon + 1, stop - colon - 1);
-      const std::string now = asEm(value);
-      changed = changed || now != value;
-      style.replace(colon + 1, stop - colon - 1, now);
-      at = colon + 1 + now.size();
-    }
-    if (changed) replace(n, "style", style);
+    ExpandFontShorthand(n);
+    FontSizePercentAsEm(n);
     for (xmlNode* c = n->children; c; c = c->next)
       if (c->type == XML_ELEMENT_NODE) todo.push_back(c);
   }
@@ -1545,8 +1544,7 @@ void ReadSvg(const char* bytes, std::size_t size, SvgContent& out, long maxEleme
       return out.Fail(N_("элементы вложены глубже 256 уровней"), "", LineOf(deep));
     for (const std::string& selector : ApplyStyleSheets(doc.get()))
       out.Note(N_("правило таблицы стилей не применено: "), selector);
-    ExpandFontShorthands(root);
-    FontSizePercentsAsEm(root);
+    RewriteFontSizes(root);
     reader.Start(root);
     // The traversal enters the root's children through the context factory, but
     // the root itself it enters directly.

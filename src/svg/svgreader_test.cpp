@@ -203,10 +203,10 @@ std::string Drawn(const SvgContent& c) {
   return s + t;
 }
 
-// Sizes, units and references where the SVG specification settles what is drawn.
+// Sizes, units and references, drawn as a conforming renderer draws them.
 // A renderer takes an invalid value as not given: a negative size of the page,
 // a negative or "auto" radius of a rect (SVG 2; SVG 1.1 drew nothing).
-TEST(SvgReader, EdgeCasesAsTheSpecificationSettlesThem) {
+TEST(SvgReader, EdgeCasesAsARendererDrawsThem) {
   const Case cases[] = {
       {"no size: the viewBox's, in px", "viewBox='0 0 96 48'", "<path d='M0 0 H96' stroke='black'/>",
        "page 25.40 x 12.70; 1 strokes, 2 points: 0.00,0.00 25.40,0.00"},
